@@ -1,0 +1,45 @@
+#pragma once
+// Registry values in a store of our own, and the taskbar tray icon.
+
+// Root keys. Each has its own tree in the store.
+enum { WT_KEY_HKCR = 1, WT_KEY_HKCU = 2, WT_KEY_HKLM = 3, WT_KEY_HKU = 4 };
+
+// Registry results.
+enum {
+    WT_REG_OK = 0,
+    WT_REG_TOO_LONG = -2,        // the value does not fit the caller's buffer
+    WT_REG_KEY_NOT_OPENED = -10, // the store could not be opened
+    WT_REG_NOT_WRITTEN = -11,
+    WT_REG_NOT_READ = -12,
+    WT_REG_VALUE_MISSING = -13,
+    WT_REG_WRONG_KIND = -14,
+    WT_REG_KEY_MISSING = -15,
+};
+
+// The store lives in $KLV_CONFIG_HOME/registry.ini, else $XDG_CONFIG_HOME/klv6401/registry.ini,
+// else ~/.config/klv6401/registry.ini. Keys are created on write; every write replaces the
+// file atomically.
+int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[], unsigned char buffer[],
+                     unsigned bufferSize, unsigned *realStringSize);
+int WT_RegWriteString(int rootKey, const char subkeyName[], const char valueName[], const char stringValue[]);
+int WT_RegReadULong(int rootKey, const char subkeyName[], const char valueName[], unsigned long *value,
+                    int bigEndian);
+int WT_RegWriteULong(int rootKey, const char subkeyName[], const char valueName[], unsigned long value,
+                     int bigEndian);
+// Removes a value (used to clear settings); 0, or a negative code.
+int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName[]);
+// The folder that holds the program's settings (created when missing).
+const char *wt_config_dir(void);
+
+// Tray icon.
+enum { ATTR_TRAY_ICON_IMAGE = 5004, ATTR_TRAY_MENU_ITEM_DIMMED = 5101, ATTR_TRAY_MENU_ITEM_CHECKED = 5102 };
+enum { EVENT_TRAY_LEFT_CLICK = 1, EVENT_TRAY_RIGHT_CLICK = 2, EVENT_TRAY_LEFT_DOUBLE_CLICK = 3,
+       EVENT_TRAY_MENU_ITEM = 10 };
+typedef int (*TrayIconCallbackPtr)(int iconHandle, int event, int eventData);
+int WT_InstallSysTrayIcon(const char iconImageFile[], const char toolTipText[], TrayIconCallbackPtr callback,
+                          int *iconHandle);
+int WT_SetTrayIconAttr(int iconHandle, int attribute, const char *value);
+int WT_RemoveSysTrayIcon(int iconHandle);
+int WT_AttachTrayIconMenu(int iconHandle);
+int WT_InsertTrayIconMenuItem(int iconHandle, const char itemName[], int *itemIndex);
+int WT_SetTrayIconMenuAttr(int iconHandle, int itemIndex, int attribute, int value);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the application and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+build=build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLV_TESTS=ON >/dev/null
+cmake --build "$build"
+if [ -x "$build/bin/klv6401" ]; then
+  exec "$build/bin/klv6401" "$@"
+else
+  exec "$build/bin/klv-sim" "$@"
+fi
