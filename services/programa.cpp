@@ -1,0 +1,3 @@
+#include "services/programa.h"
+
+const char NOMBRE_PROGRAMA[] = "KLV6401";
