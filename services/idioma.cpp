@@ -1,0 +1,4 @@
+#include "services/idioma.h"
+
+const char **etiqueta = nullptr;
+int VEXO_Idioma_RUSO = 0;
