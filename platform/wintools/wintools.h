@@ -32,14 +32,18 @@ int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName
 const char *wt_config_dir(void);
 
 // Tray icon.
-enum { ATTR_TRAY_ICON_IMAGE = 5004, ATTR_TRAY_MENU_ITEM_DIMMED = 5101, ATTR_TRAY_MENU_ITEM_CHECKED = 5102 };
+// ATTR_TRAY_MENU_ON_LEFT_CLICK (menu attribute, item 0): the menu also opens on a left click.
+enum { ATTR_TRAY_ICON_IMAGE = 5004, ATTR_TRAY_ICON_TOOLTIP = 5005, ATTR_TRAY_MENU_ON_LEFT_CLICK = 5002,
+       ATTR_TRAY_MENU_ITEM_DIMMED = 5101, ATTR_TRAY_MENU_ITEM_CHECKED = 5102 };
+// A menu pick reaches the icon's callback as EVENT_TRAY_MENU_ITEM with the item's number (from 1).
 enum { EVENT_TRAY_LEFT_CLICK = 1, EVENT_TRAY_RIGHT_CLICK = 2, EVENT_TRAY_LEFT_DOUBLE_CLICK = 3,
-       EVENT_TRAY_MENU_ITEM = 10 };
+       EVENT_TRAY_MENU_ITEM = 1012 };
 typedef int (*TrayIconCallbackPtr)(int iconHandle, int event, int eventData);
 int WT_InstallSysTrayIcon(const char iconImageFile[], const char toolTipText[], TrayIconCallbackPtr callback,
                           int *iconHandle);
 int WT_SetTrayIconAttr(int iconHandle, int attribute, const char *value);
 int WT_RemoveSysTrayIcon(int iconHandle);
 int WT_AttachTrayIconMenu(int iconHandle);
+// A null or empty name inserts a separator, which takes an item number too.
 int WT_InsertTrayIconMenuItem(int iconHandle, const char itemName[], int *itemIndex);
 int WT_SetTrayIconMenuAttr(int iconHandle, int itemIndex, int attribute, int value);

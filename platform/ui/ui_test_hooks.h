@@ -1,0 +1,72 @@
+#pragma once
+// Test hooks of the user-interface layer: act as the user would on the real widgets, and read
+// back what the user would see. Only tests include this header.
+//
+// The actions go through the same dispatcher as real input: a dimmed or hidden control, or a
+// control on a panel that a modal popup blocks, takes no action and sends nothing. They return
+// 1 when the event was sent, 0 when the control refused it, negative for a bad handle.
+
+#include <cstddef>
+
+// Presses a button, or commits the control's current value (as Enter in a numeric or string).
+int ui_test_commit(int panel, int control);
+// Puts the value into the control as the user would (ring/list: the item with that value;
+// switch/check box: on or off), sends EVENT_VAL_CHANGED, then EVENT_COMMIT.
+int ui_test_commit_value(int panel, int control, double value);
+int ui_test_commit_text(int panel, int control, const char *text);
+// The close box of the panel's window.
+int ui_test_close_panel(int panel);
+// One tick of the timer now, as if its interval had elapsed (sent only while it is enabled).
+int ui_test_timer_tick(int panel, int control);
+// Picks a menu item of the panel's menu bar.
+int ui_test_pick_menu(int panel, int menuItem);
+
+// Popups (MessagePopup, ConfirmPopup, GenericMessagePopup, PromptPopup): each queued answer
+// answers the next popup as soon as it shows: for a message any value presses OK, for a
+// confirmation 1 is yes and 0 no, for a generic popup the button number (0 closes the window).
+// With the queue empty a popup waits as it does for a person; ui_test_answer_popup answers the
+// one showing (from a timer or a callback running inside its loop).
+void ui_test_queue_popup_answer(int answer, const char *responseText = nullptr);
+int ui_test_answer_popup(int answer);
+// Every popup shown since the last clear, oldest first: its kind, title and message.
+enum { UI_TEST_MESSAGE_POPUP = 1, UI_TEST_CONFIRM_POPUP = 2, UI_TEST_GENERIC_POPUP = 3, UI_TEST_PROMPT_POPUP = 4 };
+int ui_test_popup_count(void);
+int ui_test_popup_kind(int index);
+const char *ui_test_popup_title(int index);
+const char *ui_test_popup_message(int index);
+int ui_test_popup_showing(void);  // 1 while a blocking popup waits
+void ui_test_clear_popups(void);
+
+// What the user sees. Negative for a bad handle.
+int ui_test_is_visible(int panel);                 // the panel's window is shown
+int ui_test_is_ctrl_visible(int panel, int control);
+int ui_test_is_modal(int panel);                   // installed as a popup
+int ui_test_is_dimmed(int panel, int control);
+int ui_test_panel_exists(int panel);               // 1 loaded, 0 discarded or never loaded
+int ui_test_panel_count(void);                     // panels loaded and not discarded
+// The value shown (numbers as doubles; texts of string, text and text-message controls).
+int ui_test_value(int panel, int control, double *value);
+int ui_test_text(int panel, int control, char *text, std::size_t size);
+int ui_test_label(int panel, int control, char *text, std::size_t size);
+int ui_test_title(int panel, char *text, std::size_t size);
+int ui_test_cell_text(int panel, int control, int column, int row, char *text, std::size_t size);
+int ui_test_cell_value(int panel, int control, int column, int row, double *value);
+int ui_test_menu_name(int panel, int menuItem, char *text, std::size_t size);
+int ui_test_timer_state(int panel, int control, int *enabled, double *interval);
+
+// Plots of a graph, in drawing order.
+int ui_test_plot_count(int panel, int control);
+// Copies up to max points of plot index (0 = oldest); returns the point count.
+int ui_test_plot_points(int panel, int control, int index, double *y, int max);
+int ui_test_plot_color(int panel, int control, int index);
+
+// Every picture set on tray icons, oldest first, with the icon handle it went to.
+int ui_test_tray_picture_count(void);
+const char *ui_test_tray_picture(int index, int *iconHandle = nullptr);
+void ui_test_clear_tray_pictures(void);
+int ui_test_tray_icon_count(void);  // icons installed and not removed
+// Menu of a tray icon: picks item itemIndex (1-based) as the user would.
+int ui_test_pick_tray_menu(int iconHandle, int itemIndex);
+
+// Renders the panel as it looks into a PNG file; 0 or negative.
+int ui_test_grab_panel(int panel, const char *pngPath);
