@@ -1,0 +1,473 @@
+#include "platform/sql/sqltoolkit.h"
+
+#include "platform/wintools/wintools.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <odbcinst.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int MAX_CONNECTIONS = 16;
+constexpr int MAX_STATEMENTS = 64;
+constexpr int MAX_BINDINGS = 32;
+constexpr int MAX_PARAMS = 32;
+constexpr int LINE_SIZE = 1024;
+
+struct Binding {
+    int column = 0;
+    char *text = nullptr; // null for an integer column
+    int *number = nullptr;
+    long maxLen = 0;
+    long *status = nullptr;
+    SQLLEN indicator = 0;
+};
+
+struct Statement {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    int connection = 0;
+    int bindingCount = 0;
+    Binding bindings[MAX_BINDINGS];
+};
+
+SQLHENV environment = SQL_NULL_HENV;
+SQLHDBC connections[MAX_CONNECTIONS + 1];
+Statement statements[MAX_STATEMENTS + 1];
+
+int lastStatus = DB_SUCCESS;
+char lastMessage[LINE_SIZE] = "";
+
+int finish(int status, const char *message = "")
+{
+    lastStatus = status < 0 ? status : DB_SUCCESS;
+    if (message != lastMessage)
+        snprintf(lastMessage, sizeof lastMessage, "%s", message);
+    return status;
+}
+
+// Keeps the driver's first diagnostic as the error text.
+int odbc_failure(SQLSMALLINT kind, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = "";
+    SQLCHAR text[LINE_SIZE - 16] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (handle != SQL_NULL_HANDLE &&
+        SQL_SUCCEEDED(SQLGetDiagRec(kind, handle, 1, state, &native, text, sizeof text, &length)))
+        snprintf(lastMessage, sizeof lastMessage, "[%s] %s", reinterpret_cast<char *>(state),
+                 reinterpret_cast<char *>(text));
+    else
+        snprintf(lastMessage, sizeof lastMessage, "ODBC call failed");
+    return finish(DB_ODBC_ERROR, lastMessage);
+}
+
+// The program's data sources are its own settings: unless the environment names a file, the
+// driver manager keeps the user's data sources beside the program's other settings, so that
+// tests and separate installations never share them.
+void point_user_data_sources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (getenv("ODBCINI"))
+        return;
+    char path[LINE_SIZE];
+    snprintf(path, sizeof path, "%s/odbc.ini", wt_config_dir());
+    setenv("ODBCINI", path, 1);
+}
+
+bool ensure_environment()
+{
+    if (environment != SQL_NULL_HENV)
+        return true;
+    point_user_data_sources();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) {
+        environment = SQL_NULL_HENV;
+        return false;
+    }
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return true;
+}
+
+SQLHDBC connection_of(int hdbc)
+{
+    return hdbc > 0 && hdbc <= MAX_CONNECTIONS ? connections[hdbc] : SQL_NULL_HDBC;
+}
+
+Statement *statement_of(int hstmt)
+{
+    if (hstmt <= 0 || hstmt > MAX_STATEMENTS || statements[hstmt].handle == SQL_NULL_HSTMT)
+        return nullptr;
+    return &statements[hstmt];
+}
+
+void release_statement(int hstmt)
+{
+    SQLFreeHandle(SQL_HANDLE_STMT, statements[hstmt].handle);
+    statements[hstmt] = Statement{};
+}
+
+// A new statement on the connection: its handle (> 0), or a negative status.
+int new_statement(int hdbc)
+{
+    SQLHDBC dbc = connection_of(hdbc);
+    if (dbc == SQL_NULL_HDBC)
+        return finish(DB_INVALID_HANDLE, "invalid connection handle");
+    for (int i = 1; i <= MAX_STATEMENTS; ++i) {
+        if (statements[i].handle != SQL_NULL_HSTMT)
+            continue;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statements[i].handle))) {
+            statements[i].handle = SQL_NULL_HSTMT;
+            return odbc_failure(SQL_HANDLE_DBC, dbc);
+        }
+        statements[i].connection = hdbc;
+        return i;
+    }
+    return finish(DB_TOO_MANY_HANDLES, "too many open statements");
+}
+
+bool ran(SQLRETURN r)
+{
+    return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+}
+
+// Runs the statement, with its placeholders bound to the texts when there are any; the open
+// statement's handle, or a negative status (the statement then closed).
+int execute(int hdbc, const char *sql, const char *const values[], int count)
+{
+    if (!sql || count < 0 || count > MAX_PARAMS || (count > 0 && !values))
+        return finish(DB_BAD_ARGUMENT, "invalid statement or parameters");
+    int h = new_statement(hdbc);
+    if (h < 0)
+        return h;
+    SQLHSTMT stmt = statements[h].handle;
+    SQLCHAR *text = reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql));
+    SQLRETURN r;
+    if (count == 0) {
+        r = SQLExecDirect(stmt, text, SQL_NTS);
+    } else {
+        SQLLEN lengths[MAX_PARAMS];
+        SQLSMALLINT expected = -1;
+        if (!SQL_SUCCEEDED(SQLPrepare(stmt, text, SQL_NTS))) {
+            odbc_failure(SQL_HANDLE_STMT, stmt);
+            release_statement(h);
+            return lastStatus;
+        }
+        if (SQL_SUCCEEDED(SQLNumParams(stmt, &expected)) && expected != count) {
+            release_statement(h);
+            return finish(DB_BAD_ARGUMENT, "the values do not match the statement's placeholders");
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!values[i]) {
+                release_statement(h);
+                return finish(DB_BAD_ARGUMENT, "missing parameter value");
+            }
+            lengths[i] = SQL_NTS;
+            SQLULEN size = strlen(values[i]) ? strlen(values[i]) : 1;
+            if (!SQL_SUCCEEDED(SQLBindParameter(stmt, i + 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, size, 0,
+                                                const_cast<char *>(values[i]), 0, &lengths[i]))) {
+                odbc_failure(SQL_HANDLE_STMT, stmt);
+                release_statement(h);
+                return lastStatus;
+            }
+        }
+        r = SQLExecute(stmt);
+        // The bound lengths live on this stack only.
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    }
+    if (!ran(r)) {
+        odbc_failure(SQL_HANDLE_STMT, stmt);
+        release_statement(h);
+        return lastStatus;
+    }
+    finish(DB_SUCCESS);
+    return h;
+}
+
+int bind(int hstmt, int column, char *text, long maxLen, int *number, long *status)
+{
+    Statement *s = statement_of(hstmt);
+    if (!s)
+        return finish(DB_INVALID_HANDLE, "invalid statement handle");
+    if (column < 1 || (text && maxLen < 1) || (!text && !number))
+        return finish(DB_BAD_ARGUMENT, "invalid column binding");
+    // Binding a column again replaces its earlier binding.
+    int slot = 0;
+    while (slot < s->bindingCount && s->bindings[slot].column != column)
+        ++slot;
+    if (slot == MAX_BINDINGS)
+        return finish(DB_TOO_MANY_HANDLES, "too many bound columns");
+    Binding &b = s->bindings[slot];
+    b = Binding{column, text, number, maxLen, status, 0};
+    SQLRETURN r = text ? SQLBindCol(s->handle, column, SQL_C_CHAR, text, maxLen, &b.indicator)
+                       : SQLBindCol(s->handle, column, SQL_C_SLONG, number, 0, &b.indicator);
+    if (!SQL_SUCCEEDED(r)) {
+        b = Binding{};
+        return odbc_failure(SQL_HANDLE_STMT, s->handle);
+    }
+    if (slot == s->bindingCount)
+        ++s->bindingCount;
+    if (text)
+        text[0] = '\0';
+    return finish(DB_SUCCESS);
+}
+
+void trim_line_end(char *line)
+{
+    size_t n = strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        line[--n] = '\0';
+}
+
+} // namespace
+
+int DBConnect(const char connectionString[])
+{
+    if (!connectionString)
+        return finish(DB_BAD_ARGUMENT, "no connection string");
+    if (!ensure_environment())
+        return finish(DB_ODBC_ERROR, "the ODBC environment could not be created");
+    int slot = 1;
+    while (slot <= MAX_CONNECTIONS && connections[slot] != SQL_NULL_HDBC)
+        ++slot;
+    if (slot > MAX_CONNECTIONS)
+        return finish(DB_TOO_MANY_HANDLES, "too many open connections");
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &dbc)))
+        return odbc_failure(SQL_HANDLE_ENV, environment);
+    SQLCHAR completed[LINE_SIZE];
+    SQLSMALLINT length = 0;
+    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(connectionString)),
+                                   SQL_NTS, completed, sizeof completed, &length, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(r)) {
+        odbc_failure(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return lastStatus;
+    }
+    connections[slot] = dbc;
+    finish(DB_SUCCESS);
+    return slot;
+}
+
+int DBDisconnect(int hdbc)
+{
+    SQLHDBC dbc = connection_of(hdbc);
+    if (dbc == SQL_NULL_HDBC)
+        return finish(DB_INVALID_HANDLE, "invalid connection handle");
+    for (int i = 1; i <= MAX_STATEMENTS; ++i)
+        if (statements[i].handle != SQL_NULL_HSTMT && statements[i].connection == hdbc)
+            release_statement(i);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    connections[hdbc] = SQL_NULL_HDBC;
+    return finish(DB_SUCCESS);
+}
+
+int DBError(void)
+{
+    return lastStatus;
+}
+
+char *DBErrorMessage(void)
+{
+    return lastMessage;
+}
+
+int DBActivateSQL(int hdbc, const char sqlStatement[])
+{
+    return execute(hdbc, sqlStatement, nullptr, 0);
+}
+
+int db_activate_with_params(int hdbc, const char sqlStatement[], const char *const values[], int count)
+{
+    return execute(hdbc, sqlStatement, values, count);
+}
+
+int DBImmediateSQL(int hdbc, const char sqlStatement[])
+{
+    return db_immediate_with_params(hdbc, sqlStatement, nullptr, 0);
+}
+
+int db_immediate_with_params(int hdbc, const char sqlStatement[], const char *const values[], int count)
+{
+    int h = execute(hdbc, sqlStatement, values, count);
+    if (h < 0)
+        return h;
+    release_statement(h);
+    return finish(DB_SUCCESS);
+}
+
+int DBBindColChar(int hstmt, int column, long maxLen, char buffer[], long *status, const char format[])
+{
+    (void)format;
+    if (!buffer)
+        return finish(DB_BAD_ARGUMENT, "no buffer");
+    return bind(hstmt, column, buffer, maxLen, nullptr, status);
+}
+
+int DBBindColInt(int hstmt, int column, int *value, long *status)
+{
+    return bind(hstmt, column, nullptr, 0, value, status);
+}
+
+int DBFetchNext(int hstmt)
+{
+    Statement *s = statement_of(hstmt);
+    if (!s)
+        return finish(DB_INVALID_HANDLE, "invalid statement handle");
+    SQLRETURN r = SQLFetch(s->handle);
+    if (r == SQL_NO_DATA)
+        return finish(DB_EOF);
+    if (!SQL_SUCCEEDED(r))
+        return odbc_failure(SQL_HANDLE_STMT, s->handle);
+    for (int i = 0; i < s->bindingCount; ++i) {
+        Binding &b = s->bindings[i];
+        bool isNull = b.indicator == SQL_NULL_DATA;
+        if (isNull && b.text)
+            b.text[0] = '\0';
+        if (isNull && b.number)
+            *b.number = 0;
+        if (b.status)
+            *b.status = isNull ? DB_NULL_DATA : static_cast<long>(b.indicator);
+    }
+    return finish(DB_SUCCESS);
+}
+
+int DBDeactivateSQL(int hstmt)
+{
+    if (!statement_of(hstmt))
+        return finish(DB_INVALID_HANDLE, "invalid statement handle");
+    SQLCloseCursor(statements[hstmt].handle);
+    release_statement(hstmt);
+    return finish(DB_SUCCESS);
+}
+
+int DBTables(int hdbc, const char qualifier[], const char owner[], const char tableName[], int tableType)
+{
+    int h = new_statement(hdbc);
+    if (h < 0)
+        return h;
+    static const struct {
+        int bit;
+        const char *name;
+    } kinds[] = {{DB_TBL_TABLE, "TABLE"}, {DB_TBL_VIEW, "VIEW"}, {DB_TBL_SYSTEM, "SYSTEM TABLE"},
+                 {DB_TBL_ALIAS, "ALIAS"}, {DB_TBL_SYNONYM, "SYNONYM"}};
+    char types[80] = "";
+    for (const auto &k : kinds) {
+        if (!(tableType & k.bit))
+            continue;
+        if (types[0])
+            strcat(types, ",");
+        strcat(types, k.name);
+    }
+    auto pattern = [](const char *p) {
+        return p && p[0] ? reinterpret_cast<SQLCHAR *>(const_cast<char *>(p)) : nullptr;
+    };
+    auto length = [](const char *p) -> SQLSMALLINT { return p && p[0] ? SQL_NTS : 0; };
+    SQLCHAR all[] = "%";
+    SQLCHAR *name = pattern(tableName) ? pattern(tableName) : all;
+    SQLRETURN r = SQLTables(statements[h].handle, pattern(qualifier), length(qualifier), pattern(owner),
+                            length(owner), name, SQL_NTS, types[0] ? reinterpret_cast<SQLCHAR *>(types) : nullptr,
+                            types[0] ? SQL_NTS : 0);
+    if (!SQL_SUCCEEDED(r)) {
+        odbc_failure(SQL_HANDLE_STMT, statements[h].handle);
+        release_statement(h);
+        return lastStatus;
+    }
+    finish(DB_SUCCESS);
+    return h;
+}
+
+int db_quote_identifier(int hdbc, const char name[], char out[], int outSize)
+{
+    SQLHDBC dbc = connection_of(hdbc);
+    if (dbc == SQL_NULL_HDBC)
+        return finish(DB_INVALID_HANDLE, "invalid connection handle");
+    if (!name || !name[0] || !out || outSize < 3)
+        return finish(DB_BAD_ARGUMENT, "invalid identifier");
+    char quote[8] = "";
+    SQLSMALLINT length = 0;
+    // A driver that reports no quoting character gets the standard one.
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)) || quote[0] == ' ' ||
+        quote[0] == '\0')
+        strcpy(quote, "\"");
+    const char q = quote[0];
+    int n = 0;
+    out[n++] = q;
+    for (const char *p = name; *p; ++p) {
+        if (static_cast<unsigned char>(*p) < 32 || *p == 127)
+            return finish(DB_BAD_ARGUMENT, "identifier holds a control character");
+        int need = *p == q ? 2 : 1;
+        if (n + need + 2 > outSize)
+            return finish(DB_BAD_ARGUMENT, "identifier too long");
+        out[n++] = *p;
+        if (*p == q)
+            out[n++] = q;
+    }
+    out[n++] = q;
+    out[n] = '\0';
+    return finish(DB_SUCCESS);
+}
+
+int db_install_data_source(const char definitionFile[])
+{
+    FILE *f = definitionFile ? fopen(definitionFile, "r") : nullptr;
+    if (!f)
+        return finish(DB_NOT_INSTALLED, "the data-source definition file cannot be read");
+    char driver[LINE_SIZE] = "";
+    char attributes[32][LINE_SIZE];
+    int count = 0;
+    char dsn[LINE_SIZE] = "";
+    char line[LINE_SIZE];
+    bool first = true;
+    while (fgets(line, sizeof line, f)) {
+        trim_line_end(line);
+        if (first) {
+            snprintf(driver, sizeof driver, "%s", line);
+            first = false;
+            continue;
+        }
+        for (char *save = nullptr, *part = strtok_r(line, ";", &save); part; part = strtok_r(nullptr, ";", &save)) {
+            if (!strchr(part, '=') || count == 32)
+                continue;
+            if (strncmp(part, "DSN=", 4) == 0)
+                snprintf(dsn, sizeof dsn, "%s", part + 4);
+            else
+                snprintf(attributes[count++], LINE_SIZE, "%s", part);
+        }
+    }
+    fclose(f);
+    if (!driver[0] || !dsn[0] || strpbrk(dsn, "[]"))
+        return finish(DB_NOT_INSTALLED, "the definition names no driver or no valid data-source name");
+
+    point_user_data_sources();
+    SQLSetConfigMode(ODBC_USER_DSN);
+    bool ok = SQLWriteDSNToIni(dsn, driver);
+    bool hasDatabase = false;
+    const char *dbq = nullptr;
+    for (int i = 0; ok && i < count; ++i) {
+        char *eq = strchr(attributes[i], '=');
+        *eq = '\0';
+        const char *key = attributes[i], *value = eq + 1;
+        // DLG is an option of the connection string, not an attribute of the source.
+        if (strcmp(key, "DLG") == 0)
+            continue;
+        hasDatabase = hasDatabase || strcmp(key, "Database") == 0;
+        if (strcmp(key, "DBQ") == 0)
+            dbq = value;
+        ok = SQLWritePrivateProfileString(dsn, key, value, "odbc.ini");
+    }
+    // Drivers on this system name the database file "Database" where the desktop drivers say
+    // "DBQ"; giving both lets either kind open it.
+    if (ok && dbq && !hasDatabase)
+        ok = SQLWritePrivateProfileString(dsn, "Database", dbq, "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!ok)
+        return finish(DB_NOT_INSTALLED, "the data source could not be registered");
+    return finish(DB_SUCCESS);
+}
