@@ -1,0 +1,93 @@
+#include "platform/utility/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// A program that ends before reading all its input must not kill us with SIGPIPE: the signal is
+// held back while writing and a pending one that the write raised is taken away again.
+void write_all(int fd, const char *text)
+{
+    sigset_t pipeSignal, previous, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigpending(&pending);
+    bool wasPending = sigismember(&pending, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+
+    size_t left = strlen(text);
+    while (left > 0) {
+        ssize_t n = write(fd, text, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+
+    sigpending(&pending);
+    if (!wasPending && sigismember(&pending, SIGPIPE)) {
+        timespec zero{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+
+int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
+                int quietOutput)
+{
+    if (!path || path[0] != '/' || !argv || !argv[0])
+        return RUN_NOT_STARTED;
+    int fds[2] = {-1, -1};
+    if (input && pipe2(fds, O_CLOEXEC) != 0)
+        return RUN_NOT_STARTED;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (quietOutput)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (workingFolder)
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder);
+
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, path, &actions, nullptr, const_cast<char *const *>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (input)
+        close(fds[0]);
+    if (spawned != 0) {
+        if (input)
+            close(fds[1]);
+        return RUN_NOT_STARTED;
+    }
+    if (input) {
+        write_all(fds[1], input);
+        close(fds[1]);
+    }
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return RUN_WAIT_FAILED;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return RUN_WAIT_FAILED;
+}

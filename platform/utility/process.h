@@ -1,0 +1,16 @@
+#pragma once
+// Starting another program directly, without a command interpreter, so that no argument can
+// change what runs.
+
+enum {
+    RUN_NOT_STARTED = -1, // the path is not absolute, the arguments are missing, or exec failed
+    RUN_WAIT_FAILED = -2,
+};
+
+// Runs the program at the absolute path with argv (argv[0] first, ending in a null pointer), in
+// the working folder (null: the current one), writes the input text (null: none) to its
+// standard input and closes it, and waits for the program to end. With quietOutput its
+// standard output is discarded. The exit status (0 to 255, 128 + n after signal n), or a
+// negative RUN_ code.
+int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
+                int quietOutput);
