@@ -1,0 +1,386 @@
+#include "tests/sim/sim.h"
+
+#include "tests/sim/frame.h"
+#include "tests/sim/sim_impl.h"
+
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+uint16_t be16(const uint8_t *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+void put16(std::vector<uint8_t> &out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+std::vector<uint8_t> exception_pdu(uint8_t function, uint8_t code)
+{
+    return {static_cast<uint8_t>(function | kExceptionBit), code};
+}
+
+// Fills the decoded view of a request from its body (address on, no CRC or header).
+void decode(Request &r, const std::vector<uint8_t> &body)
+{
+    if (body.size() < 2)
+        return;
+    r.address = body[0];
+    r.function = body[1];
+    const uint8_t *p = body.data();
+    size_t n = body.size();
+    switch (r.function) {
+    case kReadCoils:
+    case kReadHoldingRegisters:
+    case kReadInputRegisters:
+        if (n >= 6) {
+            r.first = be16(p + 2);
+            r.count = be16(p + 4);
+        }
+        return;
+    case kWriteCoil:
+    case kWriteRegister:
+        if (n >= 6) {
+            r.first = be16(p + 2);
+            r.count = 1;
+            r.data.assign(p + 4, p + 6);
+        }
+        return;
+    case kWriteRegisters:
+        if (n >= 7) {
+            r.first = be16(p + 2);
+            r.count = be16(p + 4);
+            r.data.assign(p + 7, p + n);
+        }
+        return;
+    case kReadFileRecord:
+        if (n >= 10) {
+            r.file = be16(p + 4);
+            r.record = be16(p + 6);
+            r.count = be16(p + 8);
+        }
+        r.data.assign(p + 2, p + n);
+        return;
+    default:
+        r.data.assign(p + 2, p + n);
+        return;
+    }
+}
+
+} // namespace
+
+std::vector<uint16_t> Request::words() const
+{
+    std::vector<uint16_t> w;
+    for (size_t i = 0; i + 1 < data.size(); i += 2)
+        w.push_back(be16(&data[i]));
+    return w;
+}
+
+double Sim::Impl::seconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Sim::Sim() : impl_(std::make_unique<Impl>()) {}
+
+Sim::~Sim() { stop(); }
+
+void Sim::set_address(uint8_t address)
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->address = address;
+}
+
+uint8_t Sim::address() const
+{
+    std::lock_guard lock(impl_->mu);
+    return impl_->address;
+}
+
+void Sim::set_registers(Table table, uint16_t first, const std::vector<uint16_t> &words)
+{
+    std::lock_guard lock(impl_->mu);
+    auto &t = impl_->table(table);
+    for (size_t i = 0; i < words.size(); ++i)
+        t[static_cast<uint16_t>(first + i)] = words[i];
+}
+
+void Sim::set_holding_registers(uint16_t first, const std::vector<uint16_t> &words)
+{
+    set_registers(Table::Holding, first, words);
+}
+
+void Sim::set_input_registers(uint16_t first, const std::vector<uint16_t> &words)
+{
+    set_registers(Table::Input, first, words);
+}
+
+void Sim::set_u32(Table table, uint16_t reg, uint32_t value)
+{
+    set_registers(table, reg, {static_cast<uint16_t>(value >> 16), static_cast<uint16_t>(value & 0xFFFF)});
+}
+
+void Sim::set_float(Table table, uint16_t reg, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    set_u32(table, reg, bits);
+}
+
+void Sim::set_floats(Table table, uint16_t first, const std::vector<float> &values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        set_float(table, static_cast<uint16_t>(first + 2 * i), values[i]);
+}
+
+void Sim::set_text(Table table, uint16_t first, const std::string &text, int registers)
+{
+    std::vector<uint16_t> words(static_cast<size_t>(registers), 0);
+    for (size_t i = 0; i < text.size() && i / 2 < words.size(); ++i)
+        words[i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(text[i]) << (i % 2 ? 0 : 8));
+    set_registers(table, first, words);
+}
+
+void Sim::remove_registers(Table table, uint16_t first, int count)
+{
+    std::lock_guard lock(impl_->mu);
+    for (int i = 0; i < count; ++i)
+        impl_->table(table).erase(static_cast<uint16_t>(first + i));
+}
+
+uint16_t Sim::get_register(Table table, uint16_t reg) const
+{
+    std::lock_guard lock(impl_->mu);
+    auto &t = impl_->table(table);
+    auto it = t.find(reg);
+    return it == t.end() ? 0 : it->second;
+}
+
+std::vector<uint16_t> Sim::get_registers(Table table, uint16_t first, int count) const
+{
+    std::vector<uint16_t> words;
+    for (int i = 0; i < count; ++i)
+        words.push_back(get_register(table, static_cast<uint16_t>(first + i)));
+    return words;
+}
+
+uint32_t Sim::get_u32(Table table, uint16_t reg) const
+{
+    return static_cast<uint32_t>(get_register(table, reg)) << 16 | get_register(table, static_cast<uint16_t>(reg + 1));
+}
+
+float Sim::get_float(Table table, uint16_t reg) const
+{
+    uint32_t bits = get_u32(table, reg);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void Sim::add_hook(Hook hook)
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->hooks.push_back(std::move(hook));
+}
+
+double Sim::seconds() const { return impl_->seconds(); }
+
+void Sim::push_fault(const Fault &fault)
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->faults.push_back(fault);
+}
+
+void Sim::clear_faults()
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->faults.clear();
+}
+
+size_t Sim::pending_faults() const
+{
+    std::lock_guard lock(impl_->mu);
+    return impl_->faults.size();
+}
+
+std::vector<Request> Sim::requests() const
+{
+    std::lock_guard lock(impl_->mu);
+    return impl_->log;
+}
+
+size_t Sim::request_count() const
+{
+    std::lock_guard lock(impl_->mu);
+    return impl_->log.size();
+}
+
+bool Sim::wait_requests(size_t n, double timeout_seconds) const
+{
+    std::unique_lock lock(impl_->mu);
+    return impl_->logged.wait_for(lock, std::chrono::duration<double>(timeout_seconds),
+                                  [&] { return impl_->log.size() >= n; });
+}
+
+void Sim::clear_log()
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->log.clear();
+}
+
+int Sim::connections() const
+{
+    std::lock_guard lock(impl_->mu);
+    return impl_->connections;
+}
+
+// ---- the slave's service ----
+
+namespace {
+
+// Reads of registers (3, 4): every register asked for must exist.
+std::vector<uint8_t> read_registers(const std::map<uint16_t, uint16_t> &table, const std::vector<uint8_t> &body)
+{
+    uint8_t fn = body[1];
+    if (body.size() != 6)
+        return exception_pdu(fn, kIllegalDataValue);
+    unsigned first = be16(&body[2]), count = be16(&body[4]);
+    if (count < 1 || count > 125)
+        return exception_pdu(fn, kIllegalDataValue);
+    std::vector<uint8_t> pdu{fn, static_cast<uint8_t>(2 * count)};
+    for (unsigned i = 0; i < count; ++i) {
+        auto it = table.find(static_cast<uint16_t>(first + i));
+        if (first + i > 0xFFFF || it == table.end())
+            return exception_pdu(fn, kIllegalDataAddress);
+        put16(pdu, it->second);
+    }
+    return pdu;
+}
+
+} // namespace
+
+std::vector<uint8_t> Sim::Impl::execute(Sim &, const std::vector<uint8_t> &body)
+{
+    uint8_t fn = body[1];
+    switch (fn) {
+    case kReadHoldingRegisters: return read_registers(holding, body);
+    case kReadInputRegisters: return read_registers(input, body);
+    default: return exception_pdu(fn, kIllegalFunction);
+    }
+}
+
+Answer Sim::Impl::take_frame(Sim &sim, const std::vector<uint8_t> &frame, Framing link_framing)
+{
+    std::lock_guard lock(mu);
+    Request r;
+    r.time = seconds();
+    r.raw = frame;
+    std::vector<uint8_t> body;
+    if (link_framing == Framing::Rtu) {
+        r.intact = crc_matches(frame.data(), frame.size());
+        body.assign(frame.begin(), frame.size() >= 2 ? frame.end() - 2 : frame.end());
+    } else {
+        r.intact = frame.size() >= kMbapHeaderSize + 2 && be16(&frame[2]) == 0 &&
+                   be16(&frame[4]) == frame.size() - kMbapHeaderSize;
+        if (frame.size() >= 2)
+            r.transaction = be16(&frame[0]);
+        if (frame.size() > kMbapHeaderSize)
+            body.assign(frame.begin() + kMbapHeaderSize, frame.end());
+    }
+    decode(r, body);
+
+    Answer answer;
+    bool ours = r.intact && (r.address == address || r.address == 0);
+    if (!ours) {
+        log.push_back(std::move(r));
+        logged.notify_all();
+        return answer;
+    }
+    Fault fault;
+    if (!faults.empty() && r.address != 0) {
+        fault = faults.front();
+        faults.pop_front();
+    }
+    std::vector<uint8_t> pdu;
+    switch (fault.kind) {
+    case Fault::Kind::NoReply:
+        break;
+    case Fault::Kind::Drop:
+        answer.drop = true;
+        break;
+    case Fault::Kind::Exception:
+        pdu = exception_pdu(r.function, static_cast<uint8_t>(fault.value));
+        break;
+    default:
+        for (auto &hook : hooks)
+            hook(sim, r);
+        pdu = execute(sim, body);
+        break;
+    }
+    if (r.address == 0)
+        pdu.clear();  // a broadcast is carried out and never answered
+
+    if (!pdu.empty()) {
+        uint8_t reply_address = r.address;
+        if (fault.kind == Fault::Kind::OtherAddress)
+            reply_address = static_cast<uint8_t>(fault.value);
+        if (fault.kind == Fault::Kind::OverLong) {
+            bool counted = !(pdu[0] & kExceptionBit) &&
+                           (pdu[0] == kReadCoils || pdu[0] == kReadHoldingRegisters ||
+                            pdu[0] == kReadInputRegisters || pdu[0] == kReadFileRecord);
+            if (counted)
+                pdu[1] = static_cast<uint8_t>(pdu[1] + fault.value);
+            pdu.insert(pdu.end(), static_cast<size_t>(fault.value), 0xEE);
+        }
+        std::vector<uint8_t> reply;
+        if (link_framing == Framing::Rtu) {
+            reply.push_back(reply_address);
+            reply.insert(reply.end(), pdu.begin(), pdu.end());
+            append_crc(reply);
+            if (fault.kind == Fault::Kind::BadCrc)
+                reply[reply.size() - 2] ^= 0xFF;
+        } else {
+            uint16_t id = r.transaction;
+            if (fault.kind == Fault::Kind::OtherTransaction)
+                id = static_cast<uint16_t>(fault.value < 0 ? id + 1 : fault.value);
+            put16(reply, id);
+            put16(reply, 0);
+            put16(reply, static_cast<uint16_t>(pdu.size() + 1));
+            reply.push_back(reply_address);
+            reply.insert(reply.end(), pdu.begin(), pdu.end());
+        }
+        switch (fault.kind) {
+        case Fault::Kind::Delay:
+            answer.delay = fault.seconds;
+            answer.parts.push_back(reply);
+            break;
+        case Fault::Kind::Split: {
+            size_t at = fault.value < 0 ? reply.size() / 2 : std::min(reply.size(), static_cast<size_t>(fault.value));
+            answer.parts.emplace_back(reply.begin(), reply.begin() + static_cast<long>(at));
+            answer.parts.emplace_back(reply.begin() + static_cast<long>(at), reply.end());
+            answer.pause = fault.seconds;
+            break;
+        }
+        case Fault::Kind::Stale:
+            if (!last_reply.empty())
+                answer.parts.push_back(last_reply);
+            answer.parts.push_back(reply);
+            answer.pause = fault.seconds;
+            break;
+        default:
+            answer.parts.push_back(reply);
+            break;
+        }
+        last_reply = reply;
+        for (auto &part : answer.parts)
+            r.reply.insert(r.reply.end(), part.begin(), part.end());
+    }
+    log.push_back(std::move(r));
+    logged.notify_all();
+    return answer;
+}
+
+} // namespace sim
