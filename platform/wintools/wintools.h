@@ -46,4 +46,10 @@ int WT_RemoveSysTrayIcon(int iconHandle);
 int WT_AttachTrayIconMenu(int iconHandle);
 // A null or empty name inserts a separator, which takes an item number too.
 int WT_InsertTrayIconMenuItem(int iconHandle, const char itemName[], int *itemIndex);
-int WT_SetTrayIconMenuAttr(int iconHandle, int itemIndex, int attribute, int value);
+// Attributes of the whole menu (ATTR_TRAY_MENU_ON_LEFT_CLICK).
+int WT_SetTrayIconMenuAttr(int iconHandle, int attribute, int value);
+// Attributes of one item (ATTR_TRAY_MENU_ITEM_DIMMED, ATTR_TRAY_MENU_ITEM_CHECKED).
+int WT_SetTrayIconMenuItemAttr(int iconHandle, int itemIndex, int attribute, int value);
+// Tray results: 0, or one of these.
+enum { WT_TRAY_BAD_HANDLE = -30, WT_TRAY_NO_MENU = -31, WT_TRAY_BAD_ITEM = -32, WT_TRAY_BAD_ATTRIBUTE = -33,
+       WT_TRAY_NOT_INITIALISED = -34 };
