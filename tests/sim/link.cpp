@@ -1,5 +1,5 @@
 // The simulated instrument's links: a TCP listener on loopback carrying Modbus TCP or RTU
-// frames. One thread serves every connection; frames are cut by the framing's own length
+// frames, or the master side of a pseudo-terminal carrying RTU frames. One thread serves every connection; frames are cut by the framing's own length
 // rules, and a silence ends whatever those rules cannot tell.
 #include "tests/sim/frame.h"
 #include "tests/sim/sim_impl.h"
@@ -10,7 +10,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace sim {
@@ -79,6 +81,8 @@ bool Sim::Impl::wait_or_stop(double seconds) const
 void Sim::Impl::serve(Sim &sim)
 {
     std::vector<Connection> conns;
+    if (pty_master >= 0)
+        conns.push_back({pty_master, false, {}, std::chrono::steady_clock::now()});
     for (;;) {
         std::vector<pollfd> fds{{wake_read, POLLIN, 0}};
         if (listen_fd >= 0)
@@ -122,7 +126,7 @@ void Sim::Impl::serve(Sim &sim)
                         closed.push_back(i);
                         continue;
                     }
-                    wait_or_stop(0.01);  // a terminal side that nobody holds open yet
+                    wait_or_stop(0.01);  // the terminal side hung up: do not spin
                 }
             }
             bool drop = false;
@@ -168,7 +172,7 @@ void Sim::Impl::close_link()
         (void)!write(wake_write, &b, 1);
         thread.join();
     }
-    for (int *fd : {&wake_read, &wake_write, &listen_fd})
+    for (int *fd : {&wake_read, &wake_write, &listen_fd, &pty_master, &pty_slave})
         if (*fd >= 0) {
             close(*fd);
             *fd = -1;
@@ -176,6 +180,41 @@ void Sim::Impl::close_link()
 }
 
 void Sim::stop() { impl_->close_link(); }
+
+bool Sim::Impl::start_thread(Sim &sim, Framing link_framing)
+{
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC) < 0)
+        return false;
+    wake_read = wake[0];
+    wake_write = wake[1];
+    framing = link_framing;
+    thread = std::thread([this, &sim] { serve(sim); });
+    return true;
+}
+
+std::string Sim::start_pty()
+{
+    stop();
+    int master, slave;
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) < 0)
+        return {};
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    impl_->pty_master = master;
+    impl_->pty_slave = slave;
+    if (!impl_->start_thread(*this, Framing::Rtu)) {
+        impl_->close_link();
+        return {};
+    }
+    return name;
+}
 
 uint16_t Sim::start_tcp(uint16_t port, Framing framing)
 {
@@ -190,17 +229,16 @@ uint16_t Sim::start_tcp(uint16_t port, Framing framing)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
-    int wake[2];
     if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 || listen(fd, 8) < 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) < 0 || pipe2(wake, O_CLOEXEC) < 0) {
+        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) < 0) {
         close(fd);
         return 0;
     }
     impl_->listen_fd = fd;
-    impl_->wake_read = wake[0];
-    impl_->wake_write = wake[1];
-    impl_->framing = framing;
-    impl_->thread = std::thread([this] { impl_->serve(*this); });
+    if (!impl_->start_thread(*this, framing)) {
+        impl_->close_link();
+        return 0;
+    }
     return ntohs(addr.sin_port);
 }
 

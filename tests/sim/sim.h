@@ -4,7 +4,7 @@
 // code under test can block on its replies.
 //
 // Links: Modbus TCP (six-byte header, unit identifier = slave address) or RTU frames with CRC
-// over TCP, both on loopback. A request for another slave address gets no reply (address 0 is
+// over TCP, both on loopback, or RTU on a pseudo-terminal standing in for a serial line. A request for another slave address gets no reply (address 0 is
 // a broadcast: the request is carried out, nothing is answered), nor does a frame whose CRC
 // is wrong or that a silence cut short.
 //
@@ -90,6 +90,10 @@ public:
     // Listens on 127.0.0.1:port (0 picks a free port); returns the port, 0 on failure.
     // Starting a link stops the one that runs.
     uint16_t start_tcp(uint16_t port = 0, Framing framing = Framing::Rtu);
+    // RTU over a pseudo-terminal pair; returns the path of the terminal side that the
+    // application opens as its serial port (KLV_COM<n>=path), empty on failure. The simulator
+    // holds that side open too, so the application may open and close it at will.
+    std::string start_pty();
     void stop();
 
     void set_address(uint8_t address);

@@ -41,6 +41,7 @@ struct Sim::Impl {
     std::thread thread;
     int wake_read = -1, wake_write = -1;
     int listen_fd = -1;
+    int pty_master = -1, pty_slave = -1;
     Framing framing = Framing::Rtu;
 
     double seconds() const;
@@ -53,6 +54,7 @@ struct Sim::Impl {
     std::vector<uint8_t> execute(Sim &sim, const std::vector<uint8_t> &body);
 
     // Link thread.
+    bool start_thread(Sim &sim, Framing link_framing);
     void serve(Sim &sim);
     bool wait_or_stop(double seconds) const;  // false when asked to stop
     void close_link();

@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <fcntl.h>
+#include <thread>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -152,4 +154,46 @@ TEST_F(SimTcp, RefusesWhatARealSlaveRefuses)
     }
     ASSERT_TRUE(s.wait_requests(6));
     EXPECT_FALSE(s.requests()[4].intact);
+}
+
+TEST(SimPty, CarriesRtuFramesCutByTheirLengthOrBySilence)
+{
+    sim::Sim s;
+    s.set_holding_registers(162, {0x1A0C, 0x0E09});
+    std::string path = s.start_pty();
+    ASSERT_FALSE(path.empty());
+    Peer port;
+    port.fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(port.fd, 0);
+    Bytes reply = with_crc({1, 3, 4, 0x1A, 0x0C, 0x0E, 0x09});
+
+    // Two requests in one write are two frames; one request in two writes is one.
+    Bytes both = with_crc({1, 3, 0, 162, 0, 2});
+    both.insert(both.end(), both.begin(), both.end());
+    port.send(both);
+    Bytes twice = reply;
+    twice.insert(twice.end(), reply.begin(), reply.end());
+    EXPECT_EQ(port.receive(twice.size()), twice);
+    Bytes req = with_crc({1, 3, 0, 162, 0, 2});
+    port.send(Bytes(req.begin(), req.begin() + 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    port.send(Bytes(req.begin() + 3, req.end()));
+    EXPECT_EQ(port.receive(reply.size()), reply);
+
+    // A frame cut short is dropped after a silence, and the next one is read cleanly.
+    port.send(Bytes(req.begin(), req.begin() + 5));
+    EXPECT_EQ(port.receive(1), Bytes{});
+    port.send(req);
+    EXPECT_EQ(port.receive(reply.size()), reply);
+    ASSERT_TRUE(s.wait_requests(5));
+    auto log = s.requests();
+    EXPECT_FALSE(log[3].intact);
+    EXPECT_EQ(log[3].raw.size(), 5u);
+    EXPECT_TRUE(log[4].intact);
+
+    // The application may close and open the port again.
+    close(port.fd);
+    port.fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    port.send(req);
+    EXPECT_EQ(port.receive(reply.size()), reply);
 }
