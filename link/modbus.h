@@ -16,6 +16,7 @@ enum : unsigned char {
 
 // An exception reply carries the request's function code with this bit set.
 constexpr unsigned char kExceptionBit = 0x80;
+constexpr unsigned char kFunctionBits = 0x7F;
 
 constexpr int kCrcLength = 2;
 // Address, function code, byte count: the part of a serial reply read before its length is known.

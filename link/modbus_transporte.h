@@ -20,6 +20,9 @@ extern int TCP_Bytes_Rx;           // length of the last block received, 0 to 25
 extern int Contador_TCP;           // next Modbus TCP transaction identifier; 1 after each connect
 extern unsigned char Buffer_TCP_Rx[256];
 
+// Puerto from this value on selects the TCP link; below it, it is a serial port's number.
+constexpr int kFirstTcpPort = 99;
+
 // The link selector the connection switch writes (below 99 a serial port, 99 a TCP link). The
 // screens own it; it lives here because the free-format exchange of the link reads it.
 extern int Puerto;

@@ -1,0 +1,54 @@
+#pragma once
+// Inside the transport: a frame codec (RTU with CRC, or the Modbus TCP header) is kept apart
+// from the byte link it travels on (serial port, socket), so that RTU over TCP is the RTU codec
+// on the socket link. What every path shares lives here: the request as the codecs see it, the
+// codec table, and the check of a complete reply.
+
+struct ModbusRequest {
+    unsigned char address = 0;
+    unsigned char function = 0;
+    int expected = 0;              // the caller's expected length (functions 0x0E and 20)
+    unsigned transaction = 0;      // Modbus TCP transaction identifier
+};
+
+struct FrameCodec {
+    // Bytes ahead of the slave address (the Modbus TCP header), and the CRC behind the frame.
+    int header;
+    bool crc;
+    // Writes the request as it goes on the wire into wire (RTU also writes the CRC into frame,
+    // behind it); returns the wire length.
+    int (*encode)(unsigned char *frame, int length, const ModbusRequest &request, unsigned char *wire);
+    // The whole length of the frame that bytes[0..have) begins: > 0 once known, 0 while more bytes
+    // are needed to tell, -1 when these bytes cannot begin a reply.
+    int (*frame_length)(const unsigned char *bytes, int have, const ModbusRequest &request);
+    // Whether a complete frame is the answer to this request rather than a stale or foreign one.
+    bool (*answers)(const unsigned char *frame, int length, const ModbusRequest &request);
+};
+
+extern const FrameCodec kRtuCodec;
+extern const FrameCodec kMbapCodec;
+
+// A complete RTU reply in the caller's buffer (n bytes, CRC included): -3 exception, -2 CRC
+// error, 1 good. The CRC check writes its two bytes behind the reply.
+int rtu_verdict(unsigned char *reply, int n);
+
+// The three paths: each returns the transaction's code and leaves the ending sequence to the
+// caller (the serial path also runs one of its own when the attempt fails before a reply, so a
+// failed attempt shows the error picture twice).
+int serial_transaction(int Puerto, unsigned char *frame, int length, const ModbusRequest &request,
+                       unsigned char *reply, int reply_size);
+// pause_after_write: Modbus TCP spaces its write from the wait by the link pause.
+int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
+                       const ModbusRequest &request, unsigned char *reply, int reply_size);
+
+// The socket link, shared with the free-format exchange.
+// Forgets what was received so far; runs before each write.
+void socket_reset_reception(void);
+// Waits up to `cycles` rounds of (10 ms, TCP events) for a complete frame that codec says answers
+// request, dropping stale or foreign frames on the way. Moves it into frame_out (which holds
+// kSocketFrameMax bytes) and returns its length; or -4 (no complete reply in time), -5 (the
+// server disconnected), or the TCP library's code of a failed read.
+constexpr int kSocketFrameMax = 300;
+int socket_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int cycles, unsigned char *frame_out);
+// Takes the first block received as the whole frame, whatever it holds.
+extern const FrameCodec kWholeBlockCodec;

@@ -1,0 +1,60 @@
+// The serial link: RTU frames on a port, the reply read as a header and then the length that
+// its function code gives, each read bounded by the port's time-out.
+#include <algorithm>
+
+#include "link/modbus.h"
+#include "link/modbus_codec.h"
+#include "link/modbus_transporte.h"
+#include "link/semaforo.h"
+#include "platform/rs232/rs232.h"
+
+namespace {
+
+constexpr double kReplyTimeout = 2.0;
+constexpr double kCoilsTimeout = 5.0;  // a read of coils may take longer to answer
+
+char *bytes(unsigned char *p) { return reinterpret_cast<char *>(p); }
+
+} // namespace
+
+int serial_transaction(int Puerto, unsigned char *frame, int length, const ModbusRequest &request,
+                       unsigned char *reply, int reply_size)
+{
+    unsigned char wire[kMaxFrameLength + kCrcLength];
+    const int n = kRtuCodec.encode(frame, length, request, wire);
+    // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
+    FlushOutQ(Puerto);
+    FlushInQ(Puerto);
+    SetComTime(Puerto, kReplyTimeout);
+
+    link_show_picture(ICONO_ENVIO);
+    if (ComWrt(Puerto, bytes(wire), n) < n) {
+        link_end_failure(-1);
+        return -1;
+    }
+    SetComTime(Puerto, kCoilsTimeout);
+    if (request.function != kFnReadCoils)
+        SetComTime(Puerto, kReplyTimeout);
+
+    int got = ComRd(Puerto, bytes(reply), kRtuHeaderLength);
+    if (got < kRtuHeaderLength) {
+        FlushInQ(Puerto);
+        FlushOutQ(Puerto);
+        SetComTime(Puerto, kReplyTimeout);
+        link_end_failure(-1);
+        return -1;
+    }
+    link_show_picture(ICONO_RESPUESTA);
+    // Two bytes stay free behind the reply for the CRC check; a longer reply is cut and fails it.
+    const int total = std::min(kRtuCodec.frame_length(reply, got, request), reply_size - kCrcLength);
+    if (total > got) {
+        const int more = ComRd(Puerto, bytes(reply + got), total - got);
+        if (more > 0)
+            got += more;
+    }
+    modbus_reply_length = got;
+    // A reply from another slave, or to another function, is not the instrument's answer.
+    if (!kRtuCodec.answers(reply, got, request))
+        return -2;
+    return rtu_verdict(reply, got);
+}

@@ -1,0 +1,85 @@
+// One Modbus transaction: checks the caller's arguments, picks the framing and the link, and ends
+// with the shared success or failure sequence of the link-activity icon.
+#include "link/modbus_transporte.h"
+
+#include "link/modbus.h"
+#include "link/modbus_codec.h"
+#include "link/semaforo.h"
+#include "platform/rs232/rs232.h"
+#include "platform/tcp/tcpsupp.h"
+
+unsigned int TCP_handle = 0;
+int TCP_Rx_Status = 0;
+int TCP_Bytes_Rx = 0;
+int Contador_TCP = 1;
+unsigned char Buffer_TCP_Rx[256];
+int Puerto = 0;
+int modbus_reply_length = 0;
+
+namespace {
+
+constexpr int kModbusTcpPort = 502;
+constexpr int kModbusTcpSelector = 100; // Puerto that selects Modbus TCP on any TCP port
+constexpr int kQueueSize = 4096;
+constexpr int kMinFrameLength = 2;      // slave address and function code
+// The smallest reply (an exception) and the two bytes of the CRC check behind it.
+constexpr int kMinReplySize = kRtuExceptionReplyLength + kCrcLength;
+
+bool expected_in_range(unsigned char function, int expected)
+{
+    if (function == kFnPrivate)
+        return expected >= kPrivateExpectedMin && expected <= kPrivateExpectedMax;
+    if (function == kFnReadFileRecord)
+        return expected >= kFileRecordExpectedMin && expected <= kFileRecordExpectedMax;
+    return true;
+}
+
+bool empty(const char *text) { return text == nullptr || text[0] == '\0'; }
+
+} // namespace
+
+int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
+                      char *IP)
+{
+    if (Puerto < kFirstTcpPort)
+        return OpenComConfig(Puerto, "", Velocidad, Paridad, Bits, Stops, kQueueSize, kQueueSize);
+    Contador_TCP = 1;
+    return ConnectToTCPServer(&TCP_handle, TCP_Puerto, IP, Vexo_TCP_Cliente, nullptr, 0);
+}
+
+int Vexo_Cerrar_Puerto(int Puerto)
+{
+    if (Puerto >= kFirstTcpPort)
+        DisconnectFromTCPServer(TCP_handle);
+    else
+        CloseCom(Puerto);
+    return 0;
+}
+
+int Vexo_Transmitir_Modbus(int Puerto, unsigned char *Trama, int Longitud, unsigned char *Respuesta,
+                           int Longitud_Esperada, int, char *, int TCP_Puerto, char *IP, int Tamano_Respuesta)
+{
+    modbus_reply_length = 0;
+    link_show_picture(ICONO_REPOSO);
+    const bool tcp = Puerto >= kFirstTcpPort;
+    if (tcp && empty(IP))
+        return -3;
+    if (Trama == nullptr || Respuesta == nullptr || Longitud < kMinFrameLength || Longitud > kMaxFrameLength ||
+        Tamano_Respuesta < kMinReplySize || !expected_in_range(Trama[1], Longitud_Esperada))
+        return link_end_failure(-1);
+
+    ModbusRequest request;
+    request.address = Trama[0];
+    request.function = Trama[1];
+    request.expected = Longitud_Esperada;
+    int code;
+    if (!tcp) {
+        code = serial_transaction(Puerto, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
+    } else if (TCP_Puerto == kModbusTcpPort || Puerto == kModbusTcpSelector) {
+        request.transaction = static_cast<unsigned>(Contador_TCP++) & 0xFFFF;
+        code = socket_transaction(kMbapCodec, true, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
+    } else {
+        code = socket_transaction(kRtuCodec, false, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
+    }
+    return code == 1 ? link_end_success() : link_end_failure(code);
+}

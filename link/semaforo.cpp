@@ -1,0 +1,35 @@
+#include "link/semaforo.h"
+
+#include "platform/utility/utility.h"
+#include "platform/wintools/wintools.h"
+#include "services/programa.h"
+
+int icono_comunicaciones_barra_tareas = 0;
+
+int Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo(void)
+{
+    return WT_InstallSysTrayIcon(ICONO_REPOSO, NOMBRE_PROGRAMA, Hace_nada_con_el_icono_de_tareas,
+                                 &icono_comunicaciones_barra_tareas);
+}
+
+int Hace_nada_con_el_icono_de_tareas(int, int, int) { return 0; }
+
+void link_show_picture(const char *picture)
+{
+    WT_SetTrayIconAttr(icono_comunicaciones_barra_tareas, ATTR_TRAY_ICON_IMAGE, picture);
+}
+
+int link_end_success(void)
+{
+    Delay(kLinkPause);
+    link_show_picture(ICONO_REPOSO);
+    return 1;
+}
+
+int link_end_failure(int code)
+{
+    link_show_picture(ICONO_ERROR);
+    Delay(kLinkPause);
+    link_show_picture(ICONO_REPOSO);
+    return code;
+}

@@ -1,0 +1,269 @@
+// Request-frame builders and the link's small exchanges built on them.
+#include "link/tramas.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "link/modbus.h"
+#include "link/modbus_codec.h"
+#include "link/modbus_transporte.h"
+#include "link/semaforo.h"
+#include "platform/rs232/rs232.h"
+#include "platform/tcp/tcpsupp.h"
+#include "platform/utility/utility.h"
+
+namespace {
+
+unsigned char high(int v) { return static_cast<unsigned char>((v >> 8) & 0xFF); }
+unsigned char low(int v) { return static_cast<unsigned char>(v & 0xFF); }
+
+constexpr unsigned char kFiller = 0xFF;
+constexpr unsigned char kFormA9 = 0xA9;
+constexpr unsigned char kFormAA = 0xAA, kFormCC = 0xCC;
+constexpr unsigned char kFormQrt = 0xE0;
+constexpr unsigned char kRecordReference = 6;   // the file-record reference type
+constexpr unsigned char kReadRecordBytes = 7;   // byte count of one read sub-request
+
+constexpr int kWriteRequestSize = 304;
+constexpr int kWriteReplySize = 32;
+constexpr int kWriteReplyExpected = kRtuWriteReplyLength;
+
+} // namespace
+
+void Vexo_Comando_Lectura(unsigned char Direccion, unsigned char Funcion, int Registro, int Cantidad,
+                          unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion, Funcion, high(Registro), low(Registro), 0, low(Cantidad)};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_0x1(unsigned char Direccion, int Bobina, int Cantidad, unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion, kFnReadCoils, high(Bobina), low(Bobina), high(Cantidad), low(Cantidad)};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_0x5(unsigned char Direccion, int Bobina, int Valor, unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion, kFnWriteCoil, high(Bobina), low(Bobina), high(Valor), low(Valor)};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_16(unsigned char Direccion, int Registro, int Cantidad, const unsigned char *Datos,
+                     unsigned char *Trama, int *Longitud)
+{
+    const unsigned char frame[] = {Direccion, kFnWriteRegisters, high(Registro), low(Registro), 0, low(Cantidad),
+                                   low(2 * Cantidad)};
+    std::memcpy(Trama, frame, sizeof frame);
+    if (*Longitud > 0)
+        std::memcpy(Trama + kCabecera16, Datos, *Longitud);
+    *Longitud += kCabecera16;
+}
+
+void Vexo_Comando_0x14(unsigned char Direccion, int Fichero, int Registro, int Longitud_Registro,
+                       unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion,        kFnReadFileRecord,       kReadRecordBytes, kRecordReference,
+                                   high(Fichero),    low(Fichero),            high(Registro),   low(Registro),
+                                   high(Longitud_Registro), low(Longitud_Registro)};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_0x0E(unsigned char Direccion, unsigned short Valor, unsigned char Subcomando, unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion, kFnPrivate, kFormAA, kFormCC, high(Valor), low(Valor), Subcomando, kFiller};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_0x0E_2(unsigned char Direccion, unsigned char Codigo, unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion, kFnPrivate, kFormA9, Codigo, kFiller, kFiller};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_0x0E_QRT(unsigned char Direccion, unsigned short Primero, unsigned short Segundo,
+                           unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion,     kFnPrivate,   kFormQrt,      kFormQrt,
+                                   high(Primero), low(Primero), high(Segundo), low(Segundo)};
+    std::memcpy(Trama, frame, sizeof frame);
+}
+
+void Vexo_Comando_21(unsigned char Direccion, int Fichero, int Registro, unsigned short Cantidad,
+                     const unsigned char *Datos, unsigned char *Trama)
+{
+    const unsigned char frame[] = {Direccion,      kFnWriteFileRecord, low(2 * Cantidad + 7), kRecordReference,
+                                   high(Fichero),  low(Fichero),       high(Registro),        low(Registro),
+                                   high(Cantidad), low(Cantidad)};
+    std::memcpy(Trama, frame, sizeof frame);
+    if (Cantidad > 0)
+        std::memcpy(Trama + kCabecera21, Datos, 2 * Cantidad);
+}
+
+int Vexo_EscribirRegistrosModbus(int Puerto, unsigned char Direccion, const unsigned char *Datos, unsigned char,
+                                 int Cantidad, int Registro, char *Telefono, int TCP_Puerto, char *IP)
+{
+    // The byte count travels in one byte, and one request carries at most 123 registers.
+    if (Cantidad < 0 || Cantidad > kMaxWriteRegisters)
+        return -1;
+    unsigned char request[kWriteRequestSize];
+    unsigned char reply[kWriteReplySize];
+    int length = 2 * Cantidad;
+    Vexo_Comando_16(Direccion, Registro, Cantidad, Datos, request, &length);
+    return Vexo_Transmitir_Modbus(Puerto, request, length, reply, kWriteReplyExpected, 1, Telefono, TCP_Puerto, IP,
+                                  sizeof reply) == 1
+               ? 1
+               : -1;
+}
+
+int Vexo_Escribir_Comando_6(int Puerto, unsigned char Direccion, int Registro, unsigned short Valor,
+                            int Mostrar_Errores, char *Telefono, int TCP_Puerto, char *IP)
+{
+    unsigned char request[] = {Direccion, kFnWriteRegister, high(Registro), low(Registro), high(Valor), low(Valor),
+                               0, 0};
+    unsigned char reply[kWriteReplySize];
+    return Vexo_Transmitir_Modbus(Puerto, request, 6, reply, kWriteReplyExpected, Mostrar_Errores, Telefono,
+                                  TCP_Puerto, IP, sizeof reply) == 1
+               ? 1
+               : -1;
+}
+
+int Vexo_Leer_Dato_Flotante(int Puerto, unsigned char Direccion, short Registro, float *Dato, char *Telefono,
+                            int TCP_Puerto, char *IP)
+{
+    constexpr int kRegisters = 2, kBytes = 2 * kRegisters;
+    unsigned char request[kLongitudLectura + kCrcLength];
+    unsigned char reply[kWriteReplySize];
+    Vexo_Comando_Lectura(Direccion, kFnReadInput, Registro, kRegisters, request);
+    if (Vexo_Transmitir_Modbus(Puerto, request, kLongitudLectura, reply, kBytes, 1, Telefono, TCP_Puerto, IP,
+                               sizeof reply) != 1)
+        return -1;
+    // A reply that does not hold the four bytes asked for carries no value.
+    if (reply[2] != kBytes || modbus_reply_length < kRtuHeaderLength + kBytes)
+        return -1;
+    const unsigned bits = static_cast<unsigned>(reply[3]) << 24 | static_cast<unsigned>(reply[4]) << 16 |
+                          static_cast<unsigned>(reply[5]) << 8 | reply[6];
+    std::memcpy(Dato, &bits, sizeof *Dato);
+    return 1;
+}
+
+unsigned int Vexo_CalculoCRC32(unsigned char *Buffer, int Longitud)
+{
+    unsigned int crc = 0xFFFFFFFFu;
+    for (int i = 0; i < Longitud; ++i) {
+        crc ^= Buffer[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        Buffer[Longitud + i] = static_cast<unsigned char>(crc >> (8 * i));
+    return crc;
+}
+
+namespace {
+
+constexpr int kFreeRequestMax = 2512;
+constexpr int kFreeReplyCycles = 1500;
+constexpr int kFreeAttempts = 3;
+constexpr double kFreeTimeout = 5.0;
+constexpr int kFreeReplyLength = 8;  // the serial reply: one byte, then seven more
+
+void trace_bytes(const char *title, const unsigned char *bytes, int n, const char *format)
+{
+    std::printf("%s", title);
+    for (int i = 0; i < n; ++i)
+        std::printf(format, bytes[i]);
+}
+
+int free_tcp(const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int Traza, char *IP,
+             int Tamano_Respuesta)
+{
+    if (IP == nullptr || IP[0] == '\0')
+        return -3;
+    if (Longitud < 0 || Longitud > kFreeRequestMax)
+        return link_end_failure(-1);
+    unsigned char request[kFreeRequestMax];
+    std::memcpy(request, Trama, Longitud);
+    if (Traza == 1) {
+        trace_bytes("Mensaje enviado: ", request, Longitud, "%#hhX ");
+        std::printf("\n");
+    }
+    link_show_picture(ICONO_ENVIO);
+    int sent = 0;
+    while (sent < Longitud) {
+        const int written = ClientTCPWrite(TCP_handle, request + sent, static_cast<unsigned>(Longitud - sent), 0);
+        // A write that moves nothing would repeat for ever: it ends the exchange as an error does.
+        if (written <= 0)
+            return link_end_failure(-1);
+        sent += written;
+        std::printf("Bytes Escritos: %d Bytes a escribir: %d\n", written, Longitud - sent);
+    }
+    socket_reset_reception();
+    link_show_picture(ICONO_RESPUESTA);
+    unsigned char block[kSocketFrameMax];
+    const int n = socket_wait_frame(kWholeBlockCodec, ModbusRequest{}, kFreeReplyCycles, block);
+    if (n < 0)
+        return link_end_failure(n);
+    const int kept = std::min(n, std::max(Tamano_Respuesta, 0));
+    std::memcpy(Respuesta, block, kept);
+    if (Traza == 1) {
+        trace_bytes("Mensaje Recibido: ", Respuesta, kept, "%#hhX ");
+        std::printf("\n");
+    }
+    return link_end_success();
+}
+
+int free_serial(const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int Traza, int Tamano_Respuesta)
+{
+    if (Longitud < 0 || Tamano_Respuesta < 1)
+        return link_end_failure(0);
+    if (Traza == 1) {
+        trace_bytes("Mensaje enviado: ", Trama, Longitud, "%#hhX ");
+        std::printf("\n");
+    }
+    const int rest = std::min(kFreeReplyLength, Tamano_Respuesta) - 1;
+    char *reply = reinterpret_cast<char *>(Respuesta);
+    FlushInQ(Puerto);
+    FlushOutQ(Puerto);
+    SetComTime(Puerto, kFreeTimeout);
+    for (int attempt = 0; attempt < kFreeAttempts; ++attempt) {
+        link_show_picture(ICONO_ENVIO);
+        const int written = ComWrt(Puerto, reinterpret_cast<const char *>(Trama), Longitud);
+        if (written < Longitud) {
+            std::printf("%d bytes a enviar %d bytes enviados\n", Longitud, written);
+            continue;
+        }
+        SetComTime(Puerto, kFreeTimeout);
+        FlushInQ(Puerto);
+        link_show_picture(ICONO_RESPUESTA);
+        if (ComRd(Puerto, reply, 1) < 1) {
+            FlushInQ(Puerto);
+            FlushOutQ(Puerto);
+            continue;
+        }
+        const int more = ComRd(Puerto, reply + 1, rest);
+        std::printf("%s\n", GetRS232ErrorString(ReturnRS232Err()));
+        if (more == rest) {
+            if (Traza == 1) {
+                trace_bytes("Mensaje Recibido: ", Respuesta, 1 + rest, "%#x ");
+                std::printf("\nTotal Recibidos: %d\n", 1 + rest);
+            }
+            link_end_success();
+            return 1 + rest;
+        }
+        Delay(kFreeTimeout);
+    }
+    return link_end_failure(0);
+}
+
+} // namespace
+
+int Vexo_Transmitir_Datos_Libre(int, const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int, int Traza,
+                                char *, int, char *IP, int Tamano_Respuesta)
+{
+    link_show_picture(ICONO_REPOSO);
+    if (Puerto >= kFirstTcpPort)
+        return free_tcp(Trama, Longitud, Respuesta, Traza, IP, Tamano_Respuesta);
+    return free_serial(Trama, Longitud, Respuesta, Traza, Tamano_Respuesta);
+}
