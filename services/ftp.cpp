@@ -1,0 +1,237 @@
+#include "services/ftp.h"
+
+#include "platform/ini/inifile.h"
+#include "platform/pwctrl/pwhash.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/private_file.h"
+#include "platform/utility/process.h"
+#include "platform/utility/utility.h"
+#include "platform/wintools/wintools.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int PATH_SIZE = 1024;
+constexpr int SETTING_SIZE = 256;
+constexpr int COMMANDS_SIZE = 2048;
+
+const char TITLE[] = "FTP Service";
+const char QUESTION[] = "Do you really want to use the FTP connection to upload/download your database?\n"
+                        "If not sure, answer NO.";
+
+struct FtpSettings {
+    char host[SETTING_SIZE];
+    char port[8];
+    char user[SETTING_SIZE];
+    char password[SETTING_SIZE];
+};
+
+bool has_control_or_quote(const char *text)
+{
+    for (const char *p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 32 || *p == 127 || *p == '"')
+            return true;
+    return false;
+}
+
+// A name and a folder become arguments of the FTP client and of 7-Zip: an option, a way out of
+// the program's folder or a line break must never get through.
+bool valid_name(const char *name)
+{
+    size_t n = name ? strlen(name) : 0;
+    return n >= FTP_NAME_MIN && n <= FTP_NAME_MAX && name[0] != '-' && !strchr(name, '/') &&
+           !strstr(name, "..") && !has_control_or_quote(name);
+}
+
+bool valid_folder(const char *folder)
+{
+    if (!folder)
+        return false;
+    size_t n = strlen(folder);
+    return n <= FTP_NAME_MAX && folder[0] != '-' && folder[0] != '/' && !strstr(folder, "..") &&
+           !has_control_or_quote(folder);
+}
+
+bool valid_host(const char *host)
+{
+    if (!host[0] || host[0] == '-')
+        return false;
+    for (const char *p = host; *p; ++p)
+        if (static_cast<unsigned char>(*p) <= 32 || *p == 127)
+            return false;
+    return true;
+}
+
+bool valid_port(const char *port)
+{
+    if (!port[0] || strlen(port) > 5 || strspn(port, "0123456789") != strlen(port))
+        return false;
+    long n = strtol(port, nullptr, 10);
+    return n >= 1 && n <= 65535;
+}
+
+void copy_setting(IniText ini, const char *item, char out[], size_t size, const char *fallback)
+{
+    char *value = nullptr;
+    snprintf(out, size, "%s", fallback);
+    if (Ini_GetStringCopy(ini, FTP_SETTINGS_SECTION, item, &value) > 0 && value) {
+        if (strlen(value) < size)
+            snprintf(out, size, "%s", value);
+        pwhash_wipe(value, strlen(value));
+        free(value);
+    }
+}
+
+// The settings, or false (with the reason on standard error, never the password) when they
+// cannot be used.
+bool read_settings(FtpSettings *s)
+{
+    char path[PATH_SIZE];
+    snprintf(path, sizeof path, "%s/%s", wt_config_dir(), FTP_SETTINGS_FILE);
+    int privacy = file_is_private(path);
+    if (privacy != 1) {
+        fprintf(stderr, privacy < 0 ? "FTP exchange not configured: %s is missing\n"
+                                    : "FTP settings not used: %s may be read by others than its owner\n",
+                path);
+        return false;
+    }
+    IniText ini = Ini_New(0);
+    if (!ini || Ini_ReadFromFile(ini, path) < 0) {
+        if (ini)
+            Ini_Dispose(ini);
+        fprintf(stderr, "FTP settings not used: %s cannot be read\n", path);
+        return false;
+    }
+    copy_setting(ini, "Host", s->host, sizeof s->host, "");
+    copy_setting(ini, "Port", s->port, sizeof s->port, "21");
+    copy_setting(ini, "User", s->user, sizeof s->user, "");
+    copy_setting(ini, "Password", s->password, sizeof s->password, "");
+    Ini_Dispose(ini);
+    // The client cannot be handed an empty user or password without asking for it.
+    if (!valid_host(s->host) || !valid_port(s->port) || !s->user[0] || !s->password[0] ||
+        has_control_or_quote(s->user) || strpbrk(s->password, "\r\n")) {
+        fprintf(stderr, "FTP settings not used: host, port, user or password in %s not valid\n", path);
+        return false;
+    }
+    return true;
+}
+
+// Appends text to the commands; false when it does not fit.
+bool append(char commands[], const char *text)
+{
+    size_t used = strlen(commands), n = strlen(text);
+    if (used + n >= COMMANDS_SIZE)
+        return false;
+    memcpy(commands + used, text, n + 1);
+    return true;
+}
+
+// One word of a client command: blanks, quotes and backslashes escaped as the client reads them.
+bool append_word(char commands[], const char *word)
+{
+    char one[3] = "";
+    for (const char *p = word; *p; ++p) {
+        bool special = *p == ' ' || *p == '\t' || *p == '"' || *p == '\\';
+        one[0] = special ? '\\' : *p;
+        one[1] = special ? *p : '\0';
+        one[2] = '\0';
+        if (!append(commands, one))
+            return false;
+    }
+    return true;
+}
+
+bool append_command(char commands[], const char *verb, const char *argument)
+{
+    return append(commands, verb) && append(commands, " \"") && append(commands, argument) &&
+           append(commands, "\"\n");
+}
+
+bool join(char out[], const char *a, const char *b, const char *c)
+{
+    int n = c ? snprintf(out, PATH_SIZE, "%s/%s/%s", a, b, c) : snprintf(out, PATH_SIZE, "%s/%s", a, b);
+    return n > 0 && n < PATH_SIZE;
+}
+
+} // namespace
+
+int ftp_archive_name(const char *archivo, char zip[])
+{
+    if (!valid_name(archivo))
+        return -1;
+    size_t n = strlen(archivo);
+    memcpy(zip, archivo, n - 3);
+    memcpy(zip + n - 3, "zip", 4);
+    return 0;
+}
+
+int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo, const char *subdirectorio)
+{
+    char zip[FTP_NAME_MAX + 1];
+    if (ftp_archive_name(archivo, zip) != 0 || !valid_folder(subdirectorio))
+        return 0;
+    // Commands no longer go through a file; one an earlier version left behind holds the
+    // password and goes.
+    remove("script.ftp");
+    char programa[PATH_SIZE];
+    if (GetProjectDir(programa) != 0)
+        return 0;
+
+    int respuesta = GenericMessagePopup(TITLE, QUESTION, "Yes", "No", nullptr, nullptr, 0,
+                                        VAL_GENERIC_POPUP_BTNS_CENTER, VAL_GENERIC_POPUP_BTN2, 2, 2);
+    if (respuesta != VAL_GENERIC_POPUP_BTN1_ANSWER) {
+        MessagePopup(TITLE, "FTP not used");
+        return 0;
+    }
+
+    char carpeta[PATH_SIZE], local_archivo[PATH_SIZE], local_zip[PATH_SIZE];
+    const char *sub = subdirectorio[0] ? subdirectorio : ".";
+    if (!join(carpeta, programa, sub, nullptr) || !join(local_archivo, programa, sub, archivo) ||
+        !join(local_zip, programa, sub, zip))
+        return 0;
+
+    FtpSettings ajustes;
+    if (!read_settings(&ajustes)) {
+        pwhash_wipe(&ajustes, sizeof ajustes);
+        return 0;
+    }
+
+    // The commands reach the client through its standard input, so the password is never
+    // written to a file.
+    char comandos[COMMANDS_SIZE] = "";
+    bool cabe = append(comandos, "user ") && append_word(comandos, ajustes.user) && append(comandos, " ") &&
+                append_word(comandos, ajustes.password) && append(comandos, "\n");
+    if (subdirectorio[0])
+        cabe = cabe && append_command(comandos, "lcd", subdirectorio);
+
+    if (subir) {
+        const char *zip_args[] = {"7za", "a", "-tzip", "-y", "-spd", "--", local_zip, local_archivo, nullptr};
+        run_program(ZIP_PROGRAM_PATH, zip_args, programa, nullptr, 1);
+        cabe = cabe && append_command(comandos, "delete", zip) && append_command(comandos, "put", zip);
+    } else {
+        remove(local_zip);
+        cabe = cabe && append_command(comandos, "get", zip);
+    }
+    cabe = cabe && append(comandos, "close\nquit\n");
+
+    if (cabe) {
+        // -n: no automatic login; -V: no display of the server's replies; -g: names are taken
+        // as they are, never as patterns. The client works in the program's folder, where the
+        // subdirectory of the "lcd" command lies.
+        const char *ftp_args[] = {"ftp", "-n", "-V", "-g", ajustes.host, ajustes.port, nullptr};
+        run_program(FTP_CLIENT_PATH, ftp_args, programa, comandos, 1);
+    }
+    pwhash_wipe(comandos, sizeof comandos);
+    pwhash_wipe(&ajustes, sizeof ajustes);
+
+    if (cabe && !subir) {
+        char salida[PATH_SIZE + 2];
+        snprintf(salida, sizeof salida, "-o%s", carpeta);
+        const char *unzip_args[] = {"7za", "e", salida, "-y", "-aoa", "-spd", "--", local_zip, archivo, nullptr};
+        run_program(ZIP_PROGRAM_PATH, unzip_args, programa, nullptr, 1);
+    }
+    return 0;
+}
