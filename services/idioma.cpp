@@ -1,4 +1,407 @@
 #include "services/idioma.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ini/inifile.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "platform/wintools/wintools.h"
+#include "services/programa.h"
+#include "services/ruso.h"
+
 const char **etiqueta = nullptr;
 int VEXO_Idioma_RUSO = 0;
+
+int language_dialog_panel = 0;
+int language_dialog_ring = 0;
+int language_dialog_ok = 0;
+int language_dialog_quit = 0;
+
+namespace {
+
+const char kLanguageFileName[] = "language.ini";
+const char *const kFontValueNames[] = {"MessageBoxFontName", "AppFontName", "DialogFontName", "MenuFontName",
+                                       "EditorFontName"};
+enum { PATH_SIZE = 1024, FONT_NAME_SIZE = 301, STORED_NUMBER_SIZE = 16, LANGUAGE_KEY_SIZE = 64 };
+
+const char *test_folder = nullptr;
+
+void program_folder(char folder[PATH_SIZE])
+{
+    if (test_folder) {
+        std::snprintf(folder, PATH_SIZE, "%s", test_folder);
+        return;
+    }
+    if (GetProjectDir(folder) < 0)
+        folder[0] = '\0';
+}
+
+void language_file_path(char path[PATH_SIZE])
+{
+    char folder[PATH_SIZE];
+    program_folder(folder);
+    std::snprintf(path, PATH_SIZE, "%s/%s", folder, kLanguageFileName);
+}
+
+// The language file as the INI reader holds it; an unreadable file simply holds no sections.
+IniText open_language_file()
+{
+    char path[PATH_SIZE];
+    language_file_path(path);
+    IniText ini = Ini_New(0);
+    if (ini)
+        Ini_ReadFromFile(ini, path);
+    return ini;
+}
+
+bool language_file_exists()
+{
+    char path[PATH_SIZE];
+    language_file_path(path);
+    return FileExists(path, nullptr) == 1;
+}
+
+void report_file_not_found()
+{
+    char path[PATH_SIZE], text[PATH_SIZE + 32];
+    language_file_path(path);
+    std::snprintf(text, sizeof text, "File not found : %s", path);
+    report_language_error(text);
+}
+
+void report_section_not_found()
+{
+    char path[PATH_SIZE], text[PATH_SIZE + 40];
+    language_file_path(path);
+    std::snprintf(text, sizeof text, "Language section not found at : %s", path);
+    report_language_error(text);
+}
+
+// The table of one section: every slot "NO DEF" until the first missing key. Null when memory
+// runs out.
+const char **build_table(IniText ini, const char *section)
+{
+    int items = ini ? Ini_NumberOfItems(ini, section) : 0;
+    int slots = std::max(items, static_cast<int>(LABEL_TABLE_MIN_SLOTS));
+    const char **table = new_label_table(slots);
+    if (!table)
+        return nullptr;
+    for (int i = 0; i < slots; i++) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%04d", i);
+        char *text = nullptr;
+        int found = Ini_GetStringCopy(ini, section, key, &text);
+        if (found == 1) {
+            table[i] = text;
+            continue;
+        }
+        if (found < 0) { // the reader ran out of memory
+            for (int j = 0; j < i; j++)
+                std::free(const_cast<char *>(table[j]));
+            std::free(table);
+            return nullptr;
+        }
+        break;
+    }
+    return table;
+}
+
+enum LoadResult { LOADED, SECTION_MISSING, NO_MEMORY };
+
+// The table of section `language` into *table; on failure its message is shown and *table is left
+// alone.
+LoadResult load_section(int language, const char ***table)
+{
+    IniText ini = open_language_file();
+    char *section = nullptr;
+    if (!ini || Ini_NthSectionName(ini, language, &section) != 1 || !section) {
+        if (ini)
+            Ini_Dispose(ini);
+        report_section_not_found();
+        return SECTION_MISSING;
+    }
+    const char **built = build_table(ini, section);
+    Ini_Dispose(ini);
+    if (!built) {
+        report_language_error("Not enough memory");
+        return NO_MEMORY;
+    }
+    *table = built;
+    return LOADED;
+}
+
+// True when the font values had to be cleared: the program must be restarted first.
+bool font_check_clears_values()
+{
+    char font[FONT_NAME_SIZE];
+    read_dialog_font(font);
+    if (font[0] == '\0')
+        return false;
+    write_font_values("");
+    show_restart_request();
+    return true;
+}
+
+// The leading decimal number of a stored text (after blanks and a sign); 0 without digits.
+int stored_number(const char *text)
+{
+    errno = 0;
+    long n = std::strtol(text, nullptr, 10);
+    if (n > INT_MAX)
+        return INT_MAX;
+    if (n < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(n);
+}
+
+void store_language(int language)
+{
+    char path[LANGUAGE_KEY_SIZE], number[STORED_NUMBER_SIZE];
+    language_key_path(path, sizeof path);
+    std::snprintf(number, sizeof number, "%i", language);
+    WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, number);
+}
+
+struct LanguageDialog {
+    int panel, ring, ok, quit;
+};
+
+// Steps shared by both dialogs up to the filled ring, displayed.
+LanguageDialog build_language_dialog(const char *title, const char *ok_label, const char *quit_label)
+{
+    static char names[LANGUAGE_NAME_SLOTS][LANGUAGE_NAME_SIZE];
+    int count = 0;
+    Vexo_ObtenerIdiomas(names);
+    Vexo_NumeroDeIdiomas(&count);
+
+    LanguageDialog d{};
+    d.panel = NewPanel(0, title, VAL_AUTO_CENTER, VAL_AUTO_CENTER, 120, 220);
+    d.ring = NewCtrl(d.panel, CTRL_RING, "", 25, 35);
+    d.ok = NewCtrl(d.panel, CTRL_COMMAND_BUTTON, ok_label, 80, 25);
+    d.quit = NewCtrl(d.panel, CTRL_COMMAND_BUTTON, quit_label, 80, 120);
+    SetCtrlAttribute(d.panel, d.ring, ATTR_WIDTH, 150);
+    SetCtrlAttribute(d.panel, d.ok, ATTR_WIDTH, 75);
+    SetCtrlAttribute(d.panel, d.quit, ATTR_WIDTH, 75);
+    SetPanelAttribute(d.panel, ATTR_PANEL_600, 0);
+    SetPanelAttribute(d.panel, ATTR_PANEL_599, 0);
+    SetPanelAttribute(d.panel, ATTR_PANEL_601, 0);
+    SetCtrlAttribute(d.panel, d.ring, ATTR_CTRL_700, 0);
+    DisplayPanel(d.panel);
+    for (int i = 0; i < std::min(count, static_cast<int>(LANGUAGE_NAME_SLOTS)); i++)
+        InsertListItem(d.panel, d.ring, -1, names[i], i + 1);
+    return d;
+}
+
+const char *label_or_no_def(int number)
+{
+    return etiqueta ? etiqueta[number] : LABEL_NO_DEF;
+}
+
+struct Selector {
+    int language;
+    const char *title, *text;
+};
+const Selector kSelectors[] = {
+    {1, "Advertencia!!!", "Reiniciar el programa para aplicar los cambios"},
+    {2, "Warning!!!", "Please, Restart the software to apply the changes"},
+    {3, "Warning!!!", "Bitte, Starten Sie die Software, um die Änderungen zu übernehmen"},
+    {4, "Atenção!!!", "Por favor, Reinicie o software para aplicar as alterações"},
+    {5, "Avvertenza!!!", "Per favore, Riavviare il software per applicare le modifiche"},
+};
+
+void change_language(const Selector &s)
+{
+    if (font_check_clears_values())
+        return;
+    if (!language_file_exists()) {
+        report_file_not_found();
+        return;
+    }
+    int unused = 0;
+    Vexo_NumeroDeIdiomas(&unused);
+    store_language(s.language);
+    const char **table = nullptr;
+    LoadResult result = load_section(s.language, &table);
+    if (result == SECTION_MISSING)
+        return;
+    // Short of memory the current table stays, but the stored number takes effect at the next
+    // start all the same, as the final message says.
+    if (result == LOADED)
+        etiqueta = table;
+    MessagePopup(s.title, s.text);
+}
+
+} // namespace
+
+void language_key_path(char path[], unsigned size)
+{
+    std::snprintf(path, size, "SOFTWARE\\%s\\Language", NOMBRE_PROGRAMA);
+}
+
+void read_dialog_font(char font[301])
+{
+    unsigned size = 0;
+    if (WT_RegReadString(WT_KEY_HKLM, ENGINE_FONT_KEY, "DialogFontName", reinterpret_cast<unsigned char *>(font),
+                         FONT_NAME_SIZE, &size) != WT_REG_OK)
+        font[0] = '\0';
+}
+
+void write_font_values(const char *font)
+{
+    for (const char *name : kFontValueNames)
+        WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, font);
+}
+
+void show_restart_request(void)
+{
+    MessagePopup("Restart", "You must restart your software\nto apply language configuration");
+}
+
+void report_language_error(const char *text)
+{
+    SetMouseCursor(VAL_DEFAULT_CURSOR);
+    MessagePopup("Error", text);
+}
+
+const char **new_label_table(int slots)
+{
+    auto table = static_cast<const char **>(std::malloc(sizeof(const char *) * static_cast<size_t>(slots)));
+    if (table)
+        std::fill(table, table + slots, LABEL_NO_DEF);
+    return table;
+}
+
+void set_language_folder_for_tests(const char *folder)
+{
+    test_folder = folder;
+}
+
+int Vexo_NumeroDeIdiomas(int *count)
+{
+    IniText ini = open_language_file();
+    *count = ini ? Ini_NumberOfSections(ini) : 0;
+    if (ini)
+        Ini_Dispose(ini);
+    return 0;
+}
+
+int Vexo_ObtenerIdiomas(char names[LANGUAGE_NAME_SLOTS][LANGUAGE_NAME_SIZE])
+{
+    for (int i = 0; i < LANGUAGE_NAME_SLOTS; i++)
+        names[i][0] = '\0';
+    IniText ini = open_language_file();
+    if (!ini)
+        return 0;
+    int count = std::min(Ini_NumberOfSections(ini), static_cast<int>(LANGUAGE_NAME_SLOTS));
+    for (int i = 0; i < count; i++) {
+        char *name = nullptr;
+        if (Ini_NthSectionName(ini, i + 1, &name) == 1 && name)
+            std::snprintf(names[i], LANGUAGE_NAME_SIZE, "%s", name);
+    }
+    Ini_Dispose(ini);
+    return 0;
+}
+
+int Vexo_SeleccionarIdioma(int *language)
+{
+    LanguageDialog d = build_language_dialog("Idioma / Language", "OK", "Quit");
+    language_dialog_panel = d.panel;
+    language_dialog_ring = d.ring;
+    language_dialog_ok = d.ok;
+    language_dialog_quit = d.quit;
+    InstallCtrlCallback(d.panel, d.ok, AceptarIdioma, nullptr);
+    InstallCtrlCallback(d.panel, d.quit, Salir_de_Instalacion, nullptr);
+    SetMouseCursor(VAL_DEFAULT_CURSOR);
+    DisplayPanel(d.panel);
+    *language = RunUserInterface();
+    return *language;
+}
+
+int AceptarIdioma(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int value = 0;
+    GetCtrlVal(panel, language_dialog_ring, &value);
+    DiscardPanel(panel);
+    QuitUserInterface(value);
+    return 0;
+}
+
+int Salir_de_Instalacion(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        QuitUserInterface(-1);
+    return 0;
+}
+
+int Vexo_Modificar_Idioma_Seleccionado(void)
+{
+    LanguageDialog d = build_language_dialog(label_or_no_def(LABEL_LANGUAGE), label_or_no_def(LABEL_ACCEPT),
+                                             label_or_no_def(LABEL_CANCEL));
+    InstallPopup(d.panel);
+    SetMouseCursor(VAL_DEFAULT_CURSOR);
+    int value = -1;
+    for (;;) {
+        int panel = 0, control = 0;
+        if (GetUserEvent(VAL_WAIT, &panel, &control) != EVENT_COMMIT || panel != d.panel)
+            continue;
+        if (control == d.quit)
+            break;
+        if (control == d.ok) {
+            GetCtrlVal(d.panel, d.ring, &value);
+            break;
+        }
+    }
+    RemovePopup(0);
+    DiscardPanel(d.panel);
+    return value;
+}
+
+const char **Vexo_AsignarIdioma(void)
+{
+    if (VEXO_Idioma_RUSO == 1)
+        return russian_label_table();
+    if (font_check_clears_values())
+        return nullptr;
+    if (!language_file_exists()) {
+        report_file_not_found();
+        return nullptr;
+    }
+    int count = 0;
+    Vexo_NumeroDeIdiomas(&count);
+
+    char path[LANGUAGE_KEY_SIZE], stored[STORED_NUMBER_SIZE];
+    language_key_path(path, sizeof path);
+    unsigned size = 0;
+    int status = WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, reinterpret_cast<unsigned char *>(stored),
+                                  sizeof stored, &size);
+    int language = status == WT_REG_OK ? stored_number(stored) : 0;
+    if (status != WT_REG_OK || language < 1 || language > count) {
+        if (Vexo_SeleccionarIdioma(&language) == -1)
+            return nullptr;
+        store_language(language);
+    }
+
+    const char **table = nullptr;
+    if (load_section(language, &table) != LOADED)
+        return nullptr;
+    etiqueta = table;
+    return table;
+}
+
+void KLV6400_Selecciona_Idioma_ESP(void) { change_language(kSelectors[0]); }
+void KLV6400_Selecciona_Idioma_ENG(void) { change_language(kSelectors[1]); }
+void KLV6400_Selecciona_Idioma_ALE(void) { change_language(kSelectors[2]); }
+void KLV6400_Selecciona_Idioma_POR(void) { change_language(kSelectors[3]); }
+void KLV6400_Selecciona_Idioma_ITA(void) { change_language(kSelectors[4]); }
+void BXN9_Selecciona_Idioma_ESP(void) { change_language(kSelectors[0]); }
+void BXN9_Selecciona_Idioma_ENG(void) { change_language(kSelectors[1]); }
+void BXN9_Selecciona_Idioma_ALE(void) { change_language(kSelectors[2]); }
+void BXN9_Selecciona_Idioma_POR(void) { change_language(kSelectors[3]); }
+void BXN9_Selecciona_Idioma_ITA(void) { change_language(kSelectors[4]); }

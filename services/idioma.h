@@ -150,11 +150,13 @@ int Vexo_SeleccionarIdioma(int *language);
 int AceptarIdioma(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int Salir_de_Instalacion(int panel, int control, int event, void *callbackData, int eventData1,
                          int eventData2);
+// The start-up dialog's panel and controls while it is up (its callbacks read the ring).
+extern int language_dialog_panel, language_dialog_ring, language_dialog_ok, language_dialog_quit;
 // The language dialog as a modal popup over the running program: the chosen section number, or
 // -1 for cancel. Stores nothing.
 int Vexo_Modificar_Idioma_Seleccionado(void);
 
-// The settings key of the stored language number, and its value name.
+// The settings key of the stored language number ("SOFTWARE\<program>\Language"), and its value.
 #define LANGUAGE_VALUE_NAME "Language"
 void language_key_path(char path[], unsigned size);
 
@@ -165,6 +167,10 @@ void read_dialog_font(char font[301]);
 // Writes the text to the five font values, in their fixed order.
 void write_font_values(const char *font);
 void show_restart_request(void);
+// "Error" popup with the default cursor back.
+void report_language_error(const char *text);
+// A table of `slots` texts, each "NO DEF"; null when memory runs out.
+const char **new_label_table(int slots);
 
 // Tests point the language file at a folder of their own; null returns to the program's folder.
 void set_language_folder_for_tests(const char *folder);

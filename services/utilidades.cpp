@@ -6,10 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#if __has_include("platform/ui/userint.h")
 #include "platform/ui/userint.h"
-#define HAVE_USERINT 1
-#endif
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "services/programa.h"
@@ -154,14 +151,10 @@ void Vexo_GEN_Quitar_caracter_a_texto(const char caracter[], char texto[])
 
 void Vexo_GEN_Borra_tabla(int panel, int tabla)
 {
-#ifndef HAVE_USERINT
-    (void)panel, (void)tabla;
-#else
     SetCtrlAttribute(panel, tabla, ATTR_VISIBLE, 0);
     DeleteTableColumns(panel, tabla, 1, -1);
     DeleteTableRows(panel, tabla, 1, -1);
     SetCtrlAttribute(panel, tabla, ATTR_VISIBLE, 1);
-#endif
 }
 
 // False when the subkey does not fit: a cut path would name another key.
