@@ -1,0 +1,179 @@
+// BXN9 instantaneous measurements: one block of thirty singles, its values one at a time, and the
+// six distortion registers.
+#include "instruments/bxn9/bxn9_instantaneas.h"
+
+#include "instruments/bxn9/bxn9_registros.h"
+#include "instruments/comandos.h"
+
+namespace {
+
+int read_value(const LinkArgs &link, int k, float *out)
+{
+    const RegisterBlock block[] = {
+        {.function = kFnReadInput, .first = bxn9_registro_instantaneo(k), .count = 2, .form = Decode::Float}};
+    return read_blocks(link, block, out);
+}
+
+int read_thd(const LinkArgs &link, int j, float *out)
+{
+    const RegisterBlock block[] = {
+        {.function = kFnReadInput, .first = BXN9_REG_THD + j, .count = 1, .form = Decode::Word100}};
+    return read_blocks(link, block, out);
+}
+
+} // namespace
+
+int Vexo_BXN9_LeerDatosInstantaneos(int Puerto, unsigned char Identidad, float out[30], char *Telefono,
+                                    int TCP_Puerto, char *IP)
+{
+    static const RegisterBlock kBloque[] = {
+        {.function = kFnReadInput, .first = BXN9_REG_INSTANTANEOS, .count = BXN9_REGS_INSTANTANEOS,
+         .form = Decode::Float}};
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBloque, out);
+}
+
+int Vexo_BXN9_Leer_V1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V1, out);
+}
+int Vexo_BXN9_Leer_V2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V2, out);
+}
+int Vexo_BXN9_Leer_V3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V3, out);
+}
+int Vexo_BXN9_Leer_V12(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V12, out);
+}
+int Vexo_BXN9_Leer_V23(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V23, out);
+}
+int Vexo_BXN9_Leer_V31(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V31, out);
+}
+int Vexo_BXN9_Leer_IL1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IL1, out);
+}
+int Vexo_BXN9_Leer_IL2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IL2, out);
+}
+int Vexo_BXN9_Leer_IL3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IL3, out);
+}
+int Vexo_BXN9_Leer_IFN(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IFN, out);
+}
+int Vexo_BXN9_Leer_P1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P1, out);
+}
+int Vexo_BXN9_Leer_P2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P2, out);
+}
+int Vexo_BXN9_Leer_P3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P3, out);
+}
+int Vexo_BXN9_Leer_P123(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P123, out);
+}
+int Vexo_BXN9_Leer_Q1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q1, out);
+}
+int Vexo_BXN9_Leer_Q2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q2, out);
+}
+int Vexo_BXN9_Leer_Q3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q3, out);
+}
+int Vexo_BXN9_Leer_Q123(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q123, out);
+}
+int Vexo_BXN9_Leer_S1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S1, out);
+}
+int Vexo_BXN9_Leer_S2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S2, out);
+}
+int Vexo_BXN9_Leer_S3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S3, out);
+}
+int Vexo_BXN9_Leer_S123(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S123, out);
+}
+int Vexo_BXN9_Leer_PF1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF1, out);
+}
+int Vexo_BXN9_Leer_PF2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF2, out);
+}
+int Vexo_BXN9_Leer_PF3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF3, out);
+}
+int Vexo_BXN9_Leer_PF(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF, out);
+}
+int Vexo_BXN9_Leer_FR(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_FR, out);
+}
+int Vexo_BXN9_Leer_VFMEDIA(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_VFMEDIA, out);
+}
+int Vexo_BXN9_Leer_VLMEDIA(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_VLMEDIA, out);
+}
+int Vexo_BXN9_Leer_IMEDIA(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IMEDIA, out);
+}
+
+int Vexo_BXN9_Leer_THDV1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 0, out);
+}
+int Vexo_BXN9_Leer_THDV2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 1, out);
+}
+int Vexo_BXN9_Leer_THDV3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 2, out);
+}
+int Vexo_BXN9_Leer_THDIL1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 3, out);
+}
+int Vexo_BXN9_Leer_THDIL2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 4, out);
+}
+int Vexo_BXN9_Leer_THDIL3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 5, out);
+}

@@ -1,0 +1,199 @@
+// The generic runners every command set uses.
+#include "instruments/comandos.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "link/modbus_transporte.h"
+#include "link/tramas.h"
+#include "platform/utility/utility.h"
+
+unsigned char Trama_Envio[kTramaCompartida];
+unsigned char Trama_Respuesta[kTramaCompartida];
+
+namespace {
+
+constexpr int kDataOffset = 3;  // address, function, byte count
+
+// The request and reply buffers of one command: the shared pair, or buffers of the call.
+struct FrameBuffers {
+    unsigned char own_request[kCommandRequestSize];
+    unsigned char own_reply[kCommandReplySize];
+    unsigned char *request;
+    unsigned char *reply;
+    int reply_size;
+
+    explicit FrameBuffers(Frames frames)
+    {
+        if (frames == Frames::Shared) {
+            request = Trama_Envio;
+            reply = Trama_Respuesta;
+            reply_size = sizeof Trama_Respuesta;
+        } else {
+            request = own_request;
+            reply = own_reply;
+            reply_size = sizeof own_reply;
+        }
+    }
+};
+
+float single(const unsigned char *b)
+{
+    const uint32_t bits = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+                          static_cast<uint32_t>(b[2]) << 8 | b[3];
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+int32_t int32(const unsigned char *b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+                                static_cast<uint32_t>(b[2]) << 8 | b[3]);
+}
+
+uint16_t word(const unsigned char *b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
+int16_t signed_word(const unsigned char *b) { return static_cast<int16_t>(word(b)); }
+
+bool four_bytes(Decode form)
+{
+    return form == Decode::Float || form == Decode::Double || form == Decode::Int32 || form == Decode::Int32Double;
+}
+
+template <typename T, typename F>
+void store(void *out, int dest, int values, int width, const unsigned char *data, F convert)
+{
+    T *to = static_cast<T *>(out) + dest;
+    for (int i = 0; i < values; ++i)
+        to[i] = static_cast<T>(convert(data + width * i));
+}
+
+int data_bytes(unsigned char function, int count) { return function == kFnReadCoils ? (count + 7) / 8 : 2 * count; }
+
+int fold(int code) { return code == 1 ? 1 : -1; }
+
+} // namespace
+
+void decode_values(Decode form, const unsigned char *data, int registers, void *out, int dest)
+{
+    const int width = four_bytes(form) ? 4 : 2;
+    const int values = four_bytes(form) ? registers / 2 : registers;
+    switch (form) {
+    case Decode::None: break;
+    case Decode::Float: store<float>(out, dest, values, width, data, single); break;
+    case Decode::Double: store<double>(out, dest, values, width, data, single); break;
+    case Decode::Word: store<uint16_t>(out, dest, values, width, data, word); break;
+    case Decode::Int32: store<int32_t>(out, dest, values, width, data, int32); break;
+    case Decode::Word100:
+        store<float>(out, dest, values, width, data, [](const unsigned char *b) { return signed_word(b) / 100.0; });
+        break;
+    case Decode::Raw: std::memcpy(static_cast<unsigned char *>(out) + dest, data, 2 * registers); break;
+    case Decode::Int32Double: store<double>(out, dest, values, width, data, int32); break;
+    case Decode::SignedWordFloat: store<float>(out, dest, values, width, data, signed_word); break;
+    case Decode::WordFloat: store<float>(out, dest, values, width, data, word); break;
+    case Decode::WordInt32: store<int32_t>(out, dest, values, width, data, word); break;
+    case Decode::WordDouble: store<double>(out, dest, values, width, data, word); break;
+    case Decode::UWord100:
+        store<float>(out, dest, values, width, data, [](const unsigned char *b) { return word(b) / 100.0; });
+        break;
+    }
+}
+
+bool reply_holds(const unsigned char *reply, unsigned char function, int count)
+{
+    const int bytes = data_bytes(function, count);
+    return modbus_reply_length >= kDataOffset + bytes && reply[2] == bytes;
+}
+
+int command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
+                        int reply_size, int expected, int show_errors)
+{
+    return Vexo_Transmitir_Modbus(link.Puerto, request, length, reply, expected, show_errors, link.Telefono,
+                                  link.TCP_Puerto, link.IP, reply_size);
+}
+
+int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, void *out, Frames frames)
+{
+    FrameBuffers buffers(frames);
+    const RegisterBlock *read = nullptr;  // the transaction the span rows decode
+    for (int i = 0; i < n; ++i) {
+        const RegisterBlock &b = blocks[i];
+        if (b.span) {
+            // A span outside its transaction's registers is a fault of the table.
+            if (read == nullptr || b.first < read->first || b.first + b.count > read->first + read->count)
+                return -1;
+            decode_values(b.form, buffers.reply + kDataOffset + 2 * (b.first - read->first), b.count, out, b.dest);
+            continue;
+        }
+        if (b.function == kFnReadCoils)
+            Vexo_Comando_0x1(link.Identidad, b.first, b.count, buffers.request);
+        else
+            Vexo_Comando_Lectura(link.Identidad, b.function, b.first, b.count, buffers.request);
+        const int expected = b.expected >= 0 ? b.expected : data_bytes(b.function, b.count);
+        if (command_transaction(link, buffers.request, kLongitudLectura, buffers.reply, buffers.reply_size, expected,
+                                b.show_errors) != 1)
+            return -1;
+        // A reply short of the values asked for would show bytes never received.
+        if (!reply_holds(buffers.reply, b.function, b.count))
+            return -1;
+        if (b.function == kFnReadCoils)
+            std::memcpy(static_cast<unsigned char *>(out) + b.dest, buffers.reply + kDataOffset,
+                        data_bytes(b.function, b.count));
+        else
+            decode_values(b.form, buffers.reply + kDataOffset, b.count, out, b.dest);
+        read = &b;
+        if (b.pause > 0)
+            Delay(b.pause);
+    }
+    return 1;
+}
+
+int write_registers(const LinkArgs &link, int first, int count, const unsigned char *data, int show_errors,
+                    Frames frames)
+{
+    const WriteBlock block{.first = first, .count = count, .offset = 0, .pause = 0, .show_errors = show_errors};
+    return write_blocks(link, &block, 1, data, frames);
+}
+
+int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const unsigned char *data, Frames frames)
+{
+    FrameBuffers buffers(frames);
+    for (int i = 0; i < n; ++i) {
+        const WriteBlock &b = blocks[i];
+        if (b.count < 0 || b.count > kMaxWriteRegisters)
+            return -1;
+        int length = 2 * b.count;
+        Vexo_Comando_16(link.Identidad, b.first, b.count, data + b.offset, buffers.request, &length);
+        if (command_transaction(link, buffers.request, length, buffers.reply, buffers.reply_size,
+                                kRtuWriteReplyLength, b.show_errors) != 1)
+            return -1;
+        if (b.pause > 0)
+            Delay(b.pause);
+    }
+    return 1;
+}
+
+int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_errors, Frames frames)
+{
+    FrameBuffers buffers(frames);
+    Vexo_Comando_0x5(link.Identidad, coil, state ? kCoilOn : kCoilOff, buffers.request);
+    return fold(command_transaction(link, buffers.request, kLongitudBobina, buffers.reply, buffers.reply_size,
+                                    kRtuWriteReplyLength, show_errors));
+}
+
+int clear_a9(const LinkArgs &link, unsigned char code, int show_errors, Frames frames)
+{
+    FrameBuffers buffers(frames);
+    Vexo_Comando_0x0E_2(link.Identidad, code, buffers.request);
+    return fold(command_transaction(link, buffers.request, kLongitud0x0E_2, buffers.reply, buffers.reply_size,
+                                    kReplyA9, show_errors));
+}
+
+int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, int show_errors,
+                        Frames frames)
+{
+    FrameBuffers buffers(frames);
+    Vexo_Comando_0x0E(link.Identidad, password, code, buffers.request);
+    return fold(command_transaction(link, buffers.request, kLongitud0x0E, buffers.reply, buffers.reply_size,
+                                    kReplyAACC, show_errors));
+}
