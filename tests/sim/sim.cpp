@@ -3,6 +3,7 @@
 #include "tests/sim/frame.h"
 #include "tests/sim/sim_impl.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -84,7 +85,13 @@ double Sim::Impl::seconds() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Sim::Sim() : impl_(std::make_unique<Impl>()) {}
+Sim::Sim() : impl_(std::make_unique<Impl>())
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    impl_->clock_base = timegm(&local);
+}
 
 Sim::~Sim() { stop(); }
 
@@ -180,6 +187,70 @@ float Sim::get_float(Table table, uint16_t reg) const
     return value;
 }
 
+void Sim::set_coils(uint16_t first, const std::vector<bool> &states)
+{
+    std::lock_guard lock(impl_->mu);
+    for (size_t i = 0; i < states.size(); ++i)
+        impl_->coils[static_cast<uint16_t>(first + i)] = states[i];
+}
+
+bool Sim::get_coil(uint16_t coil) const
+{
+    std::lock_guard lock(impl_->mu);
+    auto it = impl_->coils.find(coil);
+    return it != impl_->coils.end() && it->second;
+}
+
+void Sim::set_file_record(uint16_t file, uint16_t record, const std::vector<uint16_t> &words)
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->files[{file, record}] = words;
+}
+
+void Sim::clear_file(uint16_t file)
+{
+    std::lock_guard lock(impl_->mu);
+    std::erase_if(impl_->files, [&](const auto &entry) { return entry.first.first == file; });
+}
+
+size_t Sim::file_records(uint16_t file) const
+{
+    std::lock_guard lock(impl_->mu);
+    return static_cast<size_t>(std::count_if(impl_->files.begin(), impl_->files.end(),
+                                             [&](const auto &entry) { return entry.first.first == file; }));
+}
+
+void Sim::set_clock(const ClockBytes &c)
+{
+    std::tm t{};
+    t.tm_year = 100 + c[0];
+    t.tm_mon = c[1] - 1;
+    t.tm_mday = c[2];
+    t.tm_hour = c[3];
+    t.tm_min = c[4];
+    t.tm_sec = c[5];
+    std::lock_guard lock(impl_->mu);
+    impl_->clock_base = timegm(&t);
+    impl_->clock_set = std::chrono::steady_clock::now();
+}
+
+Sim::ClockBytes Sim::clock() const
+{
+    std::lock_guard lock(impl_->mu);
+    auto running = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - impl_->clock_set);
+    std::time_t now = impl_->clock_base + static_cast<std::time_t>(running.count());
+    std::tm t{};
+    gmtime_r(&now, &t);
+    return {static_cast<uint8_t>(t.tm_year - 100), static_cast<uint8_t>(t.tm_mon + 1), static_cast<uint8_t>(t.tm_mday),
+            static_cast<uint8_t>(t.tm_hour), static_cast<uint8_t>(t.tm_min), static_cast<uint8_t>(t.tm_sec)};
+}
+
+void Sim::add_clear_hook(ClearHook hook)
+{
+    std::lock_guard lock(impl_->mu);
+    impl_->clear_hooks.push_back(std::move(hook));
+}
+
 void Sim::add_hook(Hook hook)
 {
     std::lock_guard lock(impl_->mu);
@@ -262,12 +333,142 @@ std::vector<uint8_t> read_registers(const std::map<uint16_t, uint16_t> &table, c
 
 } // namespace
 
-std::vector<uint8_t> Sim::Impl::execute(Sim &, const std::vector<uint8_t> &body)
+// The user password of the guarded clears lives in this input register (where it exists).
+constexpr uint16_t kUserPasswordRegister = 2050;
+
+std::map<uint16_t, uint16_t> *Sim::Impl::writable(uint16_t reg)
+{
+    if (holding.count(reg))
+        return &holding;
+    if (input.count(reg))
+        return &input;
+    return nullptr;
+}
+
+std::vector<uint8_t> Sim::Impl::read_coils(const std::vector<uint8_t> &body)
+{
+    if (body.size() != 6)
+        return exception_pdu(kReadCoils, kIllegalDataValue);
+    unsigned first = be16(&body[2]), count = be16(&body[4]);
+    if (count < 1 || count > 2000)
+        return exception_pdu(kReadCoils, kIllegalDataValue);
+    std::vector<uint8_t> pdu{kReadCoils, static_cast<uint8_t>((count + 7) / 8)};
+    pdu.resize(2 + pdu[1], 0);
+    for (unsigned i = 0; i < count; ++i) {
+        auto it = coils.find(static_cast<uint16_t>(first + i));
+        if (first + i > 0xFFFF || it == coils.end())
+            return exception_pdu(kReadCoils, kIllegalDataAddress);
+        if (it->second)
+            pdu[2 + i / 8] |= static_cast<uint8_t>(1 << (i % 8));
+    }
+    return pdu;
+}
+
+std::vector<uint8_t> Sim::Impl::write_coil(const std::vector<uint8_t> &body)
+{
+    if (body.size() != 6)
+        return exception_pdu(kWriteCoil, kIllegalDataValue);
+    uint16_t coil = be16(&body[2]), value = be16(&body[4]);
+    if (value != 0xFF00 && value != 0x0000)
+        return exception_pdu(kWriteCoil, kIllegalDataValue);
+    if (!coils.count(coil))
+        return exception_pdu(kWriteCoil, kIllegalDataAddress);
+    coils[coil] = value == 0xFF00;
+    return {body.begin() + 1, body.end()};
+}
+
+std::vector<uint8_t> Sim::Impl::write_registers(const std::vector<uint8_t> &body)
+{
+    uint8_t fn = body[1];
+    uint16_t first = body.size() >= 4 ? be16(&body[2]) : 0;
+    std::vector<uint16_t> values;
+    if (fn == kWriteRegister) {
+        if (body.size() != 6)
+            return exception_pdu(fn, kIllegalDataValue);
+        values.push_back(be16(&body[4]));
+    } else {
+        if (body.size() < 7 || body.size() != 7u + body[6])
+            return exception_pdu(fn, kIllegalDataValue);
+        unsigned count = be16(&body[4]);
+        if (count < 1 || count > 123 || body[6] != 2 * count)
+            return exception_pdu(fn, kIllegalDataValue);
+        for (unsigned i = 0; i < count; ++i)
+            values.push_back(be16(&body[7 + 2 * i]));
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        if (first + i > 0xFFFF || !writable(static_cast<uint16_t>(first + i)))
+            return exception_pdu(fn, kIllegalDataAddress);
+    for (size_t i = 0; i < values.size(); ++i) {
+        uint16_t reg = static_cast<uint16_t>(first + i);
+        (*writable(reg))[reg] = values[i];
+    }
+    if (fn == kWriteRegister)
+        return {body.begin() + 1, body.end()};
+    return {body.begin() + 1, body.begin() + 6};
+}
+
+std::vector<uint8_t> Sim::Impl::read_file_record(const std::vector<uint8_t> &body)
+{
+    if (body.size() < 3 || body.size() != 3u + body[2] || body[2] < 7 || body[2] > 0xF5 || body[2] % 7)
+        return exception_pdu(kReadFileRecord, kIllegalDataValue);
+    std::vector<uint8_t> pdu{kReadFileRecord, 0};
+    for (size_t at = 3; at < body.size(); at += 7) {
+        uint16_t file = be16(&body[at + 1]), record = be16(&body[at + 3]), length = be16(&body[at + 5]);
+        auto it = files.find({file, record});
+        if (body[at] != kFileReferenceType || it == files.end() || length < 1 || length > it->second.size())
+            return exception_pdu(kReadFileRecord, kIllegalDataAddress);
+        pdu.push_back(static_cast<uint8_t>(1 + 2 * length));
+        pdu.push_back(kFileReferenceType);
+        for (uint16_t i = 0; i < length; ++i)
+            put16(pdu, it->second[i]);
+    }
+    if (pdu.size() - 2 > 0xF5)
+        return exception_pdu(kReadFileRecord, kIllegalDataValue);
+    pdu[1] = static_cast<uint8_t>(pdu.size() - 2);
+    return pdu;
+}
+
+std::vector<uint8_t> Sim::Impl::private_function(Sim &sim, const std::vector<uint8_t> &body)
+{
+    std::vector<uint8_t> echo(body.begin() + 1, body.end());
+    uint8_t sub = body.size() > 2 ? body[2] : 0;
+    if (sub == kPrivateClock && body.size() == 10) {
+        sim.set_clock({body[4], body[5], body[6], body[7], body[8], body[9]});
+        return echo;
+    }
+    uint8_t form, code;
+    bool accepted;
+    if (sub == kPrivateClear && body.size() == 6) {
+        form = kPrivateClear;
+        code = body[3];
+        accepted = (code >= 0xA0 && code <= 0xA3) || code == 0xA6;
+    } else if (sub == kPrivateGuarded && body.size() == 8 && body[3] == kPrivateGuarded2) {
+        form = kPrivateGuarded;
+        code = body[6];
+        auto password = input.find(kUserPasswordRegister);
+        accepted = code >= 1 && code <= 7 && (password == input.end() || password->second == be16(&body[4]));
+    } else {
+        return exception_pdu(kPrivate, kIllegalFunction);
+    }
+    if (!accepted)
+        return exception_pdu(kPrivate, kIllegalDataValue);
+    for (auto &hook : clear_hooks)
+        hook(sim, form, code);
+    return echo;
+}
+
+std::vector<uint8_t> Sim::Impl::execute(Sim &sim, const std::vector<uint8_t> &body)
 {
     uint8_t fn = body[1];
     switch (fn) {
+    case kReadCoils: return read_coils(body);
     case kReadHoldingRegisters: return read_registers(holding, body);
     case kReadInputRegisters: return read_registers(input, body);
+    case kWriteCoil: return write_coil(body);
+    case kWriteRegister:
+    case kWriteRegisters: return write_registers(body);
+    case kReadFileRecord: return read_file_record(body);
+    case kPrivate: return private_function(sim, body);
     default: return exception_pdu(fn, kIllegalFunction);
     }
 }

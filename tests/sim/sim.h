@@ -115,6 +115,30 @@ public:
     float get_float(Table table, uint16_t reg) const;
     uint32_t get_u32(Table table, uint16_t reg) const;
 
+    // Coils (function 1 reads them, 5 writes one).
+    void set_coils(uint16_t first, const std::vector<bool> &states);
+    bool get_coil(uint16_t coil) const;
+
+    // History files (function 20): a record of `words` registers; a read may ask for fewer.
+    void set_file_record(uint16_t file, uint16_t record, const std::vector<uint16_t> &words);
+    void clear_file(uint16_t file);
+    size_t file_records(uint16_t file) const;
+
+    // The instrument's clock as six bytes: year - 2000, month, day, hour, minute, second. It runs
+    // on from the value last set (here, or by the private function's clock form); at first from
+    // the computer's local time. Out-of-range fields roll over into the next ones.
+    using ClockBytes = std::array<uint8_t, 6>;
+    void set_clock(const ClockBytes &clock);
+    ClockBytes clock() const;
+
+    // Private function 0x0E: clears are answered with an echo of the request. The A9 form takes
+    // the codes 0xA0 to 0xA3 and 0xA6; the AA CC form the codes 1 to 7, and only with the user
+    // password that input register 2050 holds, where that register exists. Anything else is
+    // refused with exception 3. An accepted clear calls these hooks with its form (0xA9 or
+    // 0xAA) and code.
+    using ClearHook = std::function<void(Sim &, uint8_t form, uint8_t code)>;
+    void add_clear_hook(ClearHook hook);
+
     void add_hook(Hook hook);
     double seconds() const;  // since the simulator was made
 

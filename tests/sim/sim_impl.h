@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -31,7 +32,12 @@ struct Sim::Impl {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     uint8_t address = 1;
     std::map<uint16_t, uint16_t> holding, input;
+    std::map<uint16_t, bool> coils;
+    std::map<std::pair<uint16_t, uint16_t>, std::vector<uint16_t>> files;  // (file, record)
+    std::time_t clock_base = 0;  // the clock's fields when set, taken as UTC
+    std::chrono::steady_clock::time_point clock_set = start;
     std::vector<Hook> hooks;
+    std::vector<ClearHook> clear_hooks;
     std::deque<Fault> faults;
     std::vector<Request> log;
     std::vector<uint8_t> last_reply;
@@ -52,6 +58,12 @@ struct Sim::Impl {
     Answer take_frame(Sim &sim, const std::vector<uint8_t> &frame, Framing framing);
     // The reply's protocol data unit (function code on) for a request (address on, no CRC).
     std::vector<uint8_t> execute(Sim &sim, const std::vector<uint8_t> &body);
+    std::vector<uint8_t> read_coils(const std::vector<uint8_t> &body);
+    std::vector<uint8_t> write_coil(const std::vector<uint8_t> &body);
+    std::vector<uint8_t> write_registers(const std::vector<uint8_t> &body);
+    std::vector<uint8_t> read_file_record(const std::vector<uint8_t> &body);
+    std::vector<uint8_t> private_function(Sim &sim, const std::vector<uint8_t> &body);
+    std::map<uint16_t, uint16_t> *writable(uint16_t reg);
 
     // Link thread.
     bool start_thread(Sim &sim, Framing link_framing);

@@ -91,6 +91,7 @@ class SimTcp : public ::testing::Test {
 protected:
     sim::Sim s;
     Peer peer;
+    uint16_t port = 0;
     void SetUp() override
     {
         s.set_address(7);
@@ -99,7 +100,7 @@ protected:
     }
     void start(sim::Framing framing)
     {
-        uint16_t port = s.start_tcp(0, framing);
+        port = s.start_tcp(0, framing);
         ASSERT_NE(port, 0);
         connect_tcp(peer, port);
     }
@@ -196,4 +197,186 @@ TEST(SimPty, CarriesRtuFramesCutByTheirLengthOrBySilence)
     port.fd = open(path.c_str(), O_RDWR | O_NOCTTY);
     port.send(req);
     EXPECT_EQ(port.receive(reply.size()), reply);
+}
+
+// The same requests over each of the three links answer with the same frames.
+enum class LinkKind { RtuTcp, Mbap, Pty };
+
+class SimLinks : public ::testing::TestWithParam<LinkKind> {
+protected:
+    sim::Sim s;
+    Peer peer;
+    uint16_t transaction = 0x0100;
+
+    void SetUp() override
+    {
+        s.set_address(1);
+        s.set_holding_registers(2102, {2, 150, 7, 250});
+        s.set_input_registers(2050, {0x04D2});  // the user password, 1234
+        s.set_coils(4, {true});
+        s.set_file_record(8, 0, {0x0102, 0x0304, 0x0506, 0x0708, 0x090A, 0x0B0C, 2301, 2302, 2303});
+        if (GetParam() == LinkKind::Pty) {
+            std::string path = s.start_pty();
+            ASSERT_FALSE(path.empty());
+            peer.fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(peer.fd, 0);
+        } else {
+            uint16_t port = s.start_tcp(0, GetParam() == LinkKind::Mbap ? sim::Framing::Mbap : sim::Framing::Rtu);
+            ASSERT_NE(port, 0);
+            connect_tcp(peer, port);
+        }
+    }
+    Bytes frame(const Bytes &body) const
+    {
+        if (GetParam() != LinkKind::Mbap)
+            return with_crc(body);
+        Bytes f{static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0, 0, 0,
+                static_cast<uint8_t>(body.size())};
+        f.insert(f.end(), body.begin(), body.end());
+        return f;
+    }
+    std::vector<Bytes> sent;
+    // Sends one request, returns the reply's body (address on; CRC or header checked and gone).
+    Bytes exchange(const Bytes &body, size_t reply_size)
+    {
+        ++transaction;
+        sent.push_back(frame(body));
+        peer.send(sent.back());
+        Bytes got = peer.receive(frame(Bytes(reply_size, 0)).size());
+        if (got.empty())
+            return got;
+        Bytes expected_frame = frame(Bytes(got.begin() + (GetParam() == LinkKind::Mbap ? 6 : 0),
+                                           got.end() - (GetParam() == LinkKind::Mbap ? 0 : 2)));
+        EXPECT_EQ(got, expected_frame) << "CRC or header of the reply";
+        return GetParam() == LinkKind::Mbap ? Bytes(got.begin() + 6, got.end()) : Bytes(got.begin(), got.end() - 2);
+    }
+};
+
+TEST_P(SimLinks, AnswersEveryFunctionAsARealSlave)
+{
+    struct Case {
+        const char *what;
+        Bytes request, reply;
+    } cases[] = {
+        {"read holding", {1, 3, 0x08, 0x36, 0, 4}, {1, 3, 8, 0, 2, 0, 150, 0, 7, 0, 250}},
+        {"read input", {1, 4, 0x08, 0x02, 0, 1}, {1, 4, 2, 0x04, 0xD2}},
+        {"write several", {1, 16, 0x08, 0x37, 0, 2, 4, 0, 99, 0, 98}, {1, 16, 0x08, 0x37, 0, 2}},
+        {"read them back", {1, 3, 0x08, 0x36, 0, 3}, {1, 3, 6, 0, 2, 0, 99, 0, 98}},
+        {"write one", {1, 6, 0x08, 0x39, 0x12, 0x34}, {1, 6, 0x08, 0x39, 0x12, 0x34}},
+        {"write past the map", {1, 16, 0x08, 0x38, 0, 3, 6, 0, 1, 0, 2, 0, 3}, {1, 0x90, 2}},
+        {"read coil", {1, 1, 0, 4, 0, 1}, {1, 1, 1, 1}},
+        {"switch coil off", {1, 5, 0, 4, 0, 0}, {1, 5, 0, 4, 0, 0}},
+        {"coil is off", {1, 1, 0, 4, 0, 1}, {1, 1, 1, 0}},
+        {"coil value not FF00 or 0", {1, 5, 0, 4, 0x12, 0}, {1, 0x85, 3}},
+        {"unknown coil", {1, 1, 0, 5, 0, 1}, {1, 0x81, 2}},
+        {"file record", {1, 0x14, 7, 6, 0, 8, 0, 0, 0, 9},
+         {1, 0x14, 20, 19, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x08, 0xFD, 0x08, 0xFE, 0x08, 0xFF}},
+        {"missing record", {1, 0x14, 7, 6, 0, 8, 0, 1, 0, 9}, {1, 0x94, 2}},
+        {"A9 clear", {1, 0x0E, 0xA9, 0xA0, 0xFF, 0xFF}, {1, 0x0E, 0xA9, 0xA0, 0xFF, 0xFF}},
+        {"A9 unknown code", {1, 0x0E, 0xA9, 0xA4, 0xFF, 0xFF}, {1, 0x8E, 3}},
+        {"AA CC clear", {1, 0x0E, 0xAA, 0xCC, 0x04, 0xD2, 7, 0xFF}, {1, 0x0E, 0xAA, 0xCC, 0x04, 0xD2, 7, 0xFF}},
+        {"AA CC wrong password", {1, 0x0E, 0xAA, 0xCC, 0x04, 0xD3, 7, 0xFF}, {1, 0x8E, 3}},
+        {"clock", {1, 0x0E, 0xA3, 0, 0x1A, 0x0C, 0x0E, 0x09, 0x05, 0x03},
+         {1, 0x0E, 0xA3, 0, 0x1A, 0x0C, 0x0E, 0x09, 0x05, 0x03}},
+    };
+    std::vector<std::pair<uint8_t, uint8_t>> clears;
+    s.add_clear_hook([&](sim::Sim &, uint8_t form, uint8_t code) { clears.emplace_back(form, code); });
+    for (const Case &c : cases)
+        EXPECT_EQ(exchange(c.request, c.reply.size()), c.reply) << c.what;
+
+    EXPECT_EQ(s.get_register(sim::Table::Holding, 2105), 0x1234);
+    EXPECT_EQ(clears, (std::vector<std::pair<uint8_t, uint8_t>>{{0xA9, 0xA0}, {0xAA, 7}}));
+    auto clock = s.clock();
+    EXPECT_EQ(std::vector<int>(clock.begin(), clock.begin() + 5), (std::vector<int>{0x1A, 12, 14, 9, 5}));
+    ASSERT_TRUE(s.wait_requests(std::size(cases)));
+    auto log = s.requests();
+    EXPECT_EQ(log[2].raw, sent[2]);
+    EXPECT_EQ(log[2].first, 2103);
+    EXPECT_EQ(log[2].words(), (std::vector<uint16_t>{99, 98}));
+    EXPECT_EQ(log[11].file, 8);
+    EXPECT_EQ(log[11].count, 9);
+    EXPECT_EQ(log.back().data, Bytes(cases[std::size(cases) - 1].request.begin() + 2, cases[std::size(cases) - 1].request.end()));
+}
+
+std::string link_name(const ::testing::TestParamInfo<LinkKind> &info)
+{
+    switch (info.param) {
+    case LinkKind::RtuTcp: return "RtuOverTcp";
+    case LinkKind::Mbap: return "ModbusTcp";
+    default: return "Pty";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLink, SimLinks, ::testing::Values(LinkKind::RtuTcp, LinkKind::Mbap, LinkKind::Pty),
+                         link_name);
+
+TEST_F(SimTcp, EachFaultShapesTheReplyOfOneRequest)
+{
+    start(sim::Framing::Rtu);
+    Bytes read = with_crc({7, 3, 0x08, 0x01, 0, 1});
+    Bytes good = with_crc({7, 3, 2, 0x12, 0x34});
+    Bytes bad_crc = good;
+    bad_crc[5] ^= 0xFF;
+    struct Case {
+        const char *what;
+        sim::Fault fault;
+        std::vector<Bytes> blocks;
+    } cases[] = {
+        {"no reply", sim::Fault::no_reply(), {}},
+        {"split", sim::Fault::split(0.1, 2), {{7, 3}, Bytes(good.begin() + 2, good.end())}},
+        {"wrong CRC", sim::Fault::bad_crc(), {bad_crc}},
+        {"exception", sim::Fault::exception(4), {with_crc({7, 0x83, 4})}},
+        {"over-long", sim::Fault::over_long(3), {with_crc({7, 3, 5, 0x12, 0x34, 0xEE, 0xEE, 0xEE})}},
+        {"other slave", sim::Fault::other_address(9), {with_crc({9, 3, 2, 0x12, 0x34})}},
+        {"stale", sim::Fault::stale(0.1), {with_crc({9, 3, 2, 0x12, 0x34}), good}},
+        {"none", sim::Fault::none(), {good}},
+    };
+    for (const Case &c : cases)
+        s.push_fault(c.fault);
+    for (const Case &c : cases) {
+        peer.send(read);
+        EXPECT_EQ(peer.blocks(0.2), c.blocks) << c.what;
+    }
+    EXPECT_EQ(s.pending_faults(), 0u);
+
+    // Not before its delay.
+    s.push_fault(sim::Fault::delay(0.4));
+    peer.send(read);
+    EXPECT_EQ(peer.receive(good.size(), 0.2), Bytes{});
+    EXPECT_EQ(peer.receive(good.size(), 1.0), good);
+
+    // A request that gets no reply is not carried out either.
+    s.push_fault(sim::Fault::no_reply());
+    peer.send(with_crc({7, 6, 0x08, 0x01, 0, 5}));
+    EXPECT_EQ(peer.receive(1), Bytes{});
+    EXPECT_EQ(s.get_register(sim::Table::Holding, 2049), 0x1234);
+
+    // A dropped connection: the next one is served again.
+    s.push_fault(sim::Fault::drop());
+    peer.send(read);
+    EXPECT_TRUE(peer.closed_by_peer());
+    Peer again;
+    connect_tcp(again, port);
+    again.send(read);
+    EXPECT_EQ(again.receive(good.size()), good);
+    EXPECT_EQ(s.connections(), 2);
+}
+
+TEST_F(SimTcp, ModbusTcpFaultsTouchTheTransactionIdentifier)
+{
+    start(sim::Framing::Mbap);
+    s.push_fault(sim::Fault::none());
+    s.push_fault(sim::Fault::other_transaction());
+    s.push_fault(sim::Fault::stale(0.1));
+    s.push_fault(sim::Fault::bad_crc());
+    auto request = [](uint8_t id) { return Bytes{0, id, 0, 0, 0, 6, 7, 3, 0x08, 0x01, 0, 1}; };
+    auto reply = [](uint8_t id) { return Bytes{0, id, 0, 0, 0, 5, 7, 3, 2, 0x12, 0x34}; };
+    peer.send(request(1));
+    EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(1)});
+    peer.send(request(2));
+    EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(3)});
+    peer.send(request(3));
+    EXPECT_EQ(peer.blocks(0.2), (std::vector<Bytes>{reply(3), reply(3)}));
+    peer.send(request(4));
+    EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(4)}) << "no CRC to spoil";
 }
