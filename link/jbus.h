@@ -1,0 +1,87 @@
+#pragma once
+// The JBus exchange: one request/reply with an instrument that speaks JBus/Modbus RTU framing,
+// over a direct serial port, a dial-up modem on a serial port, a direct TCP link (RTU frames on a
+// socket) or the PC relay. Unlike the Modbus transport it opens and closes its own port or
+// connection around every exchange (a modem call stays up between exchanges), retries within
+// fixed limits, and reports its failures in words through the link's error popup.
+
+// The reply buffer must hold at least this many bytes, and at least the request length + 2:
+// header, a byte count of up to 255 data bytes, CRC.
+constexpr int JBUS_REPLY_SIZE = 260;
+
+// Two-wire line: read back and discard the echo of each request. 0; nothing in the program turns
+// it on. (The trace switches Traza_Decimal and Traza_Hexadecimal are in link/modem.h.)
+extern int Quitar_ECO_232;
+
+// Seconds added to the serial reply time-out: for phone numbers that begin with "6" (once per run
+// the settings value GSM\Extra_timeout is added to it), for other numbers, and for ports above 3.
+extern float Timeout_Extra_GSM;
+extern float Timeout_Extra_Modem;
+extern float Timeout_Extra_Puerto;
+
+// One exchange. 0 success, 1 failure.
+//   puerto: serial port number (COM1 = 1); passed on to the other PC on the relay link.
+//   pregunta: the request from the slave address on, without CRC; the CRC is written behind it,
+//     so the buffer holds longitud + 2 bytes.
+//   respuesta: JBUS_REPLY_SIZE bytes at least. After success: for a write reply (5, 6, 16) the
+//     first eight bytes are 1; otherwise the reply as received (on the serial link only the first
+//     three bytes for functions other than 3 and 4).
+//   velocidad: baud rate; chooses the time-out and, on a modem link, the speed the modem must report.
+//   telefono: number to dial, empty for a direct link. Cut in place at its first blank.
+//   visualiza: nonzero hands the failure texts to the error popup.
+//   extra: nonzero lengthens the time-outs (+2.0 s serial, +2000 ms TCP).
+//   ip, tcp_puerto: a non-empty address selects the TCP link.
+int Vexo_TransmitirDatos(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
+                         char *telefono, int visualiza, int extra, char *ip, int tcp_puerto);
+
+// The relay-client link (empty address, VEXO_CLIENTE on). The relay code installs its client
+// exchange here; the arguments are those of Vexo_TransmitirDatos without the address and port.
+// While none is installed the relay link fails (1).
+typedef int (*JbusRelayClient)(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta,
+                               int velocidad, char *telefono, int visualiza, int extra);
+extern JbusRelayClient jbus_relay_client;
+
+// CRC-16/MODBUS of the first longitud bytes, written low byte first behind them.
+void Vexo_CalculoCRC(unsigned char *bytes, int longitud);
+void Vexo_CalculoCRC_Tipo_3(unsigned char *bytes, int longitud);
+
+// Reads count bytes (at least 1) one at a time, each call with the whole time-out; stops at the
+// first call that does not deliver exactly one byte. The number of bytes stored.
+int Vexo_ClientTCPRead(unsigned handle, unsigned char *buffer, int count, unsigned timeout_ms);
+// Reads and discards up to 100 pending bytes, waiting at most 200 ms.
+void Flush_TCP_Conn(unsigned handle);
+// The callback of the exchange's own connections: it reads synchronously, so this does nothing.
+int Vexo_Cliente_TCPIP_recibir_de_servidor2(unsigned handle, int event, int error, void *callbackData);
+
+// Shared with the other serial exchanges of the link (FT1.2 frames).
+// The reply time-out of this exchange's baud table (300 to 19200; any other rate 5.5 s).
+double jbus_base_timeout(int velocidad);
+// The seconds the phone text (as given, before it is cut) and the port add to a serial time-out:
+// GSM or modem extra when the text is not empty, port extra above port 3. Reads the settings part
+// of the GSM extra on the first number that begins with "6".
+double jbus_timeout_extras(const char *telefono, int puerto);
+// Opens a serial port (no parity, 8 data bits, 1 stop bit, queues of 512 bytes), trying up to 60
+// times 0.02 s apart. The serial library's result of the last try (negative: not opened).
+int jbus_open_port(int puerto, int velocidad);
+// Traces, while a trace switch is on: the request bytes, and a reply of `leidos` bytes of which
+// `esperados` were expected (an error line when fewer arrived).
+void jbus_trace_request(const unsigned char *bytes, int count);
+void jbus_trace_reply(const unsigned char *bytes, int leidos, int esperados);
+// Hands a failure text to the error popup with the title "<error label> - <program name>".
+void jbus_report(const char *texto);
+// Final failures of an exchange. The first four are retried once; a short echo and an exception
+// reply (the instrument refused the request: asking again gets the same refusal) end it at once.
+constexpr int JBUS_TRIES_PER_FAILURE = 2;
+enum { JBUS_WRITE_FAILURE, JBUS_HEADER_FAILURE, JBUS_BODY_FAILURE, JBUS_CRC_FAILURE, JBUS_ECHO_FAILURE,
+       JBUS_EXCEPTION_REPLY };
+// The label that opens the text of a failure of that kind.
+const char *jbus_failure_label(int failure);
+// Ends a serial exchange after a failure: error picture, the failure's text when visualiza is set
+// ("<label>\n(<port>)" for a write, otherwise "<label>\n(<port><address><baud><phone>)" run
+// together; none for an exception reply), idle picture, the port closed when cerrar is set. 1.
+int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad, const char *telefono, int visualiza,
+                        int cerrar, int failure);
+// A serial port that would not open: its text when visualiza is set. 1.
+int jbus_port_failure(int puerto, int visualiza);
+// 1 when the two bytes behind the first `longitud` bytes of the reply are their CRC, low byte first.
+int jbus_crc_matches(const unsigned char *reply, int longitud);

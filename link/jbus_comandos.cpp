@@ -1,0 +1,266 @@
+#include "link/jbus_comandos.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "link/jbus.h"
+#include "link/modbus.h"
+#include "link/semaforo.h"
+#include "platform/rs232/rs232.h"
+
+namespace {
+
+constexpr int kRequestSize = 16;
+constexpr int kReadRequestLength = 6;
+
+// Where the commands' values live in the instrument.
+constexpr unsigned short kIdentityRegister = 0x32E4;
+constexpr unsigned short kSerialRegister = 0x32DA;
+constexpr unsigned short kTypeRegister = 0x32E5;
+constexpr unsigned short kResetRegister = 0x3930;
+
+// A read: the block asked for, and the reply bytes (counted from the slave address) that hold the
+// value wanted.
+struct ReadBlock {
+    unsigned short first;
+    unsigned char count;
+    int first_byte;
+    int bytes;
+};
+constexpr ReadBlock kIdentity = {kIdentityRegister, 1, 4, 1};  // the register's low byte
+// The first two registers of the serial number block carry nothing the command wants.
+constexpr ReadBlock kSerialNumber = {kSerialRegister, 5, 7, 6};
+constexpr ReadBlock kType = {kTypeRegister, 3, 3, 6};
+constexpr unsigned char kFloatRegisters = 2;
+constexpr int kFloatBytes = 4;
+constexpr int kTextCharacters = 6;
+
+struct Link {
+    int puerto;
+    int velocidad;
+    char *telefono;
+    int visualiza;
+    char *ip;
+    int tcp_puerto;
+};
+
+// Runs the read; 0 with the reply in `respuesta` when it answers this very request and holds the
+// bytes wanted, -1 otherwise.
+int read_block(const Link &link, unsigned char direccion, const ReadBlock &block, unsigned char *respuesta)
+{
+    unsigned char pregunta[kRequestSize] = {direccion,
+                                            kFnReadInput,
+                                            (unsigned char)(block.first >> 8),
+                                            (unsigned char)(block.first & 0xFF),
+                                            0,
+                                            block.count};
+    if (Vexo_TransmitirDatos(link.puerto, pregunta, kReadRequestLength, respuesta, link.velocidad, link.telefono,
+                             link.visualiza, 0, link.ip, link.tcp_puerto) != 0)
+        return -1;
+    if (respuesta[1] != kFnReadInput || kRtuHeaderLength + respuesta[2] < block.first_byte + block.bytes)
+        return -1;
+    return 0;
+}
+
+// Writes `count` registers from `data` (2 x count bytes, high byte first) with function 16; the
+// exchange's result.
+int write_registers(const Link &link, unsigned char direccion, unsigned short first, unsigned char count,
+                    const unsigned char *data)
+{
+    unsigned char pregunta[kRequestSize] = {direccion,
+                                            kFnWriteRegisters,
+                                            (unsigned char)(first >> 8),
+                                            (unsigned char)(first & 0xFF),
+                                            0,
+                                            count,
+                                            (unsigned char)(2 * count)};
+    const int header = 7;
+    memcpy(pregunta + header, data, 2 * count);
+    unsigned char respuesta[JBUS_REPLY_SIZE];
+    return Vexo_TransmitirDatos(link.puerto, pregunta, header + 2 * count, respuesta, link.velocidad, link.telefono,
+                                link.visualiza, 0, link.ip, link.tcp_puerto);
+}
+
+void copy_text(char *destino, const unsigned char *bytes)
+{
+    int i = 0;
+    for (; i < kTextCharacters && bytes[i] != 0; ++i)
+        destino[i] = (char)bytes[i];
+    destino[i] = '\0';
+}
+
+unsigned short register_of(unsigned char alto, unsigned char bajo)
+{
+    return (unsigned short)(alto << 8 | bajo);
+}
+
+constexpr int kAsciiBaud = 300;
+
+} // namespace
+
+int Vexo_LeerIdentidad(int puerto, unsigned char direccion, unsigned char *identidad, int velocidad, char *telefono,
+                       char *ip, int tcp_puerto)
+{
+    unsigned char respuesta[JBUS_REPLY_SIZE];
+    if (read_block({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, kIdentity, respuesta) != 0)
+        return -1;
+    *identidad = respuesta[kIdentity.first_byte];
+    return 0;
+}
+
+int Vexo_LeerNumeroSerie(int puerto, unsigned char direccion, char *numero_serie, int velocidad, char *telefono,
+                         int visualiza, char *ip, int tcp_puerto)
+{
+    unsigned char respuesta[JBUS_REPLY_SIZE];
+    if (read_block({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kSerialNumber, respuesta) != 0)
+        return -1;
+    copy_text(numero_serie, respuesta + kSerialNumber.first_byte);
+    return 0;
+}
+
+int Vexo_LeerTipoAparato(int puerto, unsigned char direccion, char *tipo, int velocidad, char *telefono,
+                         int visualiza, char *ip, int tcp_puerto)
+{
+    unsigned char respuesta[JBUS_REPLY_SIZE];
+    if (read_block({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kType, respuesta) != 0)
+        return -1;
+    copy_text(tipo, respuesta + kType.first_byte);
+    return 0;
+}
+
+int Vexo_EscribirIdentidad(int puerto, unsigned char direccion, unsigned char nueva_direccion, int velocidad,
+                           char *telefono, char *ip, int tcp_puerto)
+{
+    const unsigned char data[2] = {0, nueva_direccion};
+    return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, kIdentityRegister, 1, data) == 0
+               ? 0
+               : -1;
+}
+
+int Vexo_ResetInstrumento(int puerto, unsigned char direccion, int velocidad, char *telefono, char *ip,
+                          int tcp_puerto)
+{
+    const unsigned char data[2] = {0, 0};
+    return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, kResetRegister, 1, data);
+}
+
+int Vexo_Escribir_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
+                        unsigned char registro_bajo, float valor, int intercambio, char *ip, int tcp_puerto)
+{
+    uint32_t bits;
+    memcpy(&bits, &valor, sizeof bits);
+    unsigned char data[kFloatBytes] = {(unsigned char)(bits >> 24), (unsigned char)(bits >> 16),
+                                       (unsigned char)(bits >> 8), (unsigned char)bits};
+    if (intercambio)
+        Vexo_CambioModbusJbus(data);
+    return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion,
+                           register_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
+               ? 0
+               : -1;
+}
+
+int Vexo_Leer_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
+                    unsigned char registro_bajo, float *valor, int intercambio, char *ip, int tcp_puerto)
+{
+    const ReadBlock block = {register_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
+    unsigned char respuesta[JBUS_REPLY_SIZE];
+    if (read_block({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, block, respuesta) != 0)
+        return -1;
+    unsigned char *data = respuesta + block.first_byte;
+    if (intercambio)
+        Vexo_CambioModbusJbus(data);
+    const uint32_t bits = (uint32_t)data[0] << 24 | (uint32_t)data[1] << 16 | (uint32_t)data[2] << 8 | data[3];
+    memcpy(valor, &bits, sizeof *valor);
+    return 0;
+}
+
+void Vexo_CambioModbusJbus(unsigned char *bytes)
+{
+    unsigned char swap = bytes[0];
+    bytes[0] = bytes[2];
+    bytes[2] = swap;
+    swap = bytes[1];
+    bytes[1] = bytes[3];
+    bytes[3] = swap;
+}
+
+int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta,
+                               int visualiza, int longitud_respuesta)
+{
+    if (jbus_open_port(puerto, kAsciiBaud) < 0)
+        return jbus_port_failure(puerto, visualiza);
+    const double timeout = jbus_base_timeout(kAsciiBaud);
+    FlushInQ(puerto);
+    FlushOutQ(puerto);
+    Vexo_CalculoCRC(pregunta, longitud);
+    const int total = longitud + kCrcLength;
+    int failures[JBUS_CRC_FAILURE + 1] = {};
+
+    for (;;) {
+        int failure;
+        jbus_trace_request(pregunta, total);
+        link_show_picture(ICONO_ENVIO);
+        SetComTime(puerto, timeout);
+        if (ComWrt(puerto, (const char *)pregunta, total) < total) {
+            failure = JBUS_WRITE_FAILURE;
+        } else {
+            SetComTime(puerto, timeout);
+            if (ComRd(puerto, (char *)respuesta, total) < total)
+                return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, JBUS_ECHO_FAILURE);
+            link_show_picture(ICONO_RESPUESTA);
+            SetComTime(puerto, timeout);
+            int got = longitud_respuesta > 0 ? ComRd(puerto, (char *)respuesta, longitud_respuesta) : 0;
+            if (got < 0)
+                got = 0;
+            jbus_trace_reply(respuesta, got, longitud_respuesta);
+            if (got < longitud_respuesta || longitud_respuesta <= kCrcLength) {
+                failure = JBUS_BODY_FAILURE;
+            } else if (!jbus_crc_matches(respuesta, longitud_respuesta - kCrcLength)) {
+                failure = JBUS_CRC_FAILURE;
+            } else {
+                CloseCom(puerto);
+                link_show_picture(ICONO_REPOSO);
+                return 0;
+            }
+        }
+        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE)
+            return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, failure);
+        link_show_picture(ICONO_ERROR);
+        FlushInQ(puerto);
+        FlushOutQ(puerto);
+    }
+}
+
+int Vexo_FloatToAscii(float valor, char *texto)
+{
+    static const float kPlaces[] = {10000.0f, 1000.0f, 100.0f, 10.0f};
+    memset(texto, ' ', 5);
+    bool written = false;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = (int)(valor / kPlaces[i]);
+        if (digit != 0 || written) {
+            texto[i + 1] = (char)('0' + digit);
+            written = true;
+        }
+        valor -= (float)digit * kPlaces[i];
+    }
+    int digit = (int)valor;
+    texto[5] = (char)('0' + digit);
+    valor -= (float)digit;
+    texto[6] = '.';
+    for (int i = 7; i <= 9; ++i) {
+        valor *= 10.0f;
+        digit = (int)valor;
+        texto[i] = (char)('0' + digit);
+        valor -= (float)digit;
+    }
+    texto[10] = '\0';
+    return 0;
+}
+
+int Vexo_CharTo2Ascii(unsigned char valor, char *texto)
+{
+    texto[0] = (char)('0' + valor / 10);
+    texto[1] = (char)('0' + valor % 10);
+    return 0;
+}
