@@ -1,0 +1,531 @@
+#include "platform/tcp/tcpsupp.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Conversation {
+    int fd = -1;
+    bool serverSide = false;
+    unsigned serverPort = 0;
+    tcpFuncPtr callback = nullptr;
+    void *callbackData = nullptr;
+    bool watched = false;
+    // Data-ready is reported while armed; a data-ready callback disarms it, and a read re-arms.
+    bool armed = true;
+    bool readSinceReport = false;
+    bool inCallback = false;
+    bool peerClosed = false;  // the disconnect has been reported
+};
+
+struct Server {
+    int fd = -1;
+    tcpFuncPtr callback = nullptr;
+    void *callbackData = nullptr;
+    bool watched = false;
+};
+
+std::map<unsigned, Conversation> g_conversations;
+std::map<unsigned, Server> g_servers;  // by port
+unsigned g_nextHandle = 1;
+void (*g_loopAdd)(int) = nullptr;
+void (*g_loopRemove)(int) = nullptr;
+char g_systemError[256] = "No error";
+
+int systemFailure(int code, const char *what, int err)
+{
+    snprintf(g_systemError, sizeof g_systemError, "%s: %s", what, strerror(err));
+    return code;
+}
+
+int timeoutOf(unsigned ms)
+{
+    return static_cast<int>(ms == 0 ? kTcpDefaultTimeoutMs : ms);
+}
+
+long long nowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// revents of fd within ms milliseconds, 0 when the time ran out.
+short waitFor(int fd, short events, long long deadline)
+{
+    for (;;) {
+        long long left = deadline - nowMs();
+        pollfd p{fd, events, 0};
+        int n = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (n > 0)
+            return p.revents;
+        if (n == 0)
+            return 0;
+        if (errno != EINTR)
+            return POLLERR;
+    }
+}
+
+void setWatched(int fd, bool &watched, bool wanted)
+{
+    if (watched == wanted)
+        return;
+    watched = wanted;
+    if (wanted && g_loopAdd)
+        g_loopAdd(fd);
+    if (!wanted && g_loopRemove)
+        g_loopRemove(fd);
+}
+
+void updateWatch(Conversation &c)
+{
+    setWatched(c.fd, c.watched, c.armed && !c.peerClosed && !c.inCallback);
+}
+
+void closeConversation(unsigned handle)
+{
+    auto it = g_conversations.find(handle);
+    if (it == g_conversations.end())
+        return;
+    setWatched(it->second.fd, it->second.watched, false);
+    close(it->second.fd);
+    g_conversations.erase(it);
+}
+
+Conversation *findConversation(unsigned handle, bool serverSide)
+{
+    auto it = g_conversations.find(handle);
+    if (it == g_conversations.end() || it->second.serverSide != serverSide)
+        return nullptr;
+    return &it->second;
+}
+
+unsigned addConversation(int fd, bool serverSide, unsigned serverPort, tcpFuncPtr callback, void *data)
+{
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    unsigned handle = g_nextHandle++;
+    if (g_nextHandle == 0)
+        g_nextHandle = 1;
+    Conversation &c = g_conversations[handle];
+    c.fd = fd;
+    c.serverSide = serverSide;
+    c.serverPort = serverPort;
+    c.callback = callback;
+    c.callbackData = data;
+    updateWatch(c);
+    return handle;
+}
+
+// Reports what a readable conversation holds: data ready, or the peer's close.
+void checkConversation(unsigned handle)
+{
+    Conversation *c = findConversation(handle, false);
+    if (!c)
+        c = findConversation(handle, true);
+    if (!c || c->inCallback || !c->armed || c->peerClosed)
+        return;
+    pollfd p{c->fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || p.revents == 0)
+        return;  // the other loop or a read took this readiness already
+    char byte;
+    ssize_t n = recv(c->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    int event, error = 0;
+    if (n > 0) {
+        event = TCP_DATAREADY;
+        c->armed = false;
+        c->readSinceReport = false;
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+    } else {
+        event = TCP_DISCONNECT;
+        if (n < 0)
+            error = systemFailure(kTcpReadFailed, "connection lost", errno);
+        c->peerClosed = true;
+    }
+    c->inCallback = true;
+    updateWatch(*c);
+    tcpFuncPtr callback = c->callback;
+    void *data = c->callbackData;
+    if (callback)
+        callback(handle, event, error, data);
+    // The callback may have closed the conversation, or anything else.
+    auto it = g_conversations.find(handle);
+    if (it == g_conversations.end())
+        return;
+    c = &it->second;
+    c->inCallback = false;
+    if (event == TCP_DATAREADY && c->readSinceReport)
+        c->armed = true;
+    if (event == TCP_DISCONNECT && c->serverSide) {
+        closeConversation(handle);
+        return;
+    }
+    updateWatch(*c);
+}
+
+void checkServer(unsigned port)
+{
+    auto it = g_servers.find(port);
+    if (it == g_servers.end())
+        return;
+    int fd = accept4(it->second.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (errno != EAGAIN && errno != EINTR)
+            systemFailure(kTcpServerRegisterFailed, "accept", errno);
+        return;
+    }
+    tcpFuncPtr callback = it->second.callback;
+    void *data = it->second.callbackData;
+    unsigned handle = addConversation(fd, true, port, callback, data);
+    callback(handle, TCP_CONNECT, 0, data);
+}
+
+// Marks a read on a conversation: the next readiness is reported again.
+void noteRead(Conversation &c)
+{
+    c.readSinceReport = true;
+    if (!c.inCallback && !c.armed) {
+        c.armed = true;
+        updateWatch(c);
+    }
+}
+
+int readConversation(Conversation *c, void *buffer, unsigned size, unsigned timeOutMs)
+{
+    if (!c)
+        return kTcpInvalidHandle;
+    if (!buffer && size > 0)
+        return kTcpInvalidParameter;
+    if (size == 0)
+        return 0;
+    noteRead(*c);
+    const long long deadline = nowMs() + timeoutOf(timeOutMs);
+    for (;;) {
+        ssize_t n = recv(c->fd, buffer, size, MSG_DONTWAIT);
+        if (n > 0)
+            return static_cast<int>(n);
+        if (n == 0) {
+            snprintf(g_systemError, sizeof g_systemError, "the peer closed the connection");
+            return kTcpPeerClosed;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return systemFailure(kTcpReadFailed, "read", errno);
+        if (waitFor(c->fd, POLLIN, deadline) == 0) {
+            snprintf(g_systemError, sizeof g_systemError, "no data within %d ms", timeoutOf(timeOutMs));
+            return kTcpTimeout;
+        }
+    }
+}
+
+int writeConversation(Conversation *c, const void *data, unsigned size, unsigned timeOutMs)
+{
+    if (!c)
+        return kTcpInvalidHandle;
+    if (!data && size > 0)
+        return kTcpInvalidParameter;
+    if (c->peerClosed)
+        return kTcpPeerClosed;
+    // The system accepts the first write after the peer closed and only refuses the next one;
+    // a write to a closed peer fails at once instead.
+    pollfd p{c->fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+        snprintf(g_systemError, sizeof g_systemError, "the peer closed the connection");
+        return kTcpPeerClosed;
+    }
+    const long long deadline = nowMs() + timeoutOf(timeOutMs);
+    const char *bytes = static_cast<const char *>(data);
+    unsigned done = 0;
+    while (done < size) {
+        ssize_t n = send(c->fd, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<unsigned>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            int code = systemFailure(errno == EPIPE || errno == ECONNRESET ? kTcpPeerClosed : kTcpWriteFailed,
+                                     "write", errno);
+            return done > 0 ? static_cast<int>(done) : code;
+        }
+        if (waitFor(c->fd, POLLOUT, deadline) == 0) {
+            snprintf(g_systemError, sizeof g_systemError, "%u of %u bytes sent within %d ms", done, size,
+                     timeoutOf(timeOutMs));
+            return done > 0 ? static_cast<int>(done) : kTcpTimeout;
+        }
+    }
+    return static_cast<int>(done);
+}
+
+}  // namespace
+
+int ConnectToTCPServer(unsigned *conversationHandle, unsigned portNumber, const char serverHostName[],
+                       tcpFuncPtr callbackFunction, void *callbackData, unsigned timeOutMs)
+{
+    if (!conversationHandle || !serverHostName || !serverHostName[0] || portNumber == 0 || portNumber > 65535)
+        return kTcpInvalidParameter;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo *found = nullptr;
+    std::string service = std::to_string(portNumber);
+    if (int r = getaddrinfo(serverHostName, service.c_str(), &hints, &found)) {
+        snprintf(g_systemError, sizeof g_systemError, "%s: %s", serverHostName, gai_strerror(r));
+        return kTcpHostNotFound;
+    }
+    const long long deadline = nowMs() + timeoutOf(timeOutMs);
+    int result = kTcpConnectFailed;
+    int fd = -1;
+    for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
+        int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0) {
+            result = systemFailure(kTcpConnectFailed, "socket", errno);
+            continue;
+        }
+        int err = 0;
+        if (connect(s, a->ai_addr, a->ai_addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                short revents = waitFor(s, POLLOUT, deadline);
+                if (revents == 0) {
+                    close(s);
+                    snprintf(g_systemError, sizeof g_systemError, "%s:%u: no answer within %d ms",
+                             serverHostName, portNumber, timeoutOf(timeOutMs));
+                    result = kTcpTimeout;
+                    break;
+                }
+                socklen_t len = sizeof err;
+                getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
+            }
+        }
+        if (err != 0) {
+            close(s);
+            result = systemFailure(kTcpConnectFailed, (std::string(serverHostName) + ":" + service).c_str(), err);
+            continue;
+        }
+        fd = s;
+    }
+    freeaddrinfo(found);
+    if (fd < 0)
+        return result;
+    *conversationHandle = addConversation(fd, false, 0, callbackFunction, callbackData);
+    return 0;
+}
+
+int DisconnectFromTCPServer(unsigned conversationHandle)
+{
+    if (!findConversation(conversationHandle, false))
+        return kTcpInvalidHandle;
+    closeConversation(conversationHandle);
+    return 0;
+}
+
+int ClientTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs)
+{
+    return writeConversation(findConversation(conversationHandle, false), dataPointer, dataSize, timeOutMs);
+}
+
+int ClientTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs)
+{
+    return readConversation(findConversation(conversationHandle, false), dataBuffer, dataSize, timeOutMs);
+}
+
+int ProcessTCPEvents(void)
+{
+    // Callbacks may open and close connections: walk a copy of the keys.
+    std::vector<unsigned> ports, handles;
+    for (const auto &[port, server] : g_servers)
+        ports.push_back(port);
+    for (const auto &[handle, conversation] : g_conversations)
+        handles.push_back(handle);
+    for (unsigned port : ports) {
+        auto it = g_servers.find(port);
+        if (it == g_servers.end())
+            continue;
+        pollfd p{it->second.fd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0)
+            checkServer(port);
+    }
+    for (unsigned handle : handles)
+        checkConversation(handle);
+    return 0;
+}
+
+int RegisterTCPServer(unsigned portNumber, tcpFuncPtr callbackFunction, void *callbackData)
+{
+    return RegisterTCPServerEx(portNumber, callbackFunction, callbackData, nullptr);
+}
+
+int RegisterTCPServerEx(unsigned portNumber, tcpFuncPtr callbackFunction, void *callbackData,
+                        const char *bindAddress)
+{
+    if (portNumber == 0 || portNumber > 65535 || !callbackFunction)
+        return kTcpInvalidParameter;
+    if (g_servers.count(portNumber)) {
+        snprintf(g_systemError, sizeof g_systemError, "port %u is registered already", portNumber);
+        return kTcpServerRegisterFailed;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    if (bindAddress && bindAddress[0]) {
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_flags |= AI_NUMERICHOST;
+    }
+    addrinfo *found = nullptr;
+    std::string service = std::to_string(portNumber);
+    if (int r = getaddrinfo(bindAddress && bindAddress[0] ? bindAddress : nullptr, service.c_str(), &hints, &found)) {
+        snprintf(g_systemError, sizeof g_systemError, "%s: %s", bindAddress, gai_strerror(r));
+        return kTcpServerRegisterFailed;
+    }
+    int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
+    int one = 1;
+    bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+              bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0;
+    int err = errno;
+    freeaddrinfo(found);
+    if (!ok) {
+        if (fd >= 0)
+            close(fd);
+        return systemFailure(kTcpServerRegisterFailed, ("port " + service).c_str(), err);
+    }
+    Server &s = g_servers[portNumber];
+    s.fd = fd;
+    s.callback = callbackFunction;
+    s.callbackData = callbackData;
+    setWatched(fd, s.watched, true);
+    return 0;
+}
+
+int UnregisterTCPServer(unsigned portNumber)
+{
+    auto it = g_servers.find(portNumber);
+    if (it == g_servers.end())
+        return kTcpInvalidParameter;
+    std::vector<unsigned> handles;
+    for (const auto &[handle, c] : g_conversations)
+        if (c.serverSide && c.serverPort == portNumber)
+            handles.push_back(handle);
+    for (unsigned handle : handles)
+        closeConversation(handle);
+    setWatched(it->second.fd, it->second.watched, false);
+    close(it->second.fd);
+    g_servers.erase(it);
+    return 0;
+}
+
+int ServerTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs)
+{
+    return readConversation(findConversation(conversationHandle, true), dataBuffer, dataSize, timeOutMs);
+}
+
+int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs)
+{
+    return writeConversation(findConversation(conversationHandle, true), dataPointer, dataSize, timeOutMs);
+}
+
+int DisconnectTCPClient(unsigned conversationHandle)
+{
+    if (!findConversation(conversationHandle, true))
+        return kTcpInvalidHandle;
+    closeConversation(conversationHandle);
+    return 0;
+}
+
+int GetTCPPeerAddr(unsigned conversationHandle, char buffer[], int bufferSize)
+{
+    auto it = g_conversations.find(conversationHandle);
+    if (it == g_conversations.end())
+        return kTcpInvalidHandle;
+    if (!buffer || bufferSize <= 0)
+        return kTcpInvalidParameter;
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (getpeername(it->second.fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return systemFailure(kTcpNotConnected, "peer address", errno);
+    char text[INET6_ADDRSTRLEN] = "";
+    if (addr.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&addr)->sin_addr, text, sizeof text);
+    } else {
+        const in6_addr &a6 = reinterpret_cast<sockaddr_in6 *>(&addr)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&a6))
+            inet_ntop(AF_INET, &a6.s6_addr[12], text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &a6, text, sizeof text);
+    }
+    if (static_cast<int>(strlen(text)) >= bufferSize)
+        return kTcpInvalidParameter;
+    strcpy(buffer, text);
+    return 0;
+}
+
+const char *GetTCPSystemErrorString(void)
+{
+    return g_systemError;
+}
+
+const char *GetTCPErrorString(int errorCode)
+{
+    switch (errorCode) {
+    case 0: return "No error";
+    case kTcpTimeout: return "Timeout error";
+    case kTcpNotConnected: return "Not connected";
+    case kTcpConnectFailed: return "Unable to connect to the server";
+    case kTcpHostNotFound: return "Host not found";
+    case kTcpInvalidHandle: return "Invalid conversation handle";
+    case kTcpWriteFailed: return "Write failed";
+    case kTcpReadFailed: return "Read failed";
+    case kTcpServerRegisterFailed: return "Unable to register the server";
+    case kTcpInvalidParameter: return "Invalid parameter";
+    case kTcpPeerClosed: return "The peer closed the connection";
+    default: return "Unknown TCP error";
+    }
+}
+
+void tcp_attach_loop(void (*add)(int fd), void (*remove)(int fd))
+{
+    for (auto &[port, s] : g_servers)
+        setWatched(s.fd, s.watched, false);
+    for (auto &[handle, c] : g_conversations)
+        setWatched(c.fd, c.watched, false);
+    g_loopAdd = add;
+    g_loopRemove = remove;
+    for (auto &[port, s] : g_servers)
+        setWatched(s.fd, s.watched, true);
+    for (auto &[handle, c] : g_conversations)
+        updateWatch(c);
+}
+
+void tcp_dispatch_fd(int fd)
+{
+    for (const auto &[port, s] : g_servers)
+        if (s.fd == fd) {
+            checkServer(port);
+            return;
+        }
+    for (const auto &[handle, c] : g_conversations)
+        if (c.fd == fd) {
+            checkConversation(handle);
+            return;
+        }
+}

@@ -1,0 +1,326 @@
+#include "platform/tcp/tcpsupp.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A plain socket listening on loopback, as the far end of the layer's client connections.
+int listenLoopback(unsigned *port, int backlog = 8)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, backlog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        return -1;
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+unsigned freePort()
+{
+    unsigned port = 0;
+    int fd = listenLoopback(&port);
+    close(fd);
+    return port;
+}
+
+int connectRaw(const char *address, unsigned port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, address, &a.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string readRaw(int fd)
+{
+    char buf[256];
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0)
+        return "";
+    ssize_t n = read(fd, buf, sizeof buf);
+    return n > 0 ? std::string(buf, n) : "";
+}
+
+void sendRaw(int fd, const std::string &s)
+{
+    ASSERT_EQ(write(fd, s.data(), s.size()), (ssize_t)s.size());
+}
+
+// What the callbacks saw: the events in order and the bytes they read.
+struct Seen {
+    std::vector<int> events;
+    std::vector<unsigned> handles;
+    std::string data;
+    bool read = true;  // the data-ready callback reads
+    bool server = false;
+    std::string reply;  // a server callback answers each request with this
+};
+
+int recordEvent(unsigned handle, int event, int, void *data)
+{
+    Seen &seen = *static_cast<Seen *>(data);
+    seen.events.push_back(event);
+    seen.handles.push_back(handle);
+    if (event == TCP_DATAREADY) {
+        // Nested processing must not report the same readiness again.
+        ProcessTCPEvents();
+        if (seen.read) {
+            char buf[256];
+            int n = seen.server ? ServerTCPRead(handle, buf, sizeof buf, 0) : ClientTCPRead(handle, buf, sizeof buf, 0);
+            if (n > 0)
+                seen.data.append(buf, n);
+            if (!seen.reply.empty())
+                ServerTCPWrite(handle, seen.reply.data(), (unsigned)seen.reply.size(), 0);
+        }
+    }
+    return 0;
+}
+
+// Processes TCP events until the callbacks saw `count` events or 2 s passed.
+void processUntil(const Seen &seen, size_t count)
+{
+    auto start = Clock::now();
+    while (seen.events.size() < count && secondsSince(start) < 2.0) {
+        ProcessTCPEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST(Tcp, ConnectFailuresAreQuickOrBoundedByTheTimeOut)
+{
+    unsigned handle = 0;
+    auto start = Clock::now();
+    EXPECT_EQ(ConnectToTCPServer(&handle, freePort(), "127.0.0.1", nullptr, nullptr, 0), kTcpConnectFailed);
+    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_STRNE(GetTCPSystemErrorString(), "No error");
+
+    // A listener whose queue is full never answers the handshake.
+    unsigned port;
+    int full = listenLoopback(&port, 0);
+    int queued = connectRaw("127.0.0.1", port);
+    ASSERT_GE(queued, 0);
+    start = Clock::now();
+    EXPECT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", nullptr, nullptr, 300), kTcpTimeout);
+    EXPECT_NEAR(secondsSince(start), 0.3, 0.15);
+    close(queued);
+    close(full);
+
+    EXPECT_EQ(ConnectToTCPServer(&handle, 0, "127.0.0.1", nullptr, nullptr, 0), kTcpInvalidParameter);
+    EXPECT_EQ(ConnectToTCPServer(&handle, 502, "", nullptr, nullptr, 0), kTcpInvalidParameter);
+}
+
+TEST(Tcp, UnknownHandlesFail)
+{
+    char buf[4];
+    const unsigned none = 999999;
+    EXPECT_EQ(ClientTCPWrite(none, "x", 1, 0), kTcpInvalidHandle);
+    EXPECT_EQ(ClientTCPRead(none, buf, 4, 0), kTcpInvalidHandle);
+    EXPECT_EQ(ServerTCPWrite(none, "x", 1, 0), kTcpInvalidHandle);
+    EXPECT_EQ(ServerTCPRead(none, buf, 4, 0), kTcpInvalidHandle);
+    EXPECT_EQ(DisconnectFromTCPServer(none), kTcpInvalidHandle);
+    EXPECT_EQ(DisconnectTCPClient(none), kTcpInvalidHandle);
+    EXPECT_EQ(GetTCPPeerAddr(none, buf, 4), kTcpInvalidHandle);
+    EXPECT_EQ(UnregisterTCPServer(freePort()), kTcpInvalidParameter);
+    EXPECT_STREQ(GetTCPErrorString(kTcpTimeout), "Timeout error");
+}
+
+TEST(Tcp, ClientSeesDataThenDisconnectInsideProcessTCPEvents)
+{
+    unsigned port;
+    int listener = listenLoopback(&port);
+    Seen seen;
+    unsigned handle = 0;
+    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", recordEvent, &seen, 0), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+
+    EXPECT_EQ(ClientTCPWrite(handle, "\x00\x01\x00\x00\x00\x06", 6, 0), 6);
+    EXPECT_EQ(readRaw(peer), std::string("\x00\x01\x00\x00\x00\x06", 6));
+
+    sendRaw(peer, "reply");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(seen.events.empty());  // nothing runs outside event processing
+    processUntil(seen, 1);
+    ASSERT_EQ(seen.events, std::vector<int>{TCP_DATAREADY});
+    EXPECT_EQ(seen.handles[0], handle);
+    EXPECT_EQ(seen.data, "reply");
+
+    close(peer);
+    processUntil(seen, 2);
+    for (int i = 0; i < 5; ++i)
+        ProcessTCPEvents();
+    EXPECT_EQ(seen.events, (std::vector<int>{TCP_DATAREADY, TCP_DISCONNECT}));
+    EXPECT_LT(ClientTCPWrite(handle, "x", 1, 0), 0);
+    char buf[4];
+    EXPECT_EQ(ClientTCPRead(handle, buf, 4, 100), kTcpPeerClosed);
+    EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
+    EXPECT_EQ(DisconnectFromTCPServer(handle), kTcpInvalidHandle);
+    close(listener);
+}
+
+TEST(Tcp, WriteToAClosedPeerIsNegativeWithoutEventProcessing)
+{
+    unsigned port;
+    int listener = listenLoopback(&port);
+    unsigned handle = 0;
+    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", nullptr, nullptr, 0), 0);
+    close(accept(listener, nullptr, nullptr));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ClientTCPWrite(handle, "abc", 3, 0), kTcpPeerClosed);  // and no SIGPIPE
+    EXPECT_EQ(ClientTCPWrite(handle, "abc", 3, 0), kTcpPeerClosed);
+    DisconnectFromTCPServer(handle);
+    close(listener);
+}
+
+TEST(Tcp, ClientReadWaitsForTheTimeOut)
+{
+    unsigned port;
+    int listener = listenLoopback(&port);
+    unsigned handle = 0;
+    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", nullptr, nullptr, 0), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    char buf[8];
+    auto start = Clock::now();
+    EXPECT_EQ(ClientTCPRead(handle, buf, sizeof buf, 200), kTcpTimeout);
+    EXPECT_NEAR(secondsSince(start), 0.2, 0.1);
+    std::thread late([peer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sendRaw(peer, "ab");
+    });
+    EXPECT_EQ(ClientTCPRead(handle, buf, sizeof buf, 1000), 2);  // what is there, not the full size
+    late.join();
+    DisconnectFromTCPServer(handle);
+    close(peer);
+    close(listener);
+}
+
+TEST(Tcp, ServerAcceptsReadsWritesAndSeesTheClientLeave)
+{
+    const unsigned port = freePort();
+    Seen seen;
+    seen.server = true;
+    seen.reply = "010-003";
+    ASSERT_EQ(RegisterTCPServer(port, recordEvent, &seen), 0);
+    EXPECT_EQ(RegisterTCPServer(port, recordEvent, &seen), kTcpServerRegisterFailed);
+
+    int client = connectRaw("127.0.0.1", port);
+    ASSERT_GE(client, 0);
+    processUntil(seen, 1);
+    ASSERT_EQ(seen.events, std::vector<int>{TCP_CONNECT});
+    const unsigned conversation = seen.handles[0];
+    char addr[16];
+    EXPECT_EQ(GetTCPPeerAddr(conversation, addr, sizeof addr), 0);
+    EXPECT_STREQ(addr, "127.0.0.1");
+    EXPECT_EQ(GetTCPPeerAddr(conversation, addr, 4), kTcpInvalidParameter);
+
+    sendRaw(client, "001-09600");
+    processUntil(seen, 2);
+    EXPECT_EQ(seen.data, "001-09600");
+    EXPECT_EQ(readRaw(client), "010-003");
+
+    close(client);
+    processUntil(seen, 3);
+    EXPECT_EQ(seen.events, (std::vector<int>{TCP_CONNECT, TCP_DATAREADY, TCP_DISCONNECT}));
+    EXPECT_EQ(ServerTCPWrite(conversation, "x", 1, 0), kTcpInvalidHandle);  // the conversation is gone
+
+    EXPECT_EQ(UnregisterTCPServer(port), 0);
+    EXPECT_LT(connectRaw("127.0.0.1", port), 0);
+}
+
+TEST(Tcp, ServerBoundToOneAddressIgnoresTheOthers)
+{
+    const unsigned port = freePort();
+    Seen seen;
+    ASSERT_EQ(RegisterTCPServerEx(port, recordEvent, &seen, "127.0.0.1"), 0);
+    EXPECT_LT(connectRaw("127.0.0.2", port), 0);
+    int client = connectRaw("127.0.0.1", port);
+    EXPECT_GE(client, 0);
+    processUntil(seen, 1);
+    EXPECT_EQ(seen.events, std::vector<int>{TCP_CONNECT});
+    // Unregistering closes the conversations it holds.
+    EXPECT_EQ(UnregisterTCPServer(port), 0);
+    EXPECT_EQ(readRaw(client), "");
+    close(client);
+    EXPECT_EQ(RegisterTCPServerEx(port, recordEvent, &seen, "256.1.1.1"), kTcpServerRegisterFailed);
+}
+
+// A stand-in for the user-interface loop's socket notifiers.
+std::set<int> g_watched;
+void watch(int fd) { EXPECT_TRUE(g_watched.insert(fd).second); }
+void unwatch(int fd) { EXPECT_EQ(g_watched.erase(fd), 1u); }
+
+TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
+{
+    unsigned port;
+    int listener = listenLoopback(&port);
+    Seen seen;
+    unsigned handle = 0;
+    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", recordEvent, &seen, 0), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    tcp_attach_loop(watch, unwatch);
+    ASSERT_EQ(g_watched.size(), 1u);
+    const int fd = *g_watched.begin();
+
+    // Seen by the loop first, then by ProcessTCPEvents: one callback.
+    sendRaw(peer, "one");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tcp_dispatch_fd(fd);
+    ProcessTCPEvents();
+    tcp_dispatch_fd(fd);
+    EXPECT_EQ(seen.events.size(), 1u);
+    EXPECT_EQ(seen.data, "one");
+
+    // A callback that reads nothing: the data waits, unreported and unwatched, until a read.
+    seen.read = false;
+    sendRaw(peer, "two");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ProcessTCPEvents();
+    EXPECT_EQ(seen.events.size(), 2u);
+    EXPECT_TRUE(g_watched.empty());
+    tcp_dispatch_fd(fd);
+    ProcessTCPEvents();
+    EXPECT_EQ(seen.events.size(), 2u);
+    char buf[2];
+    EXPECT_EQ(ClientTCPRead(handle, buf, 2, 0), 2);  // part of it: the rest is reported again
+    EXPECT_EQ(g_watched.count(fd), 1u);
+    seen.read = true;
+    tcp_dispatch_fd(fd);
+    EXPECT_EQ(seen.events.size(), 3u);
+    EXPECT_EQ(seen.data, "oneo");
+
+    EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
+    EXPECT_TRUE(g_watched.empty());
+    tcp_attach_loop(nullptr, nullptr);
+    close(peer);
+    close(listener);
+}
+
+}  // namespace
