@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "link/mensajes.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "platform/wintools/wintools.h"
+#include "services/idioma.h"
+#include "tests/services/inside_loop.h"
+
+namespace {
+
+// What the user saw of a message popup while it was up.
+struct Seen {
+    std::string title, text;
+    int panel_width = 0, button_left = 0, modal = 0;
+};
+
+Seen look_at_popup()
+{
+    Seen s;
+    int panel = message_popup_panel;
+    char text[512] = "";
+    ui_test_title(panel, text, sizeof text);
+    s.title = text;
+    // The text message is the first control built on the panel.
+    ui_test_text(panel, message_popup_button - 1, text, sizeof text);
+    s.text = text;
+    GetPanelAttribute(panel, ATTR_WIDTH, &s.panel_width);
+    GetCtrlAttribute(panel, message_popup_button, ATTR_LEFT, &s.button_left);
+    s.modal = ui_test_is_modal(panel);
+    return s;
+}
+
+std::string read_log()
+{
+    std::ifstream in(LINK_LOG_FILE);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class Mensajes : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char arg0[] = "mensajes_test";
+        char *argv[] = {arg0, nullptr};
+        ASSERT_EQ(1, InitCVIRTEEx(1, argv));
+        // The link log goes to the current folder.
+        ASSERT_EQ(0, chdir(wt_config_dir()));
+    }
+    void SetUp() override
+    {
+        std::remove(LINK_LOG_FILE);
+        table_ = new_label_table(LABEL_TABLE_MIN_SLOTS);
+        table_[LABEL_COM_PORT_ERROR] = "Port error";
+        table_[LABEL_PORT_WRITE_ERROR] = "Write error";
+        table_[LABEL_NO_ANSWER] = "No answer";
+        table_[LABEL_CRC_ERROR] = "CRC error";
+        etiqueta = table_;
+        VEXO_Loggea_errores_comunicacion = 0;
+        VEXO_Visualiza_errores_comunicacion = 0;
+    }
+    void TearDown() override
+    {
+        VEXO_Loggea_errores_comunicacion = 0;
+        VEXO_Visualiza_errores_comunicacion = 0;
+        etiqueta = nullptr;
+    }
+
+    // Shows the message, looking at the popup after 0.2 s (pressing its button when asked).
+    double show(const char *title, const char *text, bool press, Seen *seen)
+    {
+        InsideLoop user([&] {
+            if (message_popup_panel) {
+                *seen = look_at_popup();
+                if (press)
+                    ui_test_commit(message_popup_panel, message_popup_button);
+            }
+        }, 0.2);
+        int panels = ui_test_panel_count();
+        double start = Timer();
+        Vexo_Visualiza_mensaje_de_error(title, text);
+        double took = Timer() - start;
+        EXPECT_EQ(panels, ui_test_panel_count()) << "the popup's panel is discarded";
+        EXPECT_EQ(0, message_popup_panel);
+        return took;
+    }
+
+    const char **table_ = nullptr;
+};
+
+TEST_F(Mensajes, OtherTextsShowForTwoSeconds)
+{
+    Seen seen;
+    double took = show("TCP/IP", "Client connected", false, &seen);
+    EXPECT_GE(took, 2.0);
+    EXPECT_LT(took, 2.6);
+    EXPECT_EQ("TCP/IP", seen.title);
+    EXPECT_EQ("Client connected", seen.text);
+    EXPECT_EQ(1, seen.modal);
+    // A text narrower than 90 pixels still gets the 130-pixel panel, button in the middle.
+    EXPECT_EQ(130, seen.panel_width);
+    EXPECT_EQ(27, seen.button_left);
+}
+
+TEST_F(Mensajes, OkEndsThePopupAtOnce)
+{
+    Seen seen;
+    double took = show("FT1.2", "A rather longer message text that needs a wider panel than the least", true, &seen);
+    EXPECT_LT(took, 1.0);
+    EXPECT_GT(seen.panel_width, 130);
+    EXPECT_EQ(static_cast<int>(seen.panel_width / 2 - 37.5), seen.button_left) << "button centred";
+}
+
+TEST_F(Mensajes, LinkErrorsFollowTheSwitches)
+{
+    const std::string crc = std::string(etiqueta[LABEL_CRC_ERROR]) + "\n(slave 1, function 3)";
+    const std::regex line(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d CRC error \(slave 1, function 3\)\n)");
+
+    // Both switches off: nothing shown, nothing logged, at once.
+    Seen seen;
+    double took = show("Error - KLV6401", crc.c_str(), false, &seen);
+    EXPECT_LT(took, 0.5);
+    EXPECT_EQ("", seen.title);
+    EXPECT_EQ("", read_log());
+
+    // Logging on: one line with the line feed made a blank; still nothing shown.
+    VEXO_Loggea_errores_comunicacion = 1;
+    took = show("Error - KLV6401", crc.c_str(), false, &seen);
+    EXPECT_LT(took, 0.5);
+    EXPECT_EQ("", seen.title);
+    EXPECT_TRUE(std::regex_match(read_log(), line)) << read_log();
+
+    // A text without a line feed of its own still ends its line; a long one is cut to the line.
+    std::remove(LINK_LOG_FILE);
+    show("Error", "No answer", false, &seen);
+    show("Error", (std::string("No answer ") + std::string(400, 'x')).c_str(), false, &seen);
+    std::string log = read_log();
+    ASSERT_EQ(2, std::count(log.begin(), log.end(), '\n')) << log;
+    EXPECT_EQ(std::string::npos, log.find("No answerNo answer"));
+    size_t first_end = log.find('\n');
+    EXPECT_EQ(static_cast<size_t>(LINK_LOG_LINE_SIZE - 1), log.size() - first_end - 1);
+
+    // Display on: the link error is shown as well.
+    VEXO_Visualiza_errores_comunicacion = 1;
+    took = show("Error", crc.c_str(), true, &seen);
+    EXPECT_EQ(crc, seen.text);
+}
+
+TEST_F(Mensajes, EmptyLabelNamesNoLinkError)
+{
+    table_[LABEL_PORT_WRITE_ERROR] = "";
+    VEXO_Loggea_errores_comunicacion = 1;
+    Seen seen;
+    show("JBus", "Cannot work at the requested speed", true, &seen);
+    EXPECT_EQ("Cannot work at the requested speed", seen.text);
+    EXPECT_EQ("", read_log());
+}
+
+TEST_F(Mensajes, SelfClosingMessageCountsDown)
+{
+    std::vector<std::string> labels;
+    auto watch = [&] {
+        if (message_popup_panel) {
+            char text[128] = "";
+            ui_test_label(message_popup_panel, message_popup_button, text, sizeof text);
+            if (labels.empty() || labels.back() != text)
+                labels.push_back(text);
+        }
+        return true;
+    };
+    {
+        InsideLoop user(InsideLoop::Repeating{}, watch, 0.05);
+        double start = Timer();
+        EXPECT_EQ(0, Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION("Aviso", "Se cierra solo", "Cerrar", 1.6, 1));
+        double took = Timer() - start;
+        EXPECT_GE(took, 1.6);
+        EXPECT_LT(took, 2.2);
+    }
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ("Cerrar", labels.front());
+    EXPECT_TRUE(std::regex_match(labels[1], std::regex(R"(Cerrar \(0[01] s\))"))) << labels[1];
+
+    // Pressing the button.
+    InsideLoop user([&] { ui_test_commit(message_popup_panel, message_popup_button); }, 0.2);
+    int panels = ui_test_panel_count();
+    EXPECT_EQ(-1, Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION("Aviso", "Se cierra solo", "Cerrar", 5.0, 0));
+    EXPECT_EQ(panels, ui_test_panel_count());
+}
+
+} // namespace

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "platform/wintools/wintools.h"
+#include "services/idioma.h"
+#include "services/ruso.h"
+#include "tests/services/inside_loop.h"
+
+namespace {
+
+const char *const kFontValues[] = {"MessageBoxFontName", "AppFontName", "DialogFontName", "MenuFontName",
+                                   "EditorFontName"};
+
+std::string stored_language()
+{
+    char path[64], value[64] = "";
+    language_key_path(path, sizeof path);
+    unsigned size = 0;
+    if (WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, reinterpret_cast<unsigned char *>(value),
+                         sizeof value, &size) != WT_REG_OK)
+        return "<missing>";
+    return value;
+}
+
+void store_language_text(const char *text)
+{
+    char path[64];
+    language_key_path(path, sizeof path);
+    WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, text);
+}
+
+std::string font_value(const char *name)
+{
+    char value[301] = "";
+    unsigned size = 0;
+    if (WT_RegReadString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, reinterpret_cast<unsigned char *>(value), sizeof value,
+                         &size) != WT_REG_OK)
+        return "<missing>";
+    return value;
+}
+
+struct Popup {
+    std::string title, message;
+    bool operator==(const Popup &) const = default;
+};
+std::vector<Popup> popups_shown()
+{
+    std::vector<Popup> all;
+    for (int i = 0; i < ui_test_popup_count(); i++)
+        all.push_back({ui_test_popup_title(i), ui_test_popup_message(i)});
+    return all;
+}
+void PrintTo(const Popup &p, std::ostream *os) { *os << '"' << p.title << "\" / \"" << p.message << '"'; }
+
+class Idioma : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char arg0[] = "idioma_test";
+        char *argv[] = {arg0, nullptr};
+        ASSERT_EQ(1, InitCVIRTEEx(1, argv));
+    }
+
+    void SetUp() override
+    {
+        folder_ = std::string(wt_config_dir()) + "/lang";
+        MakeDir(folder_.c_str());
+        std::remove(file().c_str());
+        set_language_folder_for_tests(folder_.c_str());
+        char path[64];
+        language_key_path(path, sizeof path);
+        WT_RegRemoveValue(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME);
+        for (const char *name : kFontValues)
+            WT_RegRemoveValue(WT_KEY_HKLM, ENGINE_FONT_KEY, name);
+        etiqueta = nullptr;
+        ui_test_clear_popups();
+    }
+    void TearDown() override { set_language_folder_for_tests(nullptr); }
+
+    std::string file() const { return folder_ + "/language.ini"; }
+
+    // Sections "Lang<n>" whose key "0000" reads "<n>-0" ... up to `keys` keys.
+    void write_languages(int sections, int keys = 3)
+    {
+        std::string text;
+        for (int s = 1; s <= sections; s++) {
+            text += "[Lang" + std::to_string(s) + "]\n";
+            for (int k = 0; k < keys; k++) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%04d = %d-%d\n", k, s, k);
+                text += line;
+            }
+        }
+        write_file(text);
+    }
+    void write_file(const std::string &text)
+    {
+        FILE *f = std::fopen(file().c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+
+    // Start-up with the dialog answered by choosing `choice` (0: Quit), if it shows.
+    const char **start_answering(int choice, bool *dialog_shown = nullptr)
+    {
+        std::string title;
+        std::vector<std::string> items;
+        InsideLoop user([&] {
+            int panel = language_dialog_panel;
+            char text[128] = "";
+            ui_test_title(panel, text, sizeof text);
+            title = text;
+            int count = 0;
+            GetNumListItems(panel, language_dialog_ring, &count);
+            for (int i = 0; i < count; i++) {
+                char label[128] = "";
+                GetLabelFromIndex(panel, language_dialog_ring, i, label);
+                items.push_back(label);
+            }
+            if (choice == 0) {
+                ui_test_commit(panel, language_dialog_quit);
+            } else {
+                ui_test_commit_value(panel, language_dialog_ring, choice);
+                ui_test_commit(panel, language_dialog_ok);
+            }
+        });
+        const char **table = Vexo_AsignarIdioma();
+        if (dialog_shown)
+            *dialog_shown = !title.empty();
+        if (!title.empty()) {
+            EXPECT_EQ("Idioma / Language", title);
+            dialog_items_ = items;
+        }
+        return table;
+    }
+
+    std::string folder_;
+    std::vector<std::string> dialog_items_;
+};
+
+TEST_F(Idioma, DialogAsksWhenNoValidNumberIsStored)
+{
+    struct Case {
+        const char *stored; // null: no value at all
+    } cases[] = {{nullptr}, {"0"}, {"abc"}, {""}, {"4"}, {"-2"}, {"1234567890123456789"}};
+    for (const Case &c : cases) {
+        SetUp();
+        write_languages(3);
+        if (c.stored)
+            store_language_text(c.stored);
+        bool shown = false;
+        const char **table = start_answering(2, &shown);
+        const char *what = c.stored ? c.stored : "<none>";
+        EXPECT_TRUE(shown) << what;
+        ASSERT_NE(nullptr, table) << what;
+        EXPECT_EQ(table, etiqueta);
+        EXPECT_STREQ("2-0", table[0]) << what;
+        EXPECT_EQ("2", stored_language()) << what;
+        EXPECT_EQ((std::vector<std::string>{"Lang1", "Lang2", "Lang3"}), dialog_items_);
+        EXPECT_EQ(0, ui_test_panel_exists(language_dialog_panel)) << "OK discards the dialog";
+    }
+}
+
+TEST_F(Idioma, ValidStoredNumberIsUsedAsItIs)
+{
+    write_languages(3);
+    store_language_text(" 3 ");
+    bool shown = true;
+    const char **table = start_answering(0, &shown);
+    EXPECT_FALSE(shown);
+    ASSERT_NE(nullptr, table);
+    EXPECT_STREQ("3-2", table[2]);
+    EXPECT_EQ(" 3 ", stored_language()) << "not written back";
+    EXPECT_TRUE(popups_shown().empty());
+}
+
+TEST_F(Idioma, QuitEndsStartUpSilentlyAndStoresNothing)
+{
+    write_languages(2);
+    bool shown = false;
+    EXPECT_EQ(nullptr, start_answering(0, &shown));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ("<missing>", stored_language());
+    EXPECT_TRUE(popups_shown().empty());
+    EXPECT_EQ(nullptr, etiqueta);
+}
+
+TEST_F(Idioma, TableFillsUpToTheFirstMissingKey)
+{
+    std::string text = "[Gaps]\n";
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04d=text %d\n", k, k);
+        text += line;
+    }
+    text += "[Empty]\n";
+    write_file(text);
+
+    store_language_text("1");
+    const char **table = Vexo_AsignarIdioma();
+    ASSERT_NE(nullptr, table);
+    EXPECT_STREQ("text 0", table[0]);
+    EXPECT_STREQ("text 9", table[9]);
+    for (int slot : {10, 11, 445, LABEL_TABLE_MIN_SLOTS - 1})
+        EXPECT_STREQ(LABEL_NO_DEF, table[slot]) << slot;
+
+    store_language_text("2");
+    table = Vexo_AsignarIdioma();
+    ASSERT_NE(nullptr, table);
+    for (int slot = 0; slot < LABEL_TABLE_MIN_SLOTS; slot++)
+        ASSERT_STREQ(LABEL_NO_DEF, table[slot]) << slot;
+}
+
+TEST_F(Idioma, LargeSectionGetsATableOfItsOwnSize)
+{
+    write_languages(1, 600);
+    store_language_text("1");
+    const char **table = Vexo_AsignarIdioma();
+    ASSERT_NE(nullptr, table);
+    EXPECT_STREQ("1-599", table[599]);
+}
+
+TEST_F(Idioma, MissingFileEndsStartUp)
+{
+    EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
+    EXPECT_EQ((std::vector<Popup>{{"Error", "File not found : " + file()}}), popups_shown());
+}
+
+TEST_F(Idioma, SetDialogFontIsClearedAndRestartAsked)
+{
+    write_languages(2);
+    store_language_text("1");
+    WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, "DialogFontName", "Some Font");
+    WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, "AppFontName", "Other");
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
+    const Popup restart{"Restart", "You must restart your software\nto apply language configuration"};
+    EXPECT_EQ(std::vector<Popup>{restart}, popups_shown());
+    for (const char *name : kFontValues)
+        EXPECT_EQ("", font_value(name)) << name;
+
+    // The next start goes on normally.
+    ui_test_clear_popups();
+    ASSERT_NE(nullptr, Vexo_AsignarIdioma());
+    EXPECT_STREQ("1-0", etiqueta[0]);
+    EXPECT_TRUE(popups_shown().empty());
+
+    // A language change is stopped the same way, leaving number and table as they were.
+    WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, "DialogFontName", "Some Font");
+    const char **before = etiqueta;
+    ui_test_clear_popups();
+    KLV6400_Selecciona_Idioma_ENG();
+    EXPECT_EQ(std::vector<Popup>{restart}, popups_shown());
+    EXPECT_EQ("1", stored_language());
+    EXPECT_EQ(before, etiqueta);
+    EXPECT_EQ("", font_value("DialogFontName"));
+}
+
+TEST_F(Idioma, SelectorsStoreTheirNumberAndAskForARestart)
+{
+    struct Case {
+        void (*select)(void);
+        int language;
+        Popup message;
+    } cases[] = {
+        {KLV6400_Selecciona_Idioma_ESP, 1, {"Advertencia!!!", "Reiniciar el programa para aplicar los cambios"}},
+        {KLV6400_Selecciona_Idioma_ENG, 2, {"Warning!!!", "Please, Restart the software to apply the changes"}},
+        {KLV6400_Selecciona_Idioma_ALE, 3,
+         {"Warning!!!", "Bitte, Starten Sie die Software, um die Änderungen zu übernehmen"}},
+        {KLV6400_Selecciona_Idioma_POR, 4,
+         {"Atenção!!!", "Por favor, Reinicie o software para aplicar as alterações"}},
+        {KLV6400_Selecciona_Idioma_ITA, 5,
+         {"Avvertenza!!!", "Per favore, Riavviare il software per applicare le modifiche"}},
+        {BXN9_Selecciona_Idioma_ESP, 1, {"Advertencia!!!", "Reiniciar el programa para aplicar los cambios"}},
+        {BXN9_Selecciona_Idioma_ENG, 2, {"Warning!!!", "Please, Restart the software to apply the changes"}},
+        {BXN9_Selecciona_Idioma_ALE, 3,
+         {"Warning!!!", "Bitte, Starten Sie die Software, um die Änderungen zu übernehmen"}},
+        {BXN9_Selecciona_Idioma_POR, 4, {"Atenção!!!", "Por favor, Reinicie o software para aplicar as alterações"}},
+        {BXN9_Selecciona_Idioma_ITA, 5,
+         {"Avvertenza!!!", "Per favore, Riavviare il software per applicare le modifiche"}},
+    };
+    write_languages(5);
+    for (const Case &c : cases) {
+        ui_test_clear_popups();
+        c.select();
+        EXPECT_EQ(std::vector<Popup>{c.message}, popups_shown()) << c.language;
+        EXPECT_EQ(std::to_string(c.language), stored_language());
+        ASSERT_NE(nullptr, etiqueta);
+        EXPECT_EQ(std::to_string(c.language) + "-1", etiqueta[1]);
+    }
+}
+
+TEST_F(Idioma, SelectorFailures)
+{
+    // No file: nothing is stored.
+    KLV6400_Selecciona_Idioma_POR();
+    EXPECT_EQ((std::vector<Popup>{{"Error", "File not found : " + file()}}), popups_shown());
+    EXPECT_EQ("<missing>", stored_language());
+
+    // Missing section: the number is stored all the same and the table stays.
+    write_languages(3);
+    store_language_text("2");
+    ASSERT_NE(nullptr, Vexo_AsignarIdioma());
+    const char **before = etiqueta;
+    ui_test_clear_popups();
+    KLV6400_Selecciona_Idioma_ITA();
+    EXPECT_EQ((std::vector<Popup>{{"Error", "Language section not found at : " + file()}}), popups_shown());
+    EXPECT_EQ("5", stored_language());
+    EXPECT_EQ(before, etiqueta);
+
+    // ... so the next start asks again.
+    bool shown = false;
+    ASSERT_NE(nullptr, start_answering(3, &shown));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ("3", stored_language());
+}
+
+TEST_F(Idioma, SectionNamesAreCutToTheListLimits)
+{
+    std::string long_name(120, 'n');
+    std::string text = "[" + long_name + "]\n0000=long\n";
+    for (int s = 2; s <= 22; s++)
+        text += "[S" + std::to_string(s) + "]\n0000=" + std::to_string(s) + "\n";
+    write_file(text);
+
+    int count = 0;
+    EXPECT_EQ(0, Vexo_NumeroDeIdiomas(&count));
+    EXPECT_EQ(22, count);
+    char names[LANGUAGE_NAME_SLOTS][LANGUAGE_NAME_SIZE];
+    EXPECT_EQ(0, Vexo_ObtenerIdiomas(names));
+    EXPECT_EQ(long_name.substr(0, 99), names[0]);
+    EXPECT_STREQ("S20", names[19]);
+
+    // The dialog offers the first 20; a stored number beyond them is still a valid section.
+    store_language_text("21");
+    bool shown = true;
+    ASSERT_NE(nullptr, start_answering(0, &shown));
+    EXPECT_FALSE(shown);
+    EXPECT_STREQ("21", etiqueta[0]);
+
+    store_language_text("23");
+    ASSERT_NE(nullptr, start_answering(20, &shown));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(20u, dialog_items_.size());
+}
+
+TEST_F(Idioma, PopupVariantAnswersWithoutStoring)
+{
+    write_languages(3, 400);
+    store_language_text("1");
+    ASSERT_NE(nullptr, Vexo_AsignarIdioma());
+    struct Case {
+        bool accept;
+        int result;
+    } cases[] = {{true, 3}, {false, -1}};
+    for (const Case &c : cases) {
+        std::string title, ok, cancel;
+        InsideLoop user([&] {
+            int panel = language_dialog_panel;
+            char text[64] = "";
+            ui_test_title(panel, text, sizeof text);
+            title = text;
+            ui_test_label(panel, language_dialog_ok, text, sizeof text);
+            ok = text;
+            ui_test_label(panel, language_dialog_quit, text, sizeof text);
+            cancel = text;
+            EXPECT_EQ(1, ui_test_is_modal(panel));
+            ui_test_commit_value(panel, language_dialog_ring, 3);
+            ui_test_commit(panel, c.accept ? language_dialog_ok : language_dialog_quit);
+        });
+        EXPECT_EQ(c.result, Vexo_Modificar_Idioma_Seleccionado());
+        EXPECT_EQ(0, ui_test_panel_exists(language_dialog_panel));
+        EXPECT_EQ("1-341", title);
+        EXPECT_EQ("1-10", ok);
+        EXPECT_EQ("1-86", cancel);
+    }
+    EXPECT_EQ("1", stored_language());
+}
+
+TEST_F(Idioma, ShippedLanguageFileHasEveryLabelInEverySection)
+{
+    set_language_folder_for_tests(nullptr);
+    int count = 0;
+    Vexo_NumeroDeIdiomas(&count);
+    ASSERT_EQ(5, count);
+    for (int language = 1; language <= count; language++) {
+        store_language_text(std::to_string(language).c_str());
+        const char **table = Vexo_AsignarIdioma();
+        ASSERT_NE(nullptr, table) << language;
+        for (int label = 0; label <= LABEL_HIGHEST_READ; label++)
+            ASSERT_STRNE(LABEL_NO_DEF, table[label]) << "section " << language << " label " << label;
+    }
+    EXPECT_TRUE(popups_shown().empty());
+}
+
+} // namespace
