@@ -66,19 +66,33 @@ bool where_clause(const char *filter, int count, char out[DB_STATEMENT_SIZE])
     return n > 0 && n < DB_STATEMENT_SIZE;
 }
 
+// Equality of the first n characters, case aside (the end of a text counts as a character).
+bool same_text(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (toupper(static_cast<unsigned char>(a[i])) != toupper(static_cast<unsigned char>(b[i])))
+            return false;
+        if (!a[i])
+            return true;
+    }
+    return true;
+}
+
 // The modifier with a blank behind it ("" when empty); false when it is none of the allowed ones.
 bool select_modifier(const char *modifier, char out[32])
 {
     out[0] = '\0';
     if (!modifier || !modifier[0])
         return true;
-    if (strcasecmp(modifier, "DISTINCT") == 0 || strcasecmp(modifier, "ALL") == 0) {
+    if (same_text(modifier, "DISTINCT", 9) || same_text(modifier, "ALL", 4)) {
         snprintf(out, 32, "%s ", modifier);
         return true;
     }
+    if (!same_text(modifier, "TOP ", 4))
+        return false;
     const char *digits = modifier + 4;
     size_t n = strlen(digits);
-    if (strncasecmp(modifier, "TOP ", 4) != 0 || n == 0 || n > 9 || strspn(digits, "0123456789") != n)
+    if (n == 0 || n > 9 || strspn(digits, "0123456789") != n)
         return false;
     snprintf(out, 32, "%s ", modifier);
     return true;
