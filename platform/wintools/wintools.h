@@ -18,7 +18,12 @@ enum {
 
 // The store lives in $KLV_CONFIG_HOME/registry.ini, else $XDG_CONFIG_HOME/klv6401/registry.ini,
 // else ~/.config/klv6401/registry.ini. Keys are created on write; every write replaces the
-// file atomically.
+// file atomically. Key paths and value names match without regard to ASCII case.
+// Values have a kind: text, number or big-endian number. Reading a value of another kind gives
+// WT_REG_WRONG_KIND (a number read as the other number kind still hands out the number).
+// WT_RegReadString puts the text's size with its NUL in *realStringSize, also when it is too
+// long for the buffer (WT_REG_TOO_LONG, buffer left empty). WT_RegReadULong reports a missing
+// value as WT_REG_NOT_READ; WT_RegWriteULong stores the plain number kind whatever bigEndian says.
 int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[], unsigned char buffer[],
                      unsigned bufferSize, unsigned *realStringSize);
 int WT_RegWriteString(int rootKey, const char subkeyName[], const char valueName[], const char stringValue[]);

@@ -1,0 +1,577 @@
+// Registry values kept in a text file of our own, registry.ini in the settings folder.
+//
+// Format (UTF-8, one entry per line, written whole on every change):
+//
+//   ; comment
+//   ["HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401\\Language"]
+//   "Language" = sz "2"
+//   "Extra_timeout" = dword 7
+//   "Other" = dword_be 7
+//
+// A key line holds the root key's name (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
+// HKEY_LOCAL_MACHINE, HKEY_USERS, or HKCR, HKCU, HKLM, HKU) and the key's path, quoted. The value
+// lines below it belong to it: the quoted value name, "=", the kind and the data. Kinds: sz a
+// quoted text, dword a plain 32-bit number, dword_be a big-endian 32-bit number, both in decimal.
+// Inside quotes a backslash escapes: \\ \" \n \r \t and \xHH (any byte but 0). Key paths and value
+// names match without regard to ASCII case and keep the spelling they were first written with.
+// A line that does not read as one of these is skipped; after a key line that does not read, so
+// are the value lines up to the next good key line. The next write leaves the skipped lines out.
+//
+// Each write goes to a temporary file in the same folder, flushed to disk and renamed over the
+// store, so a crash leaves either the old store or the new one.
+
+#include "platform/wintools/wintools.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum Kind { KIND_TEXT, KIND_NUMBER, KIND_NUMBER_BIG_ENDIAN };
+
+struct Value {
+    std::string name;
+    Kind kind = KIND_TEXT;
+    std::string text;
+    uint32_t number = 0;
+};
+
+struct Key {
+    int root = 0;
+    std::string path;  // components joined by single backslashes
+    std::vector<Value> values;
+};
+
+struct Store {
+    std::vector<Key> keys;
+};
+
+const struct { int root; const char *name, *shortName; } kRoots[] = {
+    {WT_KEY_HKCR, "HKEY_CLASSES_ROOT", "HKCR"},
+    {WT_KEY_HKCU, "HKEY_CURRENT_USER", "HKCU"},
+    {WT_KEY_HKLM, "HKEY_LOCAL_MACHINE", "HKLM"},
+    {WT_KEY_HKU, "HKEY_USERS", "HKU"},
+};
+
+const char *rootName(int root)
+{
+    for (const auto &r : kRoots)
+        if (r.root == root)
+            return r.name;
+    return nullptr;
+}
+
+std::string folded(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return out;
+}
+
+// "SOFTWARE\\KLV6401\\" and "\\SOFTWARE\\\\KLV6401" name the same key.
+std::string normalPath(std::string_view path)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start) {
+            if (!out.empty())
+                out += '\\';
+            out.append(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// ---- reading the file ----
+
+struct Cursor {
+    std::string_view s;
+    size_t i = 0;
+    bool atEnd() const { return i >= s.size(); }
+    void skipBlanks()
+    {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
+    }
+    bool take(char c)
+    {
+        if (i < s.size() && s[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    }
+};
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool readQuoted(Cursor &c, std::string *out)
+{
+    if (!c.take('"'))
+        return false;
+    out->clear();
+    while (!c.atEnd()) {
+        char ch = c.s[c.i++];
+        if (ch == '"')
+            return true;
+        if (ch == '\0')
+            return false;
+        if (ch != '\\') {
+            *out += ch;
+            continue;
+        }
+        if (c.atEnd())
+            return false;
+        char e = c.s[c.i++];
+        switch (e) {
+        case '\\': *out += '\\'; break;
+        case '"': *out += '"'; break;
+        case 'n': *out += '\n'; break;
+        case 'r': *out += '\r'; break;
+        case 't': *out += '\t'; break;
+        case 'x': {
+            if (c.i + 2 > c.s.size())
+                return false;
+            int hi = hexDigit(c.s[c.i]), lo = hexDigit(c.s[c.i + 1]);
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+                return false;
+            c.i += 2;
+            *out += static_cast<char>(hi * 16 + lo);
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+bool readWord(Cursor &c, std::string *out)
+{
+    out->clear();
+    while (!c.atEnd() && ((c.s[c.i] >= 'a' && c.s[c.i] <= 'z') || c.s[c.i] == '_'))
+        *out += c.s[c.i++];
+    return !out->empty();
+}
+
+bool readNumber(Cursor &c, uint32_t *out)
+{
+    uint64_t n = 0;
+    size_t start = c.i;
+    while (!c.atEnd() && c.s[c.i] >= '0' && c.s[c.i] <= '9') {
+        n = n * 10 + static_cast<unsigned>(c.s[c.i++] - '0');
+        if (n > UINT32_MAX)
+            return false;
+    }
+    *out = static_cast<uint32_t>(n);
+    return c.i > start;
+}
+
+Key *findKey(Store &store, int root, std::string_view path)
+{
+    std::string wanted = folded(normalPath(path));
+    for (Key &k : store.keys)
+        if (k.root == root && folded(k.path) == wanted)
+            return &k;
+    return nullptr;
+}
+
+Value *findValue(Key &key, std::string_view name)
+{
+    std::string wanted = folded(name);
+    for (Value &v : key.values)
+        if (folded(v.name) == wanted)
+            return &v;
+    return nullptr;
+}
+
+bool keyLine(Cursor &c, Store &store, long *current)
+{
+    std::string full;
+    if (!c.take('[') || !readQuoted(c, &full) || !c.take(']'))
+        return false;
+    c.skipBlanks();
+    if (!c.atEnd())
+        return false;
+    size_t slash = full.find('\\');
+    std::string_view rootText = std::string_view(full).substr(0, slash);
+    int root = 0;
+    for (const auto &r : kRoots)
+        if (rootText == r.name || rootText == r.shortName)
+            root = r.root;
+    if (!root)
+        return false;
+    std::string path = normalPath(slash == std::string::npos ? "" : std::string_view(full).substr(slash + 1));
+    if (Key *k = findKey(store, root, path)) {
+        *current = k - store.keys.data();
+    } else {
+        store.keys.emplace_back();
+        store.keys.back().root = root;
+        store.keys.back().path = path;
+        *current = static_cast<long>(store.keys.size()) - 1;
+    }
+    return true;
+}
+
+bool valueLine(Cursor &c, Key &key)
+{
+    Value v;
+    std::string kind;
+    if (!readQuoted(c, &v.name))
+        return false;
+    c.skipBlanks();
+    if (!c.take('='))
+        return false;
+    c.skipBlanks();
+    if (!readWord(c, &kind))
+        return false;
+    c.skipBlanks();
+    if (kind == "sz") {
+        v.kind = KIND_TEXT;
+        if (!readQuoted(c, &v.text))
+            return false;
+    } else if (kind == "dword" || kind == "dword_be") {
+        v.kind = kind == "dword" ? KIND_NUMBER : KIND_NUMBER_BIG_ENDIAN;
+        if (!readNumber(c, &v.number))
+            return false;
+    } else {
+        return false;
+    }
+    c.skipBlanks();
+    if (!c.atEnd())
+        return false;
+    if (!findValue(key, v.name))  // of two equal names the first counts
+        key.values.push_back(std::move(v));
+    return true;
+}
+
+void parseStore(std::string_view text, Store &store)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    long current = -1;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        Cursor c{line};
+        c.skipBlanks();
+        if (c.atEnd() || c.s[c.i] == ';')
+            continue;
+        if (c.s[c.i] == '[') {
+            if (!keyLine(c, store, &current))
+                current = -1;
+        } else if (current >= 0) {
+            valueLine(c, store.keys[current]);
+        }
+    }
+}
+
+// ---- writing the file ----
+
+void appendQuoted(std::string &out, std::string_view s)
+{
+    out += '"';
+    for (char ch : s) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (u < 0x20 || u == 0x7f) {
+                char hex[5];
+                snprintf(hex, sizeof hex, "\\x%02X", u);
+                out += hex;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+std::string formatStore(const Store &store)
+{
+    std::string out = "; Settings of the program. Written whole on every change.\n";
+    for (const Key &k : store.keys) {
+        std::string full = rootName(k.root);
+        if (!k.path.empty())
+            full += "\\" + k.path;
+        out += '[';
+        appendQuoted(out, full);
+        out += "]\n";
+        for (const Value &v : k.values) {
+            appendQuoted(out, v.name);
+            if (v.kind == KIND_TEXT) {
+                out += " = sz ";
+                appendQuoted(out, v.text);
+            } else {
+                out += v.kind == KIND_NUMBER ? " = dword " : " = dword_be ";
+                out += std::to_string(v.number);
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// ---- the store file ----
+
+std::string storePath()
+{
+    return std::string(wt_config_dir()) + "/registry.ini";
+}
+
+enum LoadResult { LOADED, NO_STORE, UNREADABLE };
+
+LoadResult loadStore(Store &store)
+{
+    FILE *f = fopen(storePath().c_str(), "rb");
+    if (!f)
+        return errno == ENOENT ? NO_STORE : UNREADABLE;
+    std::string text;
+    char chunk[16384];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed)
+        return UNREADABLE;
+    parseStore(text, store);
+    return LOADED;
+}
+
+bool writeAll(int fd, const std::string &data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool saveStore(const Store &store)
+{
+    const std::string path = storePath();
+    std::string tmp = path + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, formatStore(store)) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok)
+        ok = rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    int dir = open(wt_config_dir(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+bool keyExists(const Store &store, int root, std::string_view path)
+{
+    std::string wanted = folded(normalPath(path));
+    if (wanted.empty())
+        return true;  // a root key always exists
+    for (const Key &k : store.keys) {
+        if (k.root != root)
+            continue;
+        std::string have = folded(k.path);
+        if (have == wanted || (have.size() > wanted.size() && have.compare(0, wanted.size(), wanted) == 0 &&
+                               have[wanted.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
+// Finds a value for reading: WT_REG_OK with *found set, or the status of what is missing.
+int lookUp(Store &store, int root, const char subkeyName[], const char valueName[], Value **found, int missingValue)
+{
+    if (!rootName(root))
+        return WT_REG_KEY_NOT_OPENED;
+    switch (loadStore(store)) {
+    case NO_STORE: return WT_REG_KEY_MISSING;
+    case UNREADABLE: return WT_REG_KEY_NOT_OPENED;
+    case LOADED: break;
+    }
+    const char *subkey = subkeyName ? subkeyName : "";
+    if (!keyExists(store, root, subkey))
+        return WT_REG_KEY_MISSING;
+    Key *key = findKey(store, root, subkey);
+    *found = key ? findValue(*key, valueName ? valueName : "") : nullptr;
+    return *found ? WT_REG_OK : missingValue;
+}
+
+// Loads the store, sets the value and writes the store back.
+int store(int root, const char subkeyName[], const char valueName[], const Value &value)
+{
+    if (!rootName(root))
+        return WT_REG_KEY_NOT_OPENED;
+    struct stat st;
+    if (stat(wt_config_dir(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return WT_REG_KEY_NOT_OPENED;
+    Store s;
+    if (loadStore(s) == UNREADABLE)
+        return WT_REG_KEY_NOT_OPENED;
+    const char *subkey = subkeyName ? subkeyName : "";
+    Key *key = findKey(s, root, subkey);
+    if (!key) {
+        s.keys.emplace_back();
+        key = &s.keys.back();
+        key->root = root;
+        key->path = normalPath(subkey);
+    }
+    const char *name = valueName ? valueName : "";
+    if (Value *v = findValue(*key, name)) {
+        v->kind = value.kind;
+        v->text = value.text;
+        v->number = value.number;
+    } else {
+        key->values.push_back(value);
+        key->values.back().name = name;
+    }
+    return saveStore(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+}
+
+}  // namespace
+
+const char *wt_config_dir(void)
+{
+    static char dir[4096];
+    std::string path;
+    if (const char *own = getenv("KLV_CONFIG_HOME"); own && own[0])
+        path = own;
+    else if (const char *xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0])
+        path = std::string(xdg) + "/klv6401";
+    else if (const char *home = getenv("HOME"); home && home[0])
+        path = std::string(home) + "/.config/klv6401";
+    else
+        path = "/tmp/klv6401-settings";
+    // Create every missing folder on the way, as mkdir -p does.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        for (size_t i = 1; i <= path.size(); ++i)
+            if (i == path.size() || path[i] == '/')
+                mkdir(path.substr(0, i).c_str(), 0700);
+    snprintf(dir, sizeof dir, "%s", path.c_str());
+    return dir;
+}
+
+int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[], unsigned char buffer[],
+                     unsigned bufferSize, unsigned *realStringSize)
+{
+    if (realStringSize)
+        *realStringSize = 0;
+    if (buffer && bufferSize > 0)
+        buffer[0] = '\0';
+    if (!buffer)
+        return WT_REG_NOT_READ;
+    Store s;
+    Value *v = nullptr;
+    int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
+    if (status != WT_REG_OK)
+        return status;
+    if (v->kind != KIND_TEXT)
+        return WT_REG_WRONG_KIND;
+    size_t length = v->text.size();
+    if (realStringSize)
+        *realStringSize = static_cast<unsigned>(length + 1);
+    if (length + 1 > bufferSize)
+        return WT_REG_TOO_LONG;
+    memcpy(buffer, v->text.c_str(), length + 1);
+    return WT_REG_OK;
+}
+
+int WT_RegWriteString(int rootKey, const char subkeyName[], const char valueName[], const char stringValue[])
+{
+    if (!stringValue)
+        return WT_REG_NOT_WRITTEN;
+    Value v;
+    v.kind = KIND_TEXT;
+    v.text = stringValue;
+    return store(rootKey, subkeyName, valueName, v);
+}
+
+int WT_RegReadULong(int rootKey, const char subkeyName[], const char valueName[], unsigned long *value,
+                    int bigEndian)
+{
+    if (!value)
+        return WT_REG_NOT_READ;
+    *value = 0;
+    Store s;
+    Value *v = nullptr;
+    // A missing number is "not read", where a missing text is "value missing".
+    int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_NOT_READ);
+    if (status != WT_REG_OK)
+        return status;
+    if (v->kind == KIND_TEXT)
+        return WT_REG_WRONG_KIND;
+    *value = v->number;
+    Kind expected = bigEndian ? KIND_NUMBER_BIG_ENDIAN : KIND_NUMBER;
+    return v->kind == expected ? WT_REG_OK : WT_REG_WRONG_KIND;
+}
+
+int WT_RegWriteULong(int rootKey, const char subkeyName[], const char valueName[], unsigned long value,
+                     int bigEndian)
+{
+    (void)bigEndian;
+    if (value > UINT32_MAX)
+        return WT_REG_NOT_WRITTEN;
+    Value v;
+    v.kind = KIND_NUMBER;
+    v.number = static_cast<uint32_t>(value);
+    return store(rootKey, subkeyName, valueName, v);
+}
+
+int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName[])
+{
+    Store s;
+    Value *v = nullptr;
+    int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
+    if (status != WT_REG_OK)
+        return status;
+    Key *key = findKey(s, rootKey, subkeyName ? subkeyName : "");
+    key->values.erase(key->values.begin() + (v - key->values.data()));
+    return saveStore(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+}

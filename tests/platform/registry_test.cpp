@@ -1,0 +1,192 @@
+#include "platform/wintools/wintools.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const char *const kKey = "SOFTWARE\\KLV6401\\Tests";
+
+std::string storeFile() { return std::string(wt_config_dir()) + "/registry.ini"; }
+
+void writeStore(const std::string &text) { std::ofstream(storeFile(), std::ios::binary) << text; }
+
+std::string readStore()
+{
+    std::ifstream in(storeFile(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> filesInConfigDir()
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(wt_config_dir());
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.')
+            names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+struct Text {
+    int status;
+    std::string text;
+    unsigned size;
+};
+
+Text readText(const char *key, const char *name, unsigned bufferSize = 400)
+{
+    std::vector<unsigned char> buf(bufferSize + 1, 'x');
+    unsigned size = 12345;
+    int status = WT_RegReadString(WT_KEY_HKLM, key, name, buf.data(), bufferSize, &size);
+    return {status, reinterpret_cast<char *>(buf.data()), size};
+}
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override { unlink(storeFile().c_str()); }
+};
+
+TEST_F(Registry, KindsAndStatusCodes)
+{
+    // Nothing stored yet: every key is missing.
+    EXPECT_EQ(readText(kKey, "Text").status, WT_REG_KEY_MISSING);
+
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "abc"), WT_REG_OK);
+    ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, "Number", 7, 1), WT_REG_OK);
+    // A big-endian number can come only from the store file itself.
+    writeStore(readStore() + "\"BigEndian\" = dword_be 9\n");
+
+    struct Case { const char *key, *name; int text; const char *expectText; int numberBE; int numberPlain;
+                  unsigned long expectNumber; } cases[] = {
+        {kKey, "Text", WT_REG_OK, "abc", WT_REG_WRONG_KIND, WT_REG_WRONG_KIND, 0},
+        {kKey, "Number", WT_REG_WRONG_KIND, "", WT_REG_WRONG_KIND, WT_REG_OK, 7},
+        {kKey, "BigEndian", WT_REG_WRONG_KIND, "", WT_REG_OK, WT_REG_WRONG_KIND, 9},
+        {kKey, "Missing", WT_REG_VALUE_MISSING, "", WT_REG_NOT_READ, WT_REG_NOT_READ, 0},
+        {"SOFTWARE\\KLV6401\\Other", "Text", WT_REG_KEY_MISSING, "", WT_REG_KEY_MISSING, WT_REG_KEY_MISSING, 0},
+        // A key that holds only subkeys exists.
+        {"SOFTWARE\\KLV6401", "Text", WT_REG_VALUE_MISSING, "", WT_REG_NOT_READ, WT_REG_NOT_READ, 0},
+        // Key paths and value names ignore case, and stray backslashes.
+        {"software\\klv6401\\\\TESTS\\", "text", WT_REG_OK, "abc", WT_REG_WRONG_KIND, WT_REG_WRONG_KIND, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.name);
+        Text t = readText(c.key, c.name);
+        EXPECT_EQ(t.status, c.text);
+        EXPECT_EQ(t.text, c.expectText);
+        unsigned long n = 99;
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 1), c.numberBE);
+        EXPECT_EQ(n, c.expectNumber);
+        n = 99;
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 0), c.numberPlain);
+        EXPECT_EQ(n, c.expectNumber);
+    }
+    // Each root has its own tree; an unknown root is never opened.
+    unsigned char buf[8];
+    EXPECT_EQ(WT_RegReadString(WT_KEY_HKCU, kKey, "Text", buf, sizeof buf, nullptr), WT_REG_KEY_MISSING);
+    EXPECT_EQ(WT_RegReadString(99, kKey, "Text", buf, sizeof buf, nullptr), WT_REG_KEY_NOT_OPENED);
+    EXPECT_EQ(WT_RegWriteString(99, kKey, "Text", "x"), WT_REG_KEY_NOT_OPENED);
+
+    // A rewrite replaces kind and value, keeping the first spelling of the name.
+    ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, "TEXT", 4294967295UL, 0), WT_REG_OK);
+    unsigned long n = 0;
+    EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, kKey, "Text", &n, 0), WT_REG_OK);
+    EXPECT_EQ(n, 4294967295UL);
+    EXPECT_NE(readStore().find("\"Text\" = dword 4294967295"), std::string::npos);
+    EXPECT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, "Text", 4294967296UL, 0), WT_REG_NOT_WRITTEN);
+
+    EXPECT_EQ(WT_RegRemoveValue(WT_KEY_HKLM, kKey, "Number"), WT_REG_OK);
+    EXPECT_EQ(WT_RegRemoveValue(WT_KEY_HKLM, kKey, "Number"), WT_REG_VALUE_MISSING);
+    EXPECT_EQ(readText(kKey, "Number").status, WT_REG_VALUE_MISSING);
+}
+
+TEST_F(Registry, TextLengthLimitIsTheBufferWithItsNul)
+{
+    const std::string fits(399, 'a'), tooLong(400, 'b');
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Fits", fits.c_str()), WT_REG_OK);
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "TooLong", tooLong.c_str()), WT_REG_OK);
+    Text t = readText(kKey, "Fits");
+    EXPECT_EQ(t.status, WT_REG_OK);
+    EXPECT_EQ(t.text, fits);
+    EXPECT_EQ(t.size, 400u);
+    t = readText(kKey, "TooLong");
+    EXPECT_EQ(t.status, WT_REG_TOO_LONG);
+    EXPECT_EQ(t.text, "");
+    EXPECT_EQ(t.size, 401u);
+}
+
+TEST_F(Registry, TextsOfAnyBytesSurviveTheFile)
+{
+    const std::string odd = "quote \" backslash \\ line\nfeed\r tab\t bell\x07 del\x7f Niño ] [ = ;";
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\K \"odd\" ]", "na\"me = x", odd.c_str()), WT_REG_OK);
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "", "default value"), WT_REG_OK);
+    EXPECT_EQ(readText("SOFTWARE\\K \"odd\" ]", "na\"me = x").text, odd);
+    EXPECT_EQ(readText(kKey, "").text, "default value");
+}
+
+TEST_F(Registry, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, ("V" + std::to_string(i)).c_str(), i, 1), WT_REG_OK);
+    EXPECT_EQ(filesInConfigDir(), std::vector<std::string>{"registry.ini"});
+    struct stat st;
+    ASSERT_EQ(stat(storeFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);  // the store may hold a password hash: the owner's only
+
+    // A store that cannot be read is neither read nor overwritten.
+    unlink(storeFile().c_str());
+    ASSERT_EQ(mkdir(storeFile().c_str(), 0700), 0);
+    EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "x"), WT_REG_KEY_NOT_OPENED);
+    EXPECT_EQ(readText(kKey, "Text").status, WT_REG_KEY_NOT_OPENED);
+    rmdir(storeFile().c_str());
+}
+
+TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
+{
+    writeStore(("\xEF\xBB\xBF[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\r\n"
+                           "garbage line\n"
+                           "\"Language\" = sz \"2\"\r\n"
+                           "\"Broken\" = sz \"no closing quote\n"
+                           "\"Huge\" = dword 4294967296\n"
+                           "\"Kind\" = qword 1\n"
+                           "\"Esc\" = sz \"bad \\q escape\"\n"
+                           "\"Nul\" = sz \"\\x00\"\n"
+                           "\"Trailing\" = dword 1 2\n"
+                           "[\"HKEY_NOWHERE\\\\X\"]\n"
+                           "\"Lost\" = sz \"under a bad key\"\n"
+                           "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\GSM\"]\n"
+                           "\"Extra_timeout\" = dword 3\n"
+                           "\"Extra_timeout\" = dword 4\n"
+                           "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\n"
+                           "\"Later\" = sz \"merged\"\n"
+                           "\0\xff\xfe binary tail [\"\n"s));
+    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "2");
+    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
+    for (const char *name : {"Broken", "Huge", "Kind", "Esc", "Nul", "Trailing"})
+        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", name).status, WT_REG_VALUE_MISSING) << name;
+    unsigned long n = 0;
+    EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
+    EXPECT_EQ(n, 3u);
+
+    // The next write keeps every value that read and drops the rest.
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Language", "Language", "3"), WT_REG_OK);
+    const std::string rewritten = readStore();
+    EXPECT_EQ(rewritten.find("garbage"), std::string::npos);
+    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
+    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
+    EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
+    EXPECT_EQ(n, 3u);
+}
+
+}  // namespace
