@@ -1,22 +1,37 @@
 #pragma once
 // Time, dates, paths and files.
 
+// The size of a path buffer that GetProjectDir fills, its NUL included.
+enum { MAX_PATHNAME_LEN = 1024 };
+
+// File and folder results (all negative).
+enum {
+    kFileNotFound = -1,     // a folder on the way is missing
+    kFileIoError = -3,
+    kFileAccessDenied = -6,
+    kFileDiskFull = -8,
+    kFileAlreadyExists = -9,
+};
+
 // Blocks for the given seconds without processing any event.
 void Delay(double seconds);
-// Test hook: every Delay lasts seconds * factor (1.0 = real time).
+// Test hook: every Delay lasts seconds * factor (1.0 = real time, 0 = no wait).
 void utility_set_delay_scale(double factor);
-// "MM-DD-YYYY" and "HH:MM:SS" of the local time now, in a static buffer.
+// "MM-DD-YYYY" and "HH:MM:SS" of the local time now, in a static buffer of each.
 const char *DateStr(void);
 const char *TimeStr(void);
+// The local time and date now; 0.
 int CVI_GetSystemTime(int *hours, int *minutes, int *seconds);
 int CVI_GetSystemDate(int *month, int *day, int *year);
 // Seconds on a monotonic clock.
 double Timer(void);
-// The folder that holds the executable (no trailing slash); 0, or negative.
+// The folder that holds the executable (no trailing slash) into a buffer of MAX_PATHNAME_LEN
+// bytes; 0, or negative (the buffer keeps an empty text).
 int GetProjectDir(char directoryName[]);
-// 1 exists (size into *fileSize when not null), 0 not, negative on error.
+// 1 exists (a file or a folder; its size into *fileSize when not null), 0 not (*fileSize -1),
+// negative when it cannot be told (a folder on the way is not readable).
 int FileExists(const char pathName[], long *fileSize);
-// 0, or negative.
+// Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
-// 0, or negative (-9 exists already).
+// 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).
 int MakeDir(const char directoryName[]);

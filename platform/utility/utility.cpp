@@ -1,0 +1,161 @@
+#include "platform/utility/utility.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+double g_delayScale = 1.0;
+
+tm localNow()
+{
+    time_t now = time(nullptr);
+    tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+int fileError(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kFileAccessDenied;
+    case ENOSPC:
+    case EDQUOT: return kFileDiskFull;
+    case EEXIST: return kFileAlreadyExists;
+    default: return kFileIoError;
+    }
+}
+
+}  // namespace
+
+void Delay(double seconds)
+{
+    double wait = seconds * g_delayScale;
+    if (!(wait > 0) || !std::isfinite(wait))
+        return;
+    timespec left;
+    left.tv_sec = static_cast<time_t>(wait);
+    left.tv_nsec = static_cast<long>((wait - static_cast<double>(left.tv_sec)) * 1e9);
+    // A signal cuts a sleep short; the rest is slept again.
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void utility_set_delay_scale(double factor)
+{
+    g_delayScale = factor >= 0 ? factor : 1.0;
+}
+
+const char *DateStr(void)
+{
+    static char text[16];
+    tm t = localNow();
+    snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    return text;
+}
+
+const char *TimeStr(void)
+{
+    static char text[16];
+    tm t = localNow();
+    snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
+{
+    tm t = localNow();
+    if (hours)
+        *hours = t.tm_hour;
+    if (minutes)
+        *minutes = t.tm_min;
+    if (seconds)
+        *seconds = t.tm_sec;
+    return 0;
+}
+
+int CVI_GetSystemDate(int *month, int *day, int *year)
+{
+    tm t = localNow();
+    if (month)
+        *month = t.tm_mon + 1;
+    if (day)
+        *day = t.tm_mday;
+    if (year)
+        *year = t.tm_year + 1900;
+    return 0;
+}
+
+double Timer(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+int GetProjectDir(char directoryName[])
+{
+    if (!directoryName)
+        return kFileIoError;
+    directoryName[0] = '\0';
+    char exe[MAX_PATHNAME_LEN];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof exe))
+        return kFileIoError;
+    exe[n] = '\0';
+    char *slash = strrchr(exe, '/');
+    if (!slash)
+        return kFileIoError;
+    *(slash == exe ? slash + 1 : slash) = '\0';
+    memcpy(directoryName, exe, strlen(exe) + 1);
+    return 0;
+}
+
+int FileExists(const char pathName[], long *fileSize)
+{
+    if (fileSize)
+        *fileSize = -1;
+    if (!pathName)
+        return kFileIoError;
+    struct stat st;
+    if (stat(pathName, &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : fileError(errno);
+    if (fileSize)
+        *fileSize = static_cast<long>(st.st_size);
+    return 1;
+}
+
+int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree)
+{
+    if (totalBytes)
+        *totalBytes = 0;
+    if (bytesFree)
+        *bytesFree = 0;
+    struct statvfs fs;
+    if (!directoryName || statvfs(directoryName, &fs) != 0)
+        return directoryName ? fileError(errno) : kFileIoError;
+    if (totalBytes)
+        *totalBytes = static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize;
+    if (bytesFree)
+        *bytesFree = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    return 0;
+}
+
+int MakeDir(const char directoryName[])
+{
+    if (!directoryName || !directoryName[0])
+        return kFileNotFound;
+    if (mkdir(directoryName, 0777) != 0)
+        return fileError(errno);
+    return 0;
+}
