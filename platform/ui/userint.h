@@ -33,6 +33,7 @@ enum {
     UIE_NO_POPUP = -112,         // RemovePopup with no popup installed
     UIE_INVALID_PLOT = -113,     // unknown plot handle
     UIE_NO_DISPLAY = -114,
+    UIE_NO_LOOP = -115,          // QuitUserInterface with no RunUserInterface running
 };
 
 // Text of the last failure of LoadPanel (file and line for resource-file errors), "" when none.
@@ -47,7 +48,6 @@ enum {
     EVENT_VAL_CHANGED = 21,// a control's value changed through the user (sent before a commit)
     EVENT_GOT_FOCUS = 22,  // a panel became the active window
     EVENT_LOST_FOCUS = 23, // a panel stopped being the active window
-    EVENT_DISCARD = 24,    // the panel or control is about to be discarded
 };
 
 // ---- Callbacks ----------------------------------------------------------------------------

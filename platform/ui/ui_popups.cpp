@@ -1,0 +1,288 @@
+// Blocking popups. Each runs a loop of its own (timers and sockets go on) until answered.
+
+#include "platform/ui/ui_internal.h"
+#include "platform/ui/ui_test_hooks.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace ui {
+
+struct PopupRecord {
+    int kind;
+    std::string title;
+    std::string message;
+};
+struct QueuedAnswer {
+    int answer;
+    bool hasText;
+    std::string text;
+};
+
+static std::vector<PopupRecord> &records()
+{
+    static std::vector<PopupRecord> r;
+    return r;
+}
+static std::deque<QueuedAnswer> &answers()
+{
+    static std::deque<QueuedAnswer> a;
+    return a;
+}
+
+static void record_popup(int kind, const char *title, const char *message)
+{
+    records().push_back({kind, title ? title : "", message ? message : ""});
+}
+
+class Popup;
+static QPointer<Popup> &showing()
+{
+    static QPointer<Popup> p;
+    return p;
+}
+
+// The popup's result is the number of the button pressed (from 1), 0 when closed without one.
+class Popup : public QDialog {
+public:
+    Popup(const char *title, const char *message, QStyle::StandardPixmap icon)
+    {
+        setWindowTitle(QString::fromUtf8(title ? title : ""));
+        setModal(true);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(18, 16, 18, 12);
+        outer->setSpacing(12);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(14);
+        auto *iconLabel = new QLabel(this);
+        iconLabel->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
+        iconLabel->setAlignment(Qt::AlignTop);
+        row->addWidget(iconLabel);
+        auto *text = new QLabel(QString::fromUtf8(message ? message : ""), this);
+        text->setTextFormat(Qt::PlainText);
+        text->setMinimumWidth(220);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(text, 1);
+        outer->addLayout(row);
+        entryRow_ = new QVBoxLayout;
+        outer->addLayout(entryRow_);
+        buttons_ = new QHBoxLayout;
+        buttons_->setSpacing(8);
+        outer->addLayout(buttons_);
+    }
+
+    QPushButton *addButton(const char *text, int number)
+    {
+        auto *button = new QPushButton(QString::fromUtf8(text), this);
+        button->setAutoDefault(false);
+        button->setMinimumWidth(84);
+        connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
+        buttons_->addWidget(button);
+        buttonList_.push_back(button);
+        return button;
+    }
+    void alignButtons(int alignment)
+    {
+        if (alignment != VAL_GENERIC_POPUP_BTNS_LEFT)
+            buttons_->insertStretch(0, 1);
+        if (alignment != VAL_GENERIC_POPUP_BTNS_RIGHT)
+            buttons_->addStretch(1);
+    }
+    QLineEdit *addEntry(int maxLength)
+    {
+        entry_ = new QLineEdit(this);
+        if (maxLength > 0)
+            entry_->setMaxLength(maxLength);
+        entryRow_->addWidget(entry_);
+        return entry_;
+    }
+    QLineEdit *entry() const { return entry_; }
+    int escapeAnswer = 0;
+
+    // The answer as a person would give it: a button press (or closing the window for 0).
+    void answer(int number, const std::string *text)
+    {
+        if (text && entry_)
+            entry_->setText(QString::fromStdString(*text));
+        if (number >= 1 && number <= static_cast<int>(buttonList_.size()))
+            buttonList_[static_cast<std::size_t>(number - 1)]->click();
+        else
+            done(0);
+    }
+
+    int run()
+    {
+        Popup *previous = showing();
+        showing() = this;
+        if (!answers().empty()) {
+            QueuedAnswer queued = answers().front();
+            answers().pop_front();
+            QTimer::singleShot(0, this, [this, queued] { answer(queued.answer, queued.hasText ? &queued.text : nullptr); });
+        }
+        int result = exec();
+        showing() = previous;
+        return result;
+    }
+
+protected:
+    void reject() override { done(escapeAnswer); }
+
+private:
+    QVBoxLayout *entryRow_;
+    QHBoxLayout *buttons_;
+    std::vector<QPushButton *> buttonList_;
+    QLineEdit *entry_ = nullptr;
+};
+
+}  // namespace ui
+
+using namespace ui;
+
+int MessagePopup(const char *title, const char *message)
+{
+    if (!state().initialised)
+        return UIE_NOT_INITIALISED;
+    record_popup(UI_TEST_MESSAGE_POPUP, title, message);
+    Popup popup(title, message, QStyle::SP_MessageBoxInformation);
+    popup.addButton("OK", 1)->setDefault(true);
+    popup.alignButtons(VAL_GENERIC_POPUP_BTNS_RIGHT);
+    popup.run();
+    return 0;
+}
+
+int ConfirmPopup(const char *title, const char *message)
+{
+    if (!state().initialised)
+        return UIE_NOT_INITIALISED;
+    record_popup(UI_TEST_CONFIRM_POPUP, title, message);
+    Popup popup(title, message, QStyle::SP_MessageBoxQuestion);
+    popup.addButton("Yes", 1)->setDefault(true);
+    popup.addButton("No", 2);
+    popup.alignButtons(VAL_GENERIC_POPUP_BTNS_RIGHT);
+    popup.escapeAnswer = 2;
+    return popup.run() == 1 ? 1 : 0;
+}
+
+int GenericMessagePopup(const char *title, const char *message, const char *button1, const char *button2,
+                        const char *button3, char *responseBuffer, int maxResponseLength, int buttonAlignment,
+                        int activeControl, int enterButton, int escapeButton)
+{
+    if (!state().initialised)
+        return UIE_NOT_INITIALISED;
+    if (responseBuffer && maxResponseLength < 0)
+        return UIE_INVALID_VALUE;
+    record_popup(UI_TEST_GENERIC_POPUP, title, message);
+    Popup popup(title, message, QStyle::SP_MessageBoxInformation);
+    QLineEdit *entry = responseBuffer ? popup.addEntry(maxResponseLength) : nullptr;
+    if (entry)
+        entry->setText(QString::fromUtf8(responseBuffer));
+    const char *labels[3] = {button1, button2, button3};
+    QPushButton *buttons[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 3; ++i)
+        if (labels[i] && *labels[i])
+            buttons[i] = popup.addButton(labels[i], i + 1);
+    popup.alignButtons(buttonAlignment);
+    if (enterButton >= 1 && enterButton <= 3 && buttons[enterButton - 1])
+        buttons[enterButton - 1]->setDefault(true);
+    popup.escapeAnswer = escapeButton >= 1 && escapeButton <= 3 && buttons[escapeButton - 1] ? escapeButton : 0;
+    QWidget *focus = nullptr;
+    if (activeControl == VAL_GENERIC_POPUP_INPUT_STRING)
+        focus = entry;
+    else if (activeControl >= VAL_GENERIC_POPUP_BTN1 && activeControl <= VAL_GENERIC_POPUP_BTN3)
+        focus = buttons[activeControl - VAL_GENERIC_POPUP_BTN1];
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    int result = popup.run();
+    if (entry && maxResponseLength >= 0) {
+        std::string text = entry->text().toStdString();
+        std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxResponseLength));
+        std::memcpy(responseBuffer, text.data(), n);
+        responseBuffer[n] = '\0';
+    }
+    return result;
+}
+
+int PromptPopup(const char *title, const char *message, char *responseBuffer, int maxResponseLength)
+{
+    if (!state().initialised)
+        return UIE_NOT_INITIALISED;
+    if (!responseBuffer || maxResponseLength < 0)
+        return UIE_INVALID_VALUE;
+    record_popup(UI_TEST_PROMPT_POPUP, title, message);
+    Popup popup(title, message, QStyle::SP_MessageBoxQuestion);
+    QLineEdit *entry = popup.addEntry(maxResponseLength);
+    popup.addButton("OK", 1)->setDefault(true);
+    popup.addButton("Cancel", 2);
+    popup.alignButtons(VAL_GENERIC_POPUP_BTNS_RIGHT);
+    popup.escapeAnswer = 2;
+    entry->setFocus(Qt::OtherFocusReason);
+    if (popup.run() != 1)
+        return VAL_USER_CANCEL;
+    std::string text = entry->text().toStdString();
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxResponseLength));
+    std::memcpy(responseBuffer, text.data(), n);
+    responseBuffer[n] = '\0';
+    return 0;
+}
+
+// ---- Test hooks on popups ----------------------------------------------------------------------
+
+void ui_test_queue_popup_answer(int answer, const char *responseText)
+{
+    answers().push_back({answer, responseText != nullptr, responseText ? responseText : ""});
+}
+
+int ui_test_answer_popup(int answer)
+{
+    Popup *p = showing();
+    if (!p)
+        return 0;
+    p->answer(answer, nullptr);
+    return 1;
+}
+
+int ui_test_popup_count(void) { return static_cast<int>(records().size()); }
+
+static const PopupRecord *record_at(int index)
+{
+    if (index < 0 || index >= static_cast<int>(records().size()))
+        return nullptr;
+    return &records()[static_cast<std::size_t>(index)];
+}
+
+int ui_test_popup_kind(int index)
+{
+    const PopupRecord *r = record_at(index);
+    return r ? r->kind : -1;
+}
+
+const char *ui_test_popup_title(int index)
+{
+    const PopupRecord *r = record_at(index);
+    return r ? r->title.c_str() : "";
+}
+
+const char *ui_test_popup_message(int index)
+{
+    const PopupRecord *r = record_at(index);
+    return r ? r->message.c_str() : "";
+}
+
+int ui_test_popup_showing(void) { return showing() ? 1 : 0; }
+
+void ui_test_clear_popups(void)
+{
+    records().clear();
+    answers().clear();
+}

@@ -1,0 +1,398 @@
+// Test hooks: the user's actions on the real widgets, and what the widgets show.
+
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/ui_internal.h"
+#include "platform/ui/ui_widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <cstring>
+
+using namespace ui;
+
+static int copy_out(const QString &text, char *out, std::size_t size)
+{
+    if (!out || size == 0)
+        return UIE_INVALID_VALUE;
+    QByteArray bytes = text.toUtf8();
+    std::size_t n = std::min(static_cast<std::size_t>(bytes.size()), size - 1);
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+    return 0;
+}
+
+static int lookup(int panel, int control, Panel *&p, Control *&c)
+{
+    p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    c = find_control(panel, control);
+    return c ? 0 : UIE_INVALID_CONTROL;
+}
+
+int ui_test_commit(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!control_takes_input(*p, *c) || c->style == CTRL_TIMER)
+        return 0;
+    switch (c->style) {
+    case CTRL_COMMAND_BUTTON:
+        static_cast<QPushButton *>(c->widget.data())->click();
+        return 1;
+    case CTRL_PICTURE_BUTTON:
+        static_cast<QToolButton *>(c->widget.data())->click();
+        return 1;
+    case CTRL_NUMERIC: {
+        auto *box = static_cast<NumericBox *>(c->widget.data());
+        user_set_number(panel, control, box->value(), true);
+        return 1;
+    }
+    case CTRL_STRING:
+        user_set_text(panel, control, static_cast<TextEntry *>(c->widget.data())->text().toStdString(), true);
+        return 1;
+    default:
+        send_commit(panel, control);
+        return 1;
+    }
+}
+
+int ui_test_commit_value(int panel, int control, double value)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!control_takes_input(*p, *c) || !holds_number(*c))
+        return 0;
+    switch (c->style) {
+    case CTRL_RING:
+    case CTRL_LIST_BOX: {
+        double v = coerce(value, c->dataType);
+        for (std::size_t i = 0; i < c->items.size(); ++i)
+            if (c->items[i].value == v) {
+                if (c->style == CTRL_RING) {
+                    auto *combo = static_cast<QComboBox *>(c->widget.data());
+                    combo->setCurrentIndex(static_cast<int>(i));
+                    emit combo->activated(static_cast<int>(i));
+                } else {
+                    user_pick_item(panel, control, static_cast<int>(i));
+                }
+                return 1;
+            }
+        return 0;  // a person can pick only what the list offers
+    }
+    case CTRL_CHECK_BOX:
+    case CTRL_TOGGLE_BUTTON:
+    case CTRL_BINARY_SWITCH:
+        user_toggle(panel, control, value != c->offValue);
+        return 1;
+    case CTRL_NUMERIC: {
+        auto *box = static_cast<NumericBox *>(c->widget.data());
+        box->setValue(value);
+        user_set_number(panel, control, box->value(), true);
+        return 1;
+    }
+    default:
+        user_set_number(panel, control, value, true);
+        return 1;
+    }
+}
+
+int ui_test_commit_text(int panel, int control, const char *text)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!text || !control_takes_input(*p, *c) || (c->style != CTRL_STRING && c->style != CTRL_TEXT_BOX))
+        return 0;
+    std::string value = text;
+    if (c->style == CTRL_STRING) {
+        auto *entry = static_cast<TextEntry *>(c->widget.data());
+        entry->setText(QString::fromUtf8(text));  // the entry's own length limit applies
+        value = entry->text().toStdString();
+    }
+    user_set_text(panel, control, value, true);
+    return 1;
+}
+
+int ui_test_close_panel(int panel)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    if (!panel_takes_input(*p))
+        return 0;
+    press_close_box(panel);
+    return 1;
+}
+
+int ui_test_timer_tick(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_TIMER)
+        return UIE_WRONG_TYPE;
+    if (!c->enabled || c->inCallback)
+        return 0;
+    send_timer_tick(panel, control);
+    return 1;
+}
+
+int ui_test_pick_menu(int panel, int menuItem)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    MenuBar *bar = find_menu_bar(p->menuBar);
+    if (!bar)
+        return UIE_INVALID_MENU;
+    auto it = bar->items.find(menuItem);
+    if (it == bar->items.end() || it->second.isMenu)
+        return UIE_INVALID_MENU;
+    if (it->second.dimmed || !panel_takes_input(*p))
+        return 0;
+    it->second.action->trigger();
+    return 1;
+}
+
+int ui_test_is_visible(int panel)
+{
+    Panel *p = find_panel(panel);
+    return p ? (p->window->isVisible() ? 1 : 0) : UIE_INVALID_PANEL;
+}
+
+int ui_test_is_ctrl_visible(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    return c->widget && !c->widget->isHidden() ? 1 : 0;
+}
+
+int ui_test_is_modal(int panel)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    return p->window->isModal() && p->window->isVisible() ? 1 : 0;
+}
+
+int ui_test_is_dimmed(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!c->widget)
+        return c->dimmed ? 1 : 0;
+    return c->widget->isEnabled() ? 0 : 1;
+}
+
+int ui_test_panel_exists(int panel) { return find_panel(panel) ? 1 : 0; }
+
+int ui_test_panel_count(void) { return static_cast<int>(state().panels.size()); }
+
+int ui_test_value(int panel, int control, double *value)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!value || !holds_number(*c))
+        return UIE_WRONG_TYPE;
+    *value = c->value;
+    return 0;
+}
+
+int ui_test_text(int panel, int control, char *text, std::size_t size)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    QWidget *w = c->widget;
+    QString shown;
+    switch (c->style) {
+    case CTRL_NUMERIC: shown = static_cast<NumericBox *>(w)->text(); break;
+    case CTRL_STRING: shown = static_cast<TextEntry *>(w)->text(); break;
+    case CTRL_TEXT_BOX: shown = static_cast<TextBox *>(w)->toPlainText(); break;
+    case CTRL_TEXT_MSG: shown = static_cast<QLabel *>(w)->text(); break;
+    case CTRL_COMMAND_BUTTON:
+    case CTRL_TOGGLE_BUTTON: shown = static_cast<QPushButton *>(w)->text(); break;
+    case CTRL_CHECK_BOX: shown = static_cast<QCheckBox *>(w)->text(); break;
+    case CTRL_RING: shown = static_cast<QComboBox *>(w)->currentText(); break;
+    case CTRL_LIST_BOX: {
+        auto *item = static_cast<QListWidget *>(w)->currentItem();
+        shown = item ? item->text() : QString();
+        break;
+    }
+    case CTRL_BINARY_SWITCH:
+        shown = QString::fromUtf8((static_cast<Switch *>(w)->isOn() ? c->onText : c->offText).c_str());
+        break;
+    default:
+        return UIE_WRONG_TYPE;
+    }
+    return copy_out(shown, text, size);
+}
+
+int ui_test_label(int panel, int control, char *text, std::size_t size)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    return copy_out(QString::fromUtf8(c->label.c_str()), text, size);
+}
+
+int ui_test_title(int panel, char *text, std::size_t size)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    return copy_out(p->window->windowTitle(), text, size);
+}
+
+static QTableWidgetItem *shown_cell(int panel, int control, int column, int row, int &rc)
+{
+    Panel *p;
+    Control *c;
+    rc = lookup(panel, control, p, c);
+    if (rc)
+        return nullptr;
+    if (c->style != CTRL_TABLE) {
+        rc = UIE_WRONG_TYPE;
+        return nullptr;
+    }
+    auto *t = static_cast<QTableWidget *>(c->widget.data());
+    QTableWidgetItem *item = t ? t->item(row - 1, column - 1) : nullptr;
+    if (!item)
+        rc = UIE_INVALID_INDEX;
+    return item;
+}
+
+int ui_test_cell_text(int panel, int control, int column, int row, char *text, std::size_t size)
+{
+    int rc = 0;
+    QTableWidgetItem *item = shown_cell(panel, control, column, row, rc);
+    return item ? copy_out(item->text(), text, size) : rc;
+}
+
+int ui_test_cell_value(int panel, int control, int column, int row, double *value)
+{
+    int rc = 0;
+    if (!shown_cell(panel, control, column, row, rc))
+        return rc;
+    if (!value)
+        return UIE_INVALID_VALUE;
+    Control *c = find_control(panel, control);
+    const TableCell &cell = c->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    if (c->columns[static_cast<std::size_t>(column - 1)].cellType != VAL_CELL_NUMERIC)
+        return UIE_WRONG_TYPE;
+    *value = cell.number;
+    return 0;
+}
+
+int ui_test_menu_name(int panel, int menuItem, char *text, std::size_t size)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    MenuBar *bar = find_menu_bar(p->menuBar);
+    if (!bar)
+        return UIE_INVALID_MENU;
+    auto it = bar->items.find(menuItem);
+    if (it == bar->items.end())
+        return UIE_INVALID_MENU;
+    return copy_out(it->second.action->text(), text, size);
+}
+
+int ui_test_timer_state(int panel, int control, int *enabled, double *interval)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_TIMER)
+        return UIE_WRONG_TYPE;
+    if (enabled)
+        *enabled = c->enabled ? 1 : 0;
+    if (interval)
+        *interval = c->interval;
+    return 0;
+}
+
+static const Plot *plot_at(int panel, int control, int index, int &rc)
+{
+    Panel *p;
+    Control *c;
+    rc = lookup(panel, control, p, c);
+    if (rc)
+        return nullptr;
+    if (c->style != CTRL_GRAPH) {
+        rc = UIE_WRONG_TYPE;
+        return nullptr;
+    }
+    if (index < 0 || index >= static_cast<int>(c->plots.size())) {
+        rc = UIE_INVALID_INDEX;
+        return nullptr;
+    }
+    return &c->plots[static_cast<std::size_t>(index)];
+}
+
+int ui_test_plot_count(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_GRAPH)
+        return UIE_WRONG_TYPE;
+    return static_cast<int>(c->plots.size());
+}
+
+int ui_test_plot_points(int panel, int control, int index, double *y, int max)
+{
+    int rc = 0;
+    const Plot *plot = plot_at(panel, control, index, rc);
+    if (!plot)
+        return rc;
+    int n = static_cast<int>(plot->y.size());
+    for (int i = 0; y && i < n && i < max; ++i)
+        y[i] = plot->y[static_cast<std::size_t>(i)];
+    return n;
+}
+
+int ui_test_plot_color(int panel, int control, int index)
+{
+    int rc = 0;
+    const Plot *plot = plot_at(panel, control, index, rc);
+    return plot ? plot->color : rc;
+}
+
+int ui_test_grab_panel(int panel, const char *pngPath)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    if (!pngPath)
+        return UIE_INVALID_VALUE;
+    QCoreApplication::processEvents();
+    QPixmap shot = p->window->grab();
+    return shot.save(QString::fromUtf8(pngPath), "PNG") ? 0 : UIE_FILE_NOT_FOUND;
+}

@@ -1,0 +1,132 @@
+#include "platform/ui/ui_widgets.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ui {
+
+static bool is_enter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+void NumericBox::stepBy(int steps)
+{
+    QDoubleSpinBox::stepBy(steps);
+    if (onCommit)
+        onCommit(false);
+}
+
+void NumericBox::keyPressEvent(QKeyEvent *event)
+{
+    QDoubleSpinBox::keyPressEvent(event);
+    if (is_enter(event) && onCommit && !isReadOnly()) {
+        interpretText();
+        onCommit(true);
+    }
+}
+
+void NumericBox::focusOutEvent(QFocusEvent *event)
+{
+    QDoubleSpinBox::focusOutEvent(event);
+    if (onCommit && !isReadOnly())
+        onCommit(false);
+}
+
+void TextEntry::keyPressEvent(QKeyEvent *event)
+{
+    QLineEdit::keyPressEvent(event);
+    if (is_enter(event) && onCommit && !isReadOnly())
+        onCommit(true);
+}
+
+void TextEntry::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (onCommit && !isReadOnly())
+        onCommit(false);
+}
+
+void TextBox::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (onCommit && !isReadOnly())
+        onCommit();
+}
+
+static QColor rgb(int color) { return QColor((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff); }
+
+void Led::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    int side = qMin(width(), height()) - 2;
+    QRectF r((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    QColor on = rgb(onColor_);
+    QColor fill = lit_ ? on : on.darker(isEnabled() ? 330 : 250);
+    QRadialGradient glow(r.center() - QPointF(side / 5.0, side / 5.0), side * 0.7);
+    glow.setColorAt(0, fill.lighter(lit_ ? 160 : 120));
+    glow.setColorAt(1, fill);
+    painter.setBrush(glow);
+    painter.setPen(QPen(QColor(70, 70, 70), 1));
+    if (round_)
+        painter.drawEllipse(r);
+    else
+        painter.drawRoundedRect(r, 2, 2);
+}
+
+void Switch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFontMetrics fm(font());
+    int offWidth = fm.horizontalAdvance(offText_);
+    int onWidth = fm.horizontalAdvance(onText_);
+    int trackHeight = qMin(height() - 4, 20);
+    int trackWidth = qMax(2 * trackHeight, width() - offWidth - onWidth - 12);
+    trackWidth = qMin(trackWidth, 2 * trackHeight + 8);
+    int x = (width() - (offWidth + onWidth + trackWidth + 12)) / 2;
+    int cy = height() / 2;
+    QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    QColor dim = text;
+    dim.setAlpha(110);
+    painter.setPen(on_ ? dim : text);
+    painter.drawText(QRect(x, 0, offWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, offText_);
+    QRectF track(x + offWidth + 6, cy - trackHeight / 2.0, trackWidth, trackHeight);
+    QColor accent = palette().color(QPalette::Highlight);
+    QColor trackColor = on_ ? accent : QColor(190, 190, 190);
+    if (!isEnabled())
+        trackColor = trackColor.lighter(130);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(trackColor);
+    painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
+    qreal knob = trackHeight - 4;
+    qreal kx = on_ ? track.right() - knob - 2 : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(QColor(120, 120, 120), 0.8));
+    painter.drawEllipse(QRectF(kx, track.top() + 2, knob, knob));
+    painter.setPen(on_ ? text : dim);
+    painter.drawText(QRect(int(track.right()) + 6, 0, onWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, onText_);
+    if (hasFocus()) {
+        painter.setPen(QPen(accent, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), trackHeight / 2.0 + 2, trackHeight / 2.0 + 2);
+    }
+}
+
+void Switch::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onToggle)
+        onToggle(!on_);
+}
+
+void Switch::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Space || is_enter(event)) && onToggle)
+        onToggle(!on_);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+}  // namespace ui

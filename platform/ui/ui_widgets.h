@@ -1,0 +1,92 @@
+#pragma once
+// The widgets behind the controls that Qt has no close match for, and thin subclasses that
+// tell a user's commit apart from the program's own changes.
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// A number entry. onCommit(enter): Enter was pressed (a commit even without a change), or the
+// user changed the value with the arrows or left the field.
+class NumericBox : public QDoubleSpinBox {
+public:
+    explicit NumericBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+    std::function<void(bool enter)> onCommit;
+    void stepBy(int steps) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+class TextEntry : public QLineEdit {
+public:
+    explicit TextEntry(QWidget *parent) : QLineEdit(parent) {}
+    std::function<void(bool enter)> onCommit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+class TextBox : public QPlainTextEdit {
+public:
+    explicit TextBox(QWidget *parent) : QPlainTextEdit(parent) {}
+    std::function<void()> onCommit;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// A round or square lamp.
+class Led : public QWidget {
+public:
+    Led(QWidget *parent, bool round) : QWidget(parent), round_(round) {}
+    void set(bool lit, int onColor)
+    {
+        lit_ = lit;
+        onColor_ = onColor;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool round_;
+    bool lit_ = false;
+    int onColor_ = 0x00ff00;
+};
+
+// A two-position switch with a text on each side of its slide.
+class Switch : public QWidget {
+public:
+    explicit Switch(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); setCursor(Qt::PointingHandCursor); }
+    void set(bool on, const std::string &offText, const std::string &onText)
+    {
+        on_ = on;
+        offText_ = QString::fromUtf8(offText.c_str());
+        onText_ = QString::fromUtf8(onText.c_str());
+        update();
+    }
+    bool isOn() const { return on_; }
+    std::function<void(bool on)> onToggle;  // the user moved it
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool on_ = false;
+    QString offText_, onText_;
+};
+
+}  // namespace ui
