@@ -56,5 +56,9 @@ int serial_transaction(int Puerto, unsigned char *frame, int length, const Modbu
     // A reply from another slave, or to another function, is not the instrument's answer.
     if (!kRtuCodec.answers(reply, got, request))
         return -2;
+    // A reply cut short can still end in a CRC that matches what came (its last data bytes
+    // taken for one): it fails as a CRC error all the same.
+    if (got < total && !(reply[1] & kExceptionBit))
+        return -2;
     return rtu_verdict(reply, got);
 }

@@ -1,0 +1,384 @@
+// The Modbus transport against the simulated instrument on each of its three links.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "link/modbus.h"
+#include "link/modbus_codec.h"
+#include "link/modbus_transporte.h"
+#include "link/semaforo.h"
+#include "link/tramas.h"
+#include "platform/tcp/tcpsupp.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/wintools/wintools.h"
+#include "tests/link/modbus_fixture.h"
+#include "tests/link/serial_peer.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes with_crc(Bytes frame)
+{
+    const unsigned short crc = modbus_crc16(frame.data(), static_cast<int>(frame.size()));
+    frame.push_back(crc & 0xFF);
+    frame.push_back(crc >> 8);
+    return frame;
+}
+
+double seconds_of(const std::function<void()> &f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<std::string> pictures()
+{
+    std::vector<std::string> seen;
+    for (int i = 0; i < ui_test_tray_picture_count(); ++i)
+        seen.emplace_back(ui_test_tray_picture(i));
+    return seen;
+}
+
+// Reads two holding registers at 0x0010 (the simulator holds 0x1234 0x5678 there).
+struct ReadTwo {
+    unsigned char request[8];
+    unsigned char reply[300];
+    explicit ReadTwo(unsigned char address = ModbusLink::kSlave)
+    {
+        Vexo_Comando_Lectura(address, kFnReadHolding, 0x10, 2, request);
+    }
+    int run(ModbusLink &link, int reply_size = sizeof(reply)) { return link.transact(request, 6, reply, 4, reply_size); }
+};
+
+} // namespace
+
+TEST(Crc, AppendsLowByteFirstAndVerifiesToZero)
+{
+    unsigned char frame[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+    Vexo_CalculoCRC_2(frame, 6);
+    EXPECT_EQ(frame[6], 0x84);
+    EXPECT_EQ(frame[7], 0x0A);
+    unsigned char check[10];
+    std::memcpy(check, frame, 8);
+    Vexo_CalculoCRC_2(check, 8);
+    EXPECT_EQ(check[8], 0);
+    EXPECT_EQ(check[9], 0);
+}
+
+class Transport : public ModbusLinkTest {
+protected:
+    void SetUp() override
+    {
+        ModbusLinkTest::SetUp();
+        link.sim.set_holding_registers(0x10, {0x1234, 0x5678});
+    }
+    bool rtu() const { return GetParam() != Via::ModbusTcp; }
+};
+
+TEST_P(Transport, FrameOnTheWireAndReplyAsItCame)
+{
+    ReadTwo t;
+    ASSERT_EQ(t.run(link), 1);
+    ASSERT_TRUE(link.sim.wait_requests(1));
+    const sim::Request got = link.sim.requests().at(0);
+    const Bytes frame = {0x01, 0x03, 0x00, 0x10, 0x00, 0x02};
+    if (rtu())
+        EXPECT_EQ(got.raw, with_crc(frame));
+    else
+        EXPECT_EQ(got.raw, (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x10, 0x00, 0x02}));
+    const Bytes data = {0x01, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78};
+    const Bytes expected = rtu() ? with_crc(data) : data;
+    EXPECT_EQ(Bytes(t.reply, t.reply + modbus_reply_length), expected);
+}
+
+TEST_P(Transport, ReplyLengthsByFunction)
+{
+    link.sim.set_coils(0, {true, false, true});
+    link.sim.set_file_record(8, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    link.sim.set_input_registers(2050, {0x1111});
+    struct Case {
+        const char *what;
+        Bytes request;
+        int expected;   // the caller's expected length
+        int rtu_length; // the reply's length with CRC
+        int code;
+    } cases[] = {
+        {"read coils", {1, 1, 0, 0, 0, 3}, 4, 6, 1},
+        {"read two registers", {1, 3, 0, 0x10, 0, 2}, 4, 9, 1},
+        {"write coil, whatever expected", {1, 5, 0, 1, 0xFF, 0}, 77, 8, 1},
+        {"write register", {1, 6, 0, 0x10, 0, 9}, 8, 8, 1},
+        {"write registers", {1, 16, 0, 0x10, 0, 2, 4, 0, 7, 0, 8}, 8, 8, 1},
+        {"0x0E A9 clear", {1, 0x0E, 0xA9, 0xA0, 0xFF, 0xFF}, 8, 8, 1},
+        {"0x0E AA CC clear", {1, 0x0E, 0xAA, 0xCC, 0x11, 0x11, 1, 0xFF}, 10, 10, 1},
+        {"file record", {1, 20, 7, 6, 0, 8, 0, 0, 0, 9}, 18, 25, 1},
+        {"exception", {1, 3, 0x40, 0, 0, 1}, 2, 5, -3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned char request[32], reply[300];
+        std::memcpy(request, c.request.data(), c.request.size());
+        EXPECT_EQ(link.transact(request, static_cast<int>(c.request.size()), reply, c.expected, sizeof reply), c.code);
+        EXPECT_EQ(modbus_reply_length, rtu() ? c.rtu_length : c.rtu_length - kCrcLength);
+    }
+}
+
+TEST_P(Transport, ResultCodes)
+{
+    ReadTwo t;
+    link.sim.push_fault(sim::Fault::bad_crc());
+    // On RTU over TCP a gateway passes the instrument's CRC through: it is checked as on serial.
+    EXPECT_EQ(t.run(link), rtu() ? -2 : 1);
+    link.sim.push_fault(sim::Fault::exception(2));
+    EXPECT_EQ(t.run(link), -3);
+    link.sim.push_fault(sim::Fault::no_reply());
+    EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -1 : -4);
+    EXPECT_EQ(t.run(link), 1);
+    if (GetParam() == Via::Serial)
+        return;
+    link.sim.push_fault(sim::Fault::drop());
+    EXPECT_EQ(t.run(link), -5);
+    // After a disconnect every write fails until the link is switched off and on.
+    EXPECT_EQ(t.run(link), -1);
+}
+
+TEST_P(Transport, ReplyOverTheCallersBuffer)
+{
+    // 40 filler bytes more than asked for: a 49-byte RTU reply into a 24-byte buffer.
+    std::vector<unsigned char> reply(24);
+    ReadTwo t;
+    link.sim.push_fault(sim::Fault::over_long(40));
+    const int code = link.transact(t.request, 6, reply.data(), 4, static_cast<int>(reply.size()));
+    if (rtu()) {
+        EXPECT_EQ(code, -2);
+        EXPECT_LE(modbus_reply_length, 22);
+    } else {
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(modbus_reply_length, 24);
+    }
+    // What was left behind on the line does not spoil the next transaction.
+    EXPECT_EQ(t.run(link), 1);
+    EXPECT_EQ(t.reply[4], 0x34);
+}
+
+TEST_P(Transport, CallerErrorsAreRefusedBeforeAnythingIsWritten)
+{
+    unsigned char request[300] = {1, 0x0E, 0xA9, 0xA0, 0xFF, 0xFF}, reply[300];
+    EXPECT_EQ(link.transact(request, 6, reply, 4, sizeof reply), -1);    // 0x0E below 5
+    EXPECT_EQ(link.transact(request, 6, reply, 261, sizeof reply), -1);  // 0x0E above 260
+    request[1] = kFnReadFileRecord;
+    EXPECT_EQ(link.transact(request, 10, reply, 254, sizeof reply), -1);
+    EXPECT_EQ(link.transact(request, 10, reply, -1, sizeof reply), -1);
+    request[1] = kFnReadHolding;
+    EXPECT_EQ(link.transact(request, 1, reply, 4, sizeof reply), -1);
+    EXPECT_EQ(link.transact(request, 255, reply, 4, sizeof reply), -1);
+    EXPECT_EQ(link.transact(request, 6, reply, 4, 6), -1);
+    EXPECT_EQ(link.sim.request_count(), 0u);
+}
+
+TEST_P(Transport, ReplyInSeveralBlocksIsGathered)
+{
+    if (GetParam() == Via::Serial)
+        GTEST_SKIP() << "a serial reply is read by its length";
+    ReadTwo t;
+    for (int first : {1, 3, 7}) {
+        SCOPED_TRACE(first);
+        link.sim.push_fault(sim::Fault::split(0.05, first));
+        ASSERT_EQ(t.run(link), 1);
+        EXPECT_EQ(modbus_reply_length, rtu() ? 9 : 7);
+        EXPECT_EQ(t.reply[6], 0x78);
+    }
+}
+
+TEST_P(Transport, StaleOrForeignReplyIsNotTheAnswer)
+{
+    ReadTwo t;
+    ASSERT_EQ(t.run(link), 1);
+    link.sim.set_holding_registers(0x10, {0x4321, 0x8765});
+    if (GetParam() == Via::ModbusTcp) {
+        // The earlier reply comes first, with the earlier transaction: it is dropped.
+        link.sim.push_fault(sim::Fault::stale(0.02));
+        ASSERT_EQ(t.run(link), 1);
+        EXPECT_EQ(t.reply[3], 0x43);
+        link.sim.push_fault(sim::Fault::other_transaction());
+        EXPECT_EQ(t.run(link), -4);
+    } else {
+        link.sim.push_fault(sim::Fault::other_address(9));
+        EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -2 : -4);
+    }
+    EXPECT_EQ(t.run(link), 1);
+    EXPECT_EQ(t.reply[3], 0x43);
+}
+
+MODBUS_ON_EVERY_LINK(Transport);
+
+TEST(ModbusTcp, TransactionIdentifiersRestartWithEachConnect)
+{
+    ModbusLink link;
+    utility_set_delay_scale(0.1);
+    ASSERT_EQ(link.open(Via::ModbusTcp), 0);
+    link.sim.set_holding_registers(0x10, {1, 2});
+    ReadTwo t;
+    ASSERT_EQ(t.run(link), 1);
+    ASSERT_EQ(t.run(link), 1);
+    link.close();
+    ASSERT_GE(Vexo_Abrir_Puerto(link.Puerto, 0, 0, 0, 0, link.TCP_Puerto, link.IP), 0);
+    ASSERT_EQ(t.run(link), 1);
+    link.close();
+    std::vector<int> ids;
+    for (const sim::Request &r : link.sim.requests())
+        ids.push_back(r.transaction);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 1}));
+    utility_set_delay_scale(1.0);
+}
+
+TEST(TcpLink, EmptyAddressOrNoConnection)
+{
+    utility_set_delay_scale(0.1);
+    ReadTwo t;
+    char empty[1] = "", ip[] = "127.0.0.1";
+    EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, empty, sizeof t.reply), -3);
+    EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, nullptr, sizeof t.reply), -3);
+    Vexo_Cerrar_Puerto(99);
+    EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, ip, sizeof t.reply), -1);
+    // A serial port that was never opened.
+    EXPECT_EQ(Vexo_Transmitir_Modbus(12, t.request, 6, t.reply, 4, 1, empty, 0, empty, sizeof t.reply), -1);
+    utility_set_delay_scale(1.0);
+}
+
+TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
+{
+    ModbusLink link;
+    ASSERT_EQ(link.open(Via::RtuTcp), 0);
+    link.sim.set_holding_registers(0x10, {1, 2});
+    unsigned char frame[8] = {1, 3, 0, 0x10, 0, 2};
+    Vexo_CalculoCRC_2(frame, 6);
+    socket_reset_reception();
+    ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
+    ASSERT_TRUE(link.sim.wait_requests(1));
+    Delay(0.05);  // the reply is waiting on the socket before the one round of the wait
+    ModbusRequest request;
+    request.address = 1;
+    request.function = kFnReadHolding;
+    unsigned char got[kSocketFrameMax];
+    EXPECT_EQ(socket_wait_frame(kRtuCodec, request, 1, got), 9);
+    link.close();
+}
+
+TEST(SerialLink, WhatTheLineAnswers)
+{
+    utility_set_delay_scale(0.1);
+    SerialPeer peer;
+    ASSERT_FALSE(peer.path().empty());
+    rs232_set_device(ModbusLink::kCom, peer.path().c_str());
+    char none[1] = "";
+    ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
+    struct Case {
+        const char *what;
+        Bytes reply;
+        int code;
+    } cases[] = {
+        {"exception with a wrong CRC", {1, 0x83, 2, 0, 0}, -3},
+        {"another function", with_crc({1, 4, 4, 0, 0, 0, 0}), -2},
+        {"fewer data bytes than announced", with_crc({1, 3, 4, 0, 0}), -2},
+        {"good", with_crc({1, 3, 4, 0, 1, 0, 2}), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.push_reply(c.reply);
+        ReadTwo t;
+        EXPECT_EQ(Vexo_Transmitir_Modbus(ModbusLink::kCom, t.request, 6, t.reply, 4, 1, none, 0, none,
+                                         sizeof t.reply),
+                  c.code);
+    }
+    Vexo_Cerrar_Puerto(ModbusLink::kCom);
+    utility_set_delay_scale(1.0);
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitCVIRTEEx(0, nullptr);
+        Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo();
+    }
+    void SetUp() override
+    {
+        utility_set_delay_scale(0.1);
+        ui_test_clear_tray_pictures();
+    }
+    void TearDown() override { utility_set_delay_scale(1.0); }
+};
+
+TEST_F(Pictures, TheIconFollowsEachTransaction)
+{
+    using P = std::vector<std::string>;
+    const std::string A = ICONO_REPOSO, B = ICONO_RESPUESTA, C = ICONO_ENVIO, D = ICONO_ERROR;
+    for (Via via : {Via::Serial, Via::RtuTcp, Via::ModbusTcp}) {
+        SCOPED_TRACE(via_name(via));
+        ModbusLink link;
+        ASSERT_EQ(link.open(via), 0);
+        link.sim.set_holding_registers(0x10, {1, 2});
+        ReadTwo t;
+        ui_test_clear_tray_pictures();
+        ASSERT_EQ(t.run(link), 1);
+        EXPECT_EQ(pictures(), (P{A, C, B, A}));
+        link.sim.push_fault(sim::Fault::exception(2));
+        ui_test_clear_tray_pictures();
+        ASSERT_EQ(t.run(link), -3);
+        EXPECT_EQ(pictures(), (P{A, C, B, D, A}));
+        link.close();
+    }
+    ReadTwo t;
+    char empty[1] = "";
+    ui_test_clear_tray_pictures();
+    EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, empty, sizeof t.reply), -3);
+    EXPECT_EQ(pictures(), (P{A}));
+    // Clicks on the icon change nothing.
+    for (int event : {EVENT_TRAY_LEFT_CLICK, EVENT_TRAY_RIGHT_CLICK, EVENT_TRAY_LEFT_DOUBLE_CLICK})
+        EXPECT_EQ(Hace_nada_con_el_icono_de_tareas(icono_comunicaciones_barra_tareas, event, 0), 0);
+    EXPECT_EQ(pictures(), (P{A}));
+}
+
+// Real-time rules: the closing pause, the pause after a Modbus TCP write and the serial time-out.
+TEST_F(Pictures, TimingAtRealSpeed)
+{
+    utility_set_delay_scale(1.0);
+    const std::string A = ICONO_REPOSO, C = ICONO_ENVIO, D = ICONO_ERROR;
+    struct Case {
+        Via via;
+        double low, high;
+    } cases[] = {{Via::RtuTcp, 0.15, 0.45}, {Via::ModbusTcp, 0.30, 0.60}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(via_name(c.via));
+        ModbusLink link;
+        ASSERT_EQ(link.open(c.via), 0);
+        link.sim.set_holding_registers(0x10, {1, 2});
+        ReadTwo t;
+        int code = 0;
+        const double took = seconds_of([&] { code = t.run(link); });
+        EXPECT_EQ(code, 1);
+        EXPECT_GE(took, c.low);
+        EXPECT_LE(took, c.high);
+        link.close();
+    }
+    // No serial reply: 2.0 s of time-out, then the error picture twice for 0.15 s each.
+    ModbusLink link;
+    ASSERT_EQ(link.open(Via::Serial), 0);
+    link.sim.push_fault(sim::Fault::no_reply());
+    ReadTwo t;
+    ui_test_clear_tray_pictures();
+    int code = 0;
+    const double took = seconds_of([&] { code = t.run(link); });
+    EXPECT_EQ(code, -1);
+    EXPECT_GE(took, 2.30);
+    EXPECT_LE(took, 2.80);
+    EXPECT_EQ(pictures(), (std::vector<std::string>{A, C, D, A, D, A}));
+    link.close();
+}
