@@ -1,5 +1,6 @@
 #include "link/semaforo.h"
 
+#include "link/modem.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "services/programa.h"
@@ -12,7 +13,12 @@ int Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo(void)
                                  &icono_comunicaciones_barra_tareas);
 }
 
-int Hace_nada_con_el_icono_de_tareas(int, int, int) { return 0; }
+// The modem's phone icon shares this callback: its menu's hang-up item is the one thing that acts.
+int Hace_nada_con_el_icono_de_tareas(int, int event, int data)
+{
+    modem_tray_menu_pick(event, data);
+    return 0;
+}
 
 void link_show_picture(const char *picture)
 {
