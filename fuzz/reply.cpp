@@ -1,0 +1,199 @@
+// Arbitrary bytes as the instrument's reply, through the transport's serial and TCP reply paths
+// and the command decoders.
+//
+// Input: byte 0 picks the link (serial, RTU over TCP, Modbus TCP) and how the far end behaves,
+// byte 1 the decoding form, byte 2 the register count, byte 3 the request; the rest is what the
+// instrument sends.
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "instruments/comandos.h"
+#include "link/modbus.h"
+#include "link/modbus_transporte.h"
+#include "link/tramas.h"
+#include "platform/rs232/rs232.h"
+#include "platform/utility/utility.h"
+
+namespace {
+
+constexpr int kCom = 9;
+constexpr unsigned char kSlave = 1;
+
+// The serial far end: answers every request it sees with the current reply, padded so that
+// every read the transport makes is satisfied at once (the padding is flushed before the next
+// transaction).
+struct SerialEnd {
+    int master = -1;
+    std::string path;
+    std::mutex mutex;
+    std::vector<uint8_t> reply;
+    std::thread thread;
+
+    SerialEnd()
+    {
+        int slave;
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        termios t;
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+        path = name;
+        thread = std::thread([this] { run(); });
+        thread.detach();
+    }
+    void run()
+    {
+        uint8_t buffer[512];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, -1) <= 0)
+                continue;
+            if (read(master, buffer, sizeof buffer) <= 0)
+                continue;
+            std::vector<uint8_t> out;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                out = reply;
+            }
+            out.resize(out.size() + 300, 0);
+            for (size_t sent = 0; sent < out.size();) {
+                const ssize_t n = write(master, out.data() + sent, out.size() - sent);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+        }
+    }
+    void set(const uint8_t *data, size_t size)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reply.assign(data, data + size);
+    }
+};
+
+// The TCP far end: a loopback listener. The reply is written as soon as the connection is
+// accepted; it waits in the socket until the transport's wait reads it.
+struct TcpEnd {
+    int listener = -1;
+    uint16_t port = 0;
+    TcpEnd()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
+            return;
+        socklen_t len = sizeof a;
+        getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+};
+
+SerialEnd *serial_end;
+TcpEnd *tcp_end;
+char ip[] = "127.0.0.1";
+char none[] = "";
+
+int transact(int puerto, int tcp_port, const uint8_t *in)
+{
+    const unsigned char count = static_cast<unsigned char>(in[2] % kMaxReadRegisters + 1);
+    const Decode forms[] = {Decode::Float, Decode::Double, Decode::Word, Decode::Int32, Decode::Word100,
+                            Decode::Raw, Decode::Int32Double, Decode::SignedWordFloat, Decode::WordFloat,
+                            Decode::WordInt32, Decode::WordDouble, Decode::UWord100};
+    const Decode form = forms[in[1] % (sizeof forms / sizeof forms[0])];
+    const LinkArgs link{puerto, kSlave, none, tcp_port, puerto >= kFirstTcpPort ? ip : none};
+    unsigned char request[300], reply[300];
+    switch (in[3] % 6) {
+    case 0: {
+        // A command: the reply is checked and decoded into a buffer just big enough.
+        const RegisterBlock block[] = {{.function = kFnReadHolding, .first = 0, .count = count, .form = form}};
+        std::vector<double> out(count);  // the widest element, one per register at most
+        return read_blocks(link, block, out.data());
+    }
+    case 1: {
+        const RegisterBlock block[] = {{.function = kFnReadCoils, .first = 0, .count = count * 8}};
+        std::vector<unsigned char> out(count);
+        return read_blocks(link, block, out.data());
+    }
+    case 2: {
+        unsigned char data[2 * kMaxWriteRegisters] = {};
+        return write_registers(link, 0, count, data);
+    }
+    case 3:
+        return clear_with_password(link, 0x1234, kClearPwEnergy);
+    case 4: {
+        Vexo_Comando_0x14(kSlave, 8, 0, count, request);
+        // An exact-size heap buffer: any write beyond it is a finding.
+        std::vector<unsigned char> exact(2 * count + 9);
+        return Vexo_Transmitir_Modbus(puerto, request, kLongitud0x14, exact.data(), 2 * count, 1, none, tcp_port,
+                                      link.IP, static_cast<int>(exact.size()));
+    }
+    default:
+        Vexo_Comando_0x0E_2(kSlave, in[2], request);
+        return Vexo_Transmitir_Modbus(puerto, request, kLongitud0x0E_2, reply, 5 + in[2] % 256, 1, none, tcp_port,
+                                      link.IP, 7 + in[1] % 290);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    utility_set_delay_scale(0);
+    serial_end = new SerialEnd;
+    tcp_end = new TcpEnd;
+    rs232_set_device(kCom, serial_end->path.c_str());
+    Vexo_Abrir_Puerto(kCom, 19200, 8, 0, 1, 0, none);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4 || size > 1024)
+        return 0;
+    const uint8_t *reply = data + 4;
+    const size_t reply_size = size - 4;
+    const int path = data[0] % 3;
+    if (path == 0) {
+        serial_end->set(reply, reply_size);
+        transact(kCom, 0, data);
+        return 0;
+    }
+    const bool modbus_tcp = path == 2;
+    if (Vexo_Abrir_Puerto(modbus_tcp ? 100 : 99, 0, 0, 0, 0, tcp_end->port, ip) < 0)
+        return 0;
+    const int peer = accept(tcp_end->listener, nullptr, nullptr);
+    if (peer >= 0) {
+        std::vector<uint8_t> bytes(reply, reply + reply_size);
+        // Most inputs answer the current transaction, so that the accepted path is reached.
+        if (modbus_tcp && (data[0] & 8) && bytes.size() >= 2) {
+            bytes[0] = static_cast<uint8_t>(Contador_TCP >> 8);
+            bytes[1] = static_cast<uint8_t>(Contador_TCP);
+        }
+        if (!bytes.empty())
+            (void)send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (data[0] & 4)
+            shutdown(peer, SHUT_WR);
+    }
+    transact(modbus_tcp ? 100 : 99, tcp_end->port, data);
+    Vexo_Cerrar_Puerto(99);
+    if (peer >= 0)
+        close(peer);
+    return 0;
+}
