@@ -94,7 +94,7 @@ int serial_success(int puerto, bool modem)
 int serial_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
                     char *telefono, int visualiza, int extra)
 {
-    double timeout = jbus_base_timeout(velocidad) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(telefono, puerto);
+    const double timeout = jbus_base_timeout(velocidad) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(telefono, puerto);
 
     for (int i = (int)strlen(telefono) - 1; i >= 0; --i)
         if (telefono[i] == ' ')

@@ -33,7 +33,6 @@ constexpr ReadBlock kSerialNumber = {kSerialRegister, 5, 7, 6};
 constexpr ReadBlock kType = {kTypeRegister, 3, 3, 6};
 constexpr unsigned char kFloatRegisters = 2;
 constexpr int kFloatBytes = 4;
-constexpr int kTextCharacters = 6;
 
 struct Link {
     int puerto;
@@ -81,12 +80,18 @@ int write_registers(const Link &link, unsigned char direccion, unsigned short fi
                                 link.visualiza, 0, link.ip, link.tcp_puerto);
 }
 
-void copy_text(char *destino, const unsigned char *bytes)
+// A text of six characters, ending early at a zero byte.
+int read_text(const Link &link, unsigned char direccion, const ReadBlock &block, char *destino)
 {
+    unsigned char respuesta[JBUS_REPLY_SIZE];
+    if (read_block(link, direccion, block, respuesta) != 0)
+        return -1;
+    const unsigned char *bytes = respuesta + block.first_byte;
     int i = 0;
-    for (; i < kTextCharacters && bytes[i] != 0; ++i)
+    for (; i < block.bytes && bytes[i] != 0; ++i)
         destino[i] = (char)bytes[i];
     destino[i] = '\0';
+    return 0;
 }
 
 unsigned short register_of(unsigned char alto, unsigned char bajo)
@@ -111,21 +116,13 @@ int Vexo_LeerIdentidad(int puerto, unsigned char direccion, unsigned char *ident
 int Vexo_LeerNumeroSerie(int puerto, unsigned char direccion, char *numero_serie, int velocidad, char *telefono,
                          int visualiza, char *ip, int tcp_puerto)
 {
-    unsigned char respuesta[JBUS_REPLY_SIZE];
-    if (read_block({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kSerialNumber, respuesta) != 0)
-        return -1;
-    copy_text(numero_serie, respuesta + kSerialNumber.first_byte);
-    return 0;
+    return read_text({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kSerialNumber, numero_serie);
 }
 
 int Vexo_LeerTipoAparato(int puerto, unsigned char direccion, char *tipo, int velocidad, char *telefono,
                          int visualiza, char *ip, int tcp_puerto)
 {
-    unsigned char respuesta[JBUS_REPLY_SIZE];
-    if (read_block({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kType, respuesta) != 0)
-        return -1;
-    copy_text(tipo, respuesta + kType.first_byte);
-    return 0;
+    return read_text({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kType, tipo);
 }
 
 int Vexo_EscribirIdentidad(int puerto, unsigned char direccion, unsigned char nueva_direccion, int velocidad,

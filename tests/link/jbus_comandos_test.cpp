@@ -21,14 +21,6 @@ constexpr int kPort = 2;
 constexpr uint8_t kAddress = 7;
 constexpr int kBaud = 19200;
 
-std::vector<uint8_t> with_crc(std::vector<uint8_t> frame)
-{
-    const unsigned short crc = modbus_crc16(frame.data(), (int)frame.size());
-    frame.push_back((uint8_t)(crc & 0xFF));
-    frame.push_back((uint8_t)(crc >> 8));
-    return frame;
-}
-
 class JbusCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -23,14 +23,6 @@ constexpr int kPort = 1;
 constexpr uint8_t kAddress = 5;
 constexpr uint16_t kRegister = 100;
 
-std::vector<uint8_t> with_crc(std::vector<uint8_t> frame)
-{
-    const unsigned short crc = modbus_crc16(frame.data(), (int)frame.size());
-    frame.push_back((uint8_t)(crc & 0xFF));
-    frame.push_back((uint8_t)(crc >> 8));
-    return frame;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

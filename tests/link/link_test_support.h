@@ -1,15 +1,17 @@
 #pragma once
 // What the tests of the library's serial exchanges share: a label table whose texts name their
 // numbers ("[24]", so that no text holds another), the user-interface layer started once, and
-// the link log read back.
+// the link log read back, and the CRC of a frame.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "link/mensajes.h"
+#include "link/modbus_transporte.h"
 #include "platform/ui/userint.h"
 #include "services/idioma.h"
 
@@ -52,4 +54,13 @@ inline std::string take_link_log()
     }
     std::remove(LINK_LOG_FILE);
     return texts;
+}
+
+// The frame followed by its CRC, as it goes on the line.
+inline std::vector<uint8_t> with_crc(std::vector<uint8_t> frame)
+{
+    const unsigned short crc = modbus_crc16(frame.data(), (int)frame.size());
+    frame.push_back((uint8_t)(crc & 0xFF));
+    frame.push_back((uint8_t)(crc >> 8));
+    return frame;
 }

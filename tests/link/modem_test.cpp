@@ -371,15 +371,18 @@ TEST_F(ModemExchangeTest, SpeedOtherThanAskedHangsUp)
 {
     peer.on_line("ATD", "\r\nCONNECT 2400\r\n");
     peer.on_line("AT", kOk);
-    bool shown = false;
+    std::string shown;
     watch([&] {
         if (message_popup_panel) {
-            shown = true;
+            // The popup's text is the control made just before its button.
+            char text[256] = "";
+            ui_test_text(message_popup_panel, message_popup_button - 1, text, sizeof text);
+            shown = text;
             ui_test_commit(message_popup_panel, message_popup_button);
         }
     });
     EXPECT_EQ(read_registers(kBaud, "555"), 1);
-    EXPECT_TRUE(shown) << "the refused speed is shown whatever the display switch";
+    EXPECT_EQ(shown, "[226]\n(9600)") << "the refused speed is shown whatever the display switch";
     EXPECT_EQ(Modem_Conectado, 0);
     EXPECT_LT(GetInQLen(kPort), 0);
     EXPECT_EQ(take_link_log(), "") << "the refused speed is no link error";
