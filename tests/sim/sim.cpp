@@ -302,6 +302,12 @@ void Sim::clear_log()
     impl_->log.clear();
 }
 
+std::vector<Request> Sim::take_log()
+{
+    std::lock_guard lock(impl_->mu);
+    return std::exchange(impl_->log, {});
+}
+
 int Sim::connections() const
 {
     std::lock_guard lock(impl_->mu);

@@ -153,6 +153,7 @@ public:
     // Waits until at least n frames are logged; false on time-out.
     bool wait_requests(size_t n, double timeout_seconds = 5.0) const;
     void clear_log();
+    std::vector<Request> take_log();  // the log so far, which is then cleared
     int connections() const;  // TCP connections accepted since start
 
     struct Impl;

@@ -1,12 +1,14 @@
 // The simulated instrument itself, spoken to with raw sockets, so that every later test can
 // trust the frames it answers with.
 #include "tests/sim/frame.h"
+#include "tests/sim/maps.h"
 #include "tests/sim/sim.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <thread>
 #include <netinet/in.h>
@@ -379,4 +381,76 @@ TEST_F(SimTcp, ModbusTcpFaultsTouchTheTransactionIdentifier)
     EXPECT_EQ(peer.blocks(0.2), (std::vector<Bytes>{reply(3), reply(3)}));
     peer.send(request(4));
     EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(4)}) << "no CRC to spoil";
+}
+
+TEST(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
+{
+    sim::Sim s;
+    sim::load_all_models(s);
+    uint16_t port = s.start_tcp();
+    Peer peer;
+    connect_tcp(peer, port);
+    auto read = [&](uint8_t fn, uint16_t first, uint8_t count) {
+        peer.send(with_crc({1, fn, static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first), 0, count}));
+        size_t size = 5u + (fn == 1 ? (count + 7) / 8 : 2 * count);
+        Bytes r = peer.receive(size);
+        EXPECT_EQ(r.size(), size) << "function " << int(fn) << " at " << first << " x " << int(count);
+        return r.size() > 3 ? Bytes(r.begin() + 3, r.end() - 2) : Bytes{};
+    };
+    struct Block {
+        uint8_t fn;
+        uint16_t first;
+        uint8_t count;
+    } blocks[] = {
+        // KLV6401
+        {3, 2102, 8}, {3, 2053, 1}, {3, 162, 4}, {3, 244, 3}, {3, 2048, 2}, {3, 65280, 16}, {3, 500, 70},
+        {3, 570, 60}, {3, 2363, 24}, {3, 2387, 19}, {3, 1824, 32}, {3, 1984, 32}, {3, 2128, 112},
+        {3, 2268, 4}, {3, 2276, 24}, {3, 2314, 7}, {1, 4, 1},
+        // KLV6400
+        {3, 60, 50}, {3, 110, 70}, {3, 180, 60}, {3, 1280, 42}, {3, 1388, 12}, {3, 1403, 7}, {3, 1322, 38},
+        {3, 1410, 6}, {3, 1726, 62}, {3, 256, 60}, {3, 436, 60}, {3, 1024, 72}, {4, 32, 36}, {4, 1410, 6},
+        {3, 240, 16}, {3, 1792, 16}, {3, 1808, 16}, {3, 2016, 20}, {3, 2036, 10}, {3, 2049, 13},
+        {3, 2062, 4}, {3, 2066, 4}, {3, 2070, 8}, {3, 2055, 1}, {3, 2107, 7}, {3, 2116, 24}, {3, 2140, 19},
+        {3, 2160, 24}, {3, 2192, 12}, {1, 0, 1},
+        // BXN9
+        {4, 6, 60}, {4, 528, 18}, {4, 2050, 22}, {4, 2252, 18}, {4, 1287, 1}, {4, 2048, 2}, {4, 1888, 40},
+        {4, 496, 4}, {4, 1286, 2}, {4, 1320, 32}, {4, 2144, 64}, {4, 2270, 72}, {4, 2342, 13}, {4, 2355, 85},
+        {4, 2440, 20}, {4, 2460, 110}, {3, 66, 44}, {3, 110, 68}, {3, 178, 108}, {3, 286, 44}, {3, 336, 68},
+        {3, 404, 68}, {3, 512, 15}, {3, 546, 62}, {3, 856, 62}, {3, 2080, 32}, {3, 2112, 32}, {3, 2224, 4},
+        {3, 2236, 8},
+    };
+    for (const Block &b : blocks)
+        read(b.fn, b.first, b.count);
+
+    auto as_float = [](const Bytes &d, size_t at) {
+        uint32_t bits = uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    EXPECT_NEAR(as_float(read(4, 6, 2), 0), 230, 5) << "V1";
+    EXPECT_LT(as_float(read(3, 500, 2), 0), 1e6);
+
+    // The status block's clock runs from what the private function set.
+    peer.send(with_crc({1, 0x0E, 0xA3, 0, 0x1A, 0x0C, 0x0E, 0x09, 0x05, 0x03}));
+    EXPECT_EQ(peer.receive(12).size(), 12u);
+    Bytes clock = read(3, 162, 4);
+    EXPECT_EQ(Bytes(clock.begin(), clock.begin() + 5), (Bytes{0x1A, 0x0C, 0x0E, 0x09, 0x05}));
+    EXPECT_LE(clock[5], 4);
+
+    // Harmonics fall with their order (odd ones, V1).
+    Bytes h = read(3, 1416, 62);
+    auto v1 = [&](int order) { return h[12 * (order - 2)] << 8 | h[12 * (order - 2) + 1]; };
+    EXPECT_GT(v1(3), v1(5));
+    EXPECT_GT(v1(5), v1(7));
+
+    // An energy clear starts the counters again from zero; the history clear empties the files.
+    peer.send(with_crc({1, 0x0E, 0xA9, 0xA0, 0xFF, 0xFF}));
+    EXPECT_EQ(peer.receive(8).size(), 8u);
+    EXPECT_LT(as_float(read(3, 60, 2), 0), 1.0f);
+    EXPECT_GT(s.file_records(8), 0u);
+    Bytes password = read(4, 2050, 1);
+    peer.send(with_crc({1, 0x0E, 0xAA, 0xCC, password[0], password[1], 7, 0xFF}));
+    EXPECT_EQ(peer.receive(10).size(), 10u);
+    EXPECT_EQ(s.file_records(8), 0u);
 }

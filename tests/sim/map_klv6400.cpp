@@ -1,0 +1,156 @@
+// KLV6400 register map (holding registers unless marked).
+#include "tests/sim/maps.h"
+
+#include <memory>
+
+namespace sim {
+
+namespace {
+
+enum : uint16_t {
+    kEnergies = 60,             // 25 floats (60-109)
+    kTariffs = 110,             // 65 floats (110-239)
+    kStatus = 240,              // 16: clock 240-243, DO1 244, DI 245, status 246, type 247,
+    kDiCounters = 248,          //     two 32-bit DI counters 248-251,
+    kPulseWeights = 252,        //     two float pulse weights 252-255
+    kMaxMin = 256,              // 120 floats (256-495)
+    kMaxDemand = 1024,          // 36 floats (1024-1095)
+    kQualityFloats = 1280,      // 21 floats (1280-1321)
+    kFundamentals = 1322,       // 19 floats (1322-1359)
+    kQualityWords = 1388,       // 22 words (1388-1409; 1400-1402 unused by the program)
+    kHarmonics = 1410,          // 63 groups of six series V1 V2 V3 I1 I2 I3, hundredths of %
+    kVirtual = 32,              // input registers: 18 floats (32-67)
+    kThd = 1410,                // input registers: 6 signed hundredths
+    kMakerInfo = 1792,          // 32
+    kEventRecord = 2016,        // 5 entries of 4 registers
+    kRecordCounts = 2036,       // 10: count in the high byte
+    kBasicConfig = 2049,        // 13 (2049-2061)
+    kMaxDemandConfig = 2062,    // 4
+    kQualifyConfig = 2066,      // 4
+    kDo1Config = 2070,          // 8, with 2055
+    kDiConfig = 2107,           // 7
+    kTariffConfig = 2116,       // 43
+    kAlarmLimits = 2160,        // 12 floats
+    kAlarmLimits2 = 2192,       // 6 floats
+};
+constexpr uint16_t kDo1Coil = 0;
+constexpr int kHarmonicGroups = 63;
+
+// Phase voltages, line voltages, currents, neutral, powers per phase and total, PF, frequency.
+const float kNominal[] = {230.4f, 229.8f, 231.1f, 398.9f, 399.6f, 398.2f, 12.3f, 11.8f, 12.9f, 0.6f};
+
+} // namespace
+
+void load_klv6400(Sim &sim)
+{
+    // Energies and tariff energies grow with time (kWh, kvarh), from 0 again after a clear.
+    auto cleared_at = std::make_shared<double>(-1);
+    auto energies = [cleared_at](Sim &s) {
+        double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
+        auto grow = [&](uint16_t first, int count, double base) {
+            std::vector<float> v;
+            for (int i = 0; i < count; ++i)
+                v.push_back(static_cast<float>((*cleared_at < 0 ? base + 523.0 * i : 0) + (1.5 + i % 4) * hours));
+            s.set_floats(Table::Holding, first, v);
+        };
+        grow(kEnergies, 25, 12345.0);
+        grow(kTariffs, 65, 2100.0);
+    };
+
+    // Instantaneous values wobble around their nominal values.
+    auto live = [](Sim &s) {
+        std::vector<float> q;
+        for (int i = 0; i < 21; ++i)
+            q.push_back(i < 10 ? wobble(s, kNominal[i], kNominal[i] * 0.005f, static_cast<float>(i))
+                        : i < 20 ? wobble(s, 2780.0f + 40 * (i - 10), 25.0f, static_cast<float>(i))
+                                 : wobble(s, 50.0f, 0.02f));
+        s.set_floats(Table::Holding, kQualityFloats, q);
+        std::vector<float> fundamentals;
+        for (int i = 0; i < 19; ++i)
+            fundamentals.push_back(wobble(s, kNominal[i % 10] * 0.99f, 0.3f, static_cast<float>(i)));
+        s.set_floats(Table::Holding, kFundamentals, fundamentals);
+        std::vector<float> v;
+        for (int i = 0; i < 18; ++i)
+            v.push_back(i < 12 ? wobble(s, 2800.0f + 120 * (i / 4), 30.0f, static_cast<float>(i)) : 0.97f);
+        s.set_floats(Table::Input, kVirtual, v);
+        s.set_registers(Table::Holding, kStatus, clock_registers(s));
+    };
+    energies(sim);
+    live(sim);
+    sim.add_hook([energies, live](Sim &s, const Request &) {
+        energies(s);
+        live(s);
+    });
+
+    sim.set_holding_registers(kStatus + 4, {0, 0x0001, 0, 3});
+    sim.set_u32(Table::Holding, kDiCounters, 1520);
+    sim.set_u32(Table::Holding, kDiCounters + 2, 87);
+    sim.set_floats(Table::Holding, kPulseWeights, {0.1f, 1.0f});
+
+    // Maxima (first half) above and minima (second half) below the nominal values.
+    std::vector<float> maxmin;
+    for (int i = 0; i < 120; ++i)
+        maxmin.push_back(kNominal[i % 10] * (i < 60 ? 1.04f : 0.95f));
+    sim.set_floats(Table::Holding, kMaxMin, maxmin);
+    std::vector<float> demand;
+    for (int i = 0; i < 36; ++i)
+        demand.push_back(kNominal[i % 10] * 1.02f);
+    sim.set_floats(Table::Holding, kMaxDemand, demand);
+
+    // Voltages in tenths, currents in thousandths, then the rest in tenths.
+    sim.set_holding_registers(kQualityWords, {2304, 2298, 2311, 3989, 3996, 3982, 12345, 11820, 12910, 310, 295, 330,
+                                              498, 0, 0, 0, 21, 19, 23, 500, 12, 8});
+
+    // THD first, then harmonics 2 to 63 falling with their order, even ones far lower.
+    std::vector<uint16_t> harmonics;
+    const double thd[] = {312, 298, 325, 1850, 1720, 1910};
+    for (int group = 0; group < kHarmonicGroups; ++group)
+        for (int series = 0; series < 6; ++series) {
+            int order = group + 1;
+            double amplitude = series < 3 ? 1200 : 6000;
+            double v = group == 0 ? thd[series] : amplitude * std::pow(order, -1.5) * (order % 2 ? 1.0 : 0.2);
+            harmonics.push_back(static_cast<uint16_t>(std::lround(v)));
+        }
+    sim.set_holding_registers(kHarmonics, harmonics);
+    sim.set_input_registers(kThd, {312, 298, 325, 1850, 1720, 1910});
+
+    sim.set_text(Table::Holding, kMakerInfo, "KLV6400 SN 25-118203", 16);
+    sim.set_holding_registers(kMakerInfo + 16, {0x0203, 0x0110, 0x0001, 0x2025, 0x0612, 0, 0, 0,
+                                                0, 0, 0, 0, 0, 0, 0, 0});
+
+    // Event record: day, month, year-2000, hour, minute, event code, value.
+    sim.set_holding_registers(kEventRecord, {0x0E0C, 0x1A08, 0x1E01, 2561, 0x0D0C, 0x1A17, 0x0502, 1950,
+                                             0x0B0C, 0x1A10, 0x2A03, 15230, 0x090C, 0x1A06, 0x1104, 4100,
+                                             0x020C, 0x1A14, 0x3B01, 2548});
+    sim.set_holding_registers(kRecordCounts, {3 << 8, 2 << 8, 1 << 8, 0, 2 << 8, 0, 0, 0, 1 << 8, 0});
+
+    sim.set_holding_registers(kBasicConfig, {0x0103, 5, 100, 1, 0, 0x0001, 0, 230, 400, 0, 1, 0, 1});
+    sim.set_holding_registers(kMaxDemandConfig, {0, 0x0001, 15, 1});
+    sim.set_holding_registers(kQualifyConfig, {2530, 2070, 1000, 500});
+    sim.set_holding_registers(kDo1Config, {1, 150, 7, 250, 0x4366, 0, 0x4120, 0});
+    sim.set_holding_registers(kDiConfig, {1, 0, 100, 1, 0, 100, 0});
+    std::vector<uint16_t> tariff_config;
+    for (int i = 0; i < 43; ++i)
+        tariff_config.push_back(static_cast<uint16_t>(i % 2 ? i % 3 + 1 : (i * 2) % 24));
+    sim.set_holding_registers(kTariffConfig, tariff_config);
+    sim.set_floats(Table::Holding, kAlarmLimits, {253, 207, 253, 207, 253, 207, 15, 0, 15, 0, 15, 0});
+    sim.set_floats(Table::Holding, kAlarmLimits2, {8000, 0, 0.85f, 1, 50.5f, 49.5f});
+    sim.set_coils(kDo1Coil, {false});
+
+    sim.add_clear_hook([cleared_at, energies](Sim &s, uint8_t form, uint8_t code) {
+        if (form != 0xA9)
+            return;
+        switch (code) {
+        case 0xA0:
+            *cleared_at = s.seconds();
+            energies(s);
+            break;
+        case 0xA1: s.set_floats(Table::Holding, kMaxDemand, std::vector<float>(36, 0.0f)); break;
+        case 0xA2: s.set_floats(Table::Holding, kMaxMin, std::vector<float>(120, 0.0f)); break;
+        case 0xA3: s.set_holding_registers(kEventRecord, std::vector<uint16_t>(20, 0)); break;
+        case 0xA6: s.set_holding_registers(kDiCounters, {0, 0, 0, 0}); break;
+        }
+    });
+}
+
+} // namespace sim

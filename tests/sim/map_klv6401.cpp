@@ -1,0 +1,114 @@
+// KLV6401 register map (holding registers unless marked).
+#include "tests/sim/maps.h"
+
+#include <memory>
+
+namespace sim {
+
+namespace {
+
+enum : uint16_t {
+    kStatus = 162,             // 4: clock (year-2000, month, day, hour, minute, second), 2 spare bytes
+    kAlarmStates = 244,        // 3: one bit per alarm indicator
+    kTariffTotals = 500,       // 65 floats (500-629)
+    kWaveforms = 1824,         // 6 channels (U1 U2 U3 I1 I2 I3) of 32 signed samples
+    kMakerInfo = 2048,         // 2: byte 0 self-powered, byte 3 input type 0-2
+    kDo1ModeLast = 2053,       // the DO1 configuration's ninth register
+    kDo1Config = 2102,         // 8: mode, word/100, word, word/100, float, float
+    kAlarmLimits = 2128,       // 56 floats (2128-2239)
+    kAlarmLimits2 = 2268,      // 4 words
+    kAlarmActivation = 2276,   // 24 words
+    kAlarmActivation2 = 2314,  // 7 words
+    kTariffConfig = 2363,      // 43 words (2363-2405)
+    kMakerText = 0xFF00,       // 16: 32 characters
+};
+constexpr uint16_t kDo1Coil = 4;
+constexpr int kTariffValues = 65;
+constexpr int kSamples = 32;
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<uint16_t> sine(double amplitude, double phase_degrees)
+{
+    std::vector<uint16_t> samples;
+    for (int k = 0; k < kSamples; ++k) {
+        double v = amplitude * std::sin(2 * kPi * k / kSamples + phase_degrees * kPi / 180);
+        samples.push_back(static_cast<uint16_t>(static_cast<int16_t>(std::lround(v))));
+    }
+    return samples;
+}
+
+} // namespace
+
+void load_klv6401(Sim &sim)
+{
+    sim.set_holding_registers(kStatus, clock_registers(sim));
+    sim.set_holding_registers(kAlarmStates, {0x0005, 0x0000, 0x0100});
+    sim.set_holding_registers(kMakerInfo, {0x0100, 0x0001});
+    sim.set_text(Table::Holding, kMakerText, "KLV6401 SN 26-004417 FW 2.03", 16);
+
+    sim.set_holding_registers(kDo1Config, {2, 150, 7, 250, 0, 0, 0, 0});
+    sim.set_float(Table::Holding, kDo1Config + 4, 230.0f);
+    sim.set_float(Table::Holding, kDo1Config + 6, 10.0f);
+    sim.set_holding_registers(kDo1ModeLast, {5});
+    sim.set_coils(kDo1Coil, {false});
+
+    // Tariff configuration: a switching hour and a tariff number per period.
+    std::vector<uint16_t> tariff_config;
+    for (int i = 0; i < 43; ++i)
+        tariff_config.push_back(static_cast<uint16_t>(i % 2 ? i % 3 + 1 : (i * 2) % 24));
+    sim.set_holding_registers(kTariffConfig, tariff_config);
+
+    // Voltages 325 V peak (tenths), currents 12 A peak (tenths), lagging 30 degrees.
+    const double phase[] = {0, -120, 120};
+    for (int ch = 0; ch < 3; ++ch) {
+        sim.set_holding_registers(static_cast<uint16_t>(kWaveforms + kSamples * ch), sine(3253, phase[ch]));
+        sim.set_holding_registers(static_cast<uint16_t>(kWaveforms + kSamples * (ch + 3)), sine(120, phase[ch] - 30));
+    }
+
+    // Alarm limits: over, under, hysteresis (%), delay (s) for each of 14 quantities.
+    std::vector<float> limits;
+    for (int q = 0; q < 14; ++q) {
+        float nominal = q < 6 ? 230.0f : q < 9 ? 10.0f : 2300.0f;
+        limits.insert(limits.end(), {nominal * 1.1f, nominal * 0.9f, 5.0f, 10.0f});
+    }
+    sim.set_floats(Table::Holding, kAlarmLimits, limits);
+    sim.set_holding_registers(kAlarmLimits2, {60, 30, 10, 5});
+    std::vector<uint16_t> activation;
+    for (int i = 0; i < 24; ++i)
+        activation.push_back(static_cast<uint16_t>(i % 3 == 0));
+    sim.set_holding_registers(kAlarmActivation, activation);
+    sim.set_holding_registers(kAlarmActivation2, {1, 0, 0, 1, 0, 0, 0});
+
+    // Energies per tariff grow with time (kWh and kvarh), from 0 again after an energy clear.
+    auto cleared_at = std::make_shared<double>(-1);
+    auto tariffs = [cleared_at](Sim &s) {
+        std::vector<float> values;
+        double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
+        for (int i = 0; i < kTariffValues; ++i) {
+            double start = *cleared_at < 0 ? 1500.0 + 731.0 * i : 0;
+            values.push_back(static_cast<float>(start + (2.0 + i % 5) * hours));
+        }
+        s.set_floats(Table::Holding, kTariffTotals, values);
+    };
+    tariffs(sim);
+    sim.add_hook([tariffs](Sim &s, const Request &) {
+        tariffs(s);
+        s.set_holding_registers(kStatus, clock_registers(s));
+    });
+    sim.add_clear_hook([cleared_at, tariffs](Sim &s, uint8_t form, uint8_t code) {
+        if ((form == 0xA9 && code == 0xA0) || (form == 0xAA && code == 1)) {
+            *cleared_at = s.seconds();
+            tariffs(s);
+        }
+    });
+}
+
+void load_all_models(Sim &sim)
+{
+    load_bxn9(sim);
+    load_klv6400(sim);
+    load_klv6401(sim);
+}
+
+} // namespace sim
