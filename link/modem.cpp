@@ -31,9 +31,9 @@ int modem_inactivity_timer = 0;
 
 namespace {
 
-const char PHONE_PANEL_PICTURE[] = "phone_a.ico";
-const char PHONE_DIALLING[] = "phone_b.ico";
-const char PHONE_IDLE[] = "phone_c.ico";
+const char kPhonePanelPicture[] = "phone_a.ico";
+const char kPhoneDialling[] = "phone_b.ico";
+const char kPhoneIdle[] = "phone_c.ico";
 
 constexpr int kHangUpItem = 3;
 constexpr double kInactivitySeconds = 180.0;
@@ -154,7 +154,7 @@ void build_dial_panel()
     SetPanelAttribute(modem_dial_panel, ATTR_TOP, VAL_AUTO_CENTER);
     SetPanelAttribute(modem_dial_panel, ATTR_LEFT, VAL_AUTO_CENTER);
     const int picture = NewCtrl(modem_dial_panel, CTRL_PICTURE, "", kPictureTop, kPictureLeft);
-    SetCtrlAttribute(modem_dial_panel, picture, ATTR_IMAGE_FILE, PHONE_PANEL_PICTURE);
+    SetCtrlAttribute(modem_dial_panel, picture, ATTR_IMAGE_FILE, kPhonePanelPicture);
     SetCtrlAttribute(modem_dial_panel, picture, ATTR_PICTURE_1290, 0);
     SetCtrlAttribute(modem_dial_panel, picture, ATTR_PICTURE_1291, VAL_TRANSPARENT);
     SetCtrlAttribute(modem_dial_panel, picture, ATTR_PICTURE_1292, 0);
@@ -189,26 +189,6 @@ int dial_failure(int label, int cause)
     return cause;
 }
 
-// Polls the input queue once per second until one of the words arrives or the wait runs out.
-// MODEM_CANCELLED, 1 when a word arrived, 0 when the time ran out.
-int wait_for(int puerto, double seconds, const char *const words[], int word_count)
-{
-    const double start = Timer();
-    double elapsed = 0.0;
-    do {
-        Delay(kPollPause);
-        if (cancelled())
-            return MODEM_CANCELLED;
-        if (GetInQLen(puerto) > 0)
-            read_waiting(puerto);
-        for (int i = 0; i < word_count; ++i)
-            if (reply_has(words[i]))
-                return 1;
-        elapsed = Timer() - start;
-    } while (elapsed < seconds);
-    return 0;
-}
-
 struct ResultWord {
     const char *word;
     int cause;
@@ -226,6 +206,40 @@ constexpr ResultWord kFailureWords[] = {
 const char kConnect[] = "CONNECT";
 constexpr int kSpeedCharacters = 8;
 
+// Polls the input queue once per second until the answer has arrived or the wait runs out.
+// MODEM_CANCELLED, 1 when the answer arrived, 0 when the time ran out.
+int wait_for(int puerto, double seconds, bool (*arrived)())
+{
+    const double start = Timer();
+    double elapsed = 0.0;
+    do {
+        Delay(kPollPause);
+        if (cancelled())
+            return MODEM_CANCELLED;
+        if (GetInQLen(puerto) > 0)
+            read_waiting(puerto);
+        if (arrived())
+            return 1;
+        elapsed = Timer() - start;
+    } while (elapsed < seconds);
+    return 0;
+}
+
+bool ok_arrived()
+{
+    return reply_has("OK");
+}
+
+bool dial_result_arrived()
+{
+    if (reply_has(kConnect))
+        return true;
+    for (const ResultWord &failure : kFailureWords)
+        if (reply_has(failure.word))
+            return true;
+    return false;
+}
+
 int connected_speed()
 {
     char digits[kSpeedCharacters + 1] = "";
@@ -241,7 +255,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
 {
     Resetea_inactividad_modem();
     Modem_Conectado = 1;
-    show_phone(PHONE_DIALLING);
+    show_phone(kPhoneDialling);
     SetMouseCursor(VAL_DEFAULT_CURSOR);
 
     build_dial_panel();
@@ -267,8 +281,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
         return MODEM_CANCELLED;
 
     clear_reply();
-    static const char *const kOk[] = {"OK"};
-    const int ok = wait_for(puerto, kOkWait, kOk, 1);
+    const int ok = wait_for(puerto, kOkWait, ok_arrived);
     if (ok == MODEM_CANCELLED)
         return MODEM_CANCELLED;
     if (tracing())
@@ -294,9 +307,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     if (stop)
         return MODEM_CANCELLED;
 
-    static const char *const kResults[] = {kConnect,    "BUSY",       "NO ANSWER", "NO DIALTONE",
-                                           "NO DIAL TONE", "NO CARRIER", "ERROR"};
-    const int result = wait_for(puerto, kResultWait, kResults, sizeof kResults / sizeof kResults[0]);
+    const int result = wait_for(puerto, kResultWait, dial_result_arrived);
     if (result == MODEM_CANCELLED)
         return MODEM_CANCELLED;
     if (tracing())
@@ -328,7 +339,7 @@ void Vexo_Colgar_Modem(void)
         CloseCom(Puerto_Anterior);
     }
     Delay(kHangUpPause);
-    show_phone(PHONE_IDLE);
+    show_phone(kPhoneIdle);
     Telefono_Anterior[0] = '\0';
     Modem_Conectado = 0;
 }
@@ -396,7 +407,7 @@ int Vexo_GEN_Presenta_iconos_comunicaciones(void)
     int status = Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo();
     if (VEXO_CLIENTE)
         return VEXO_CLIENTE;
-    status = WT_InstallSysTrayIcon(PHONE_IDLE, NOMBRE_PROGRAMA, Hace_nada_con_el_icono_de_tareas,
+    status = WT_InstallSysTrayIcon(kPhoneIdle, NOMBRE_PROGRAMA, Hace_nada_con_el_icono_de_tareas,
                                    &icono_modem_barra_tareas);
     status = WT_AttachTrayIconMenu(icono_modem_barra_tareas);
     int item = 0;
