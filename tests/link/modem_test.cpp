@@ -344,8 +344,14 @@ TEST_F(ModemExchangeTest, CallStaysUpAcrossExchanges)
     EXPECT_EQ(Velocidad_Anterior, kBaud);
     const size_t lines = peer.lines().size();
 
+    // A counted reply on the call restarts the inactivity timer.
+    SetCtrlAttribute(modem_inactivity_panel, modem_inactivity_timer, ATTR_ENABLED, 0);
     ASSERT_EQ(read_registers(kBaud, "555"), 0);
     EXPECT_EQ(peer.lines().size(), lines) << "no second dial while the call is up";
+    int enabled = 0;
+    double interval = 0;
+    ui_test_timer_state(modem_inactivity_panel, modem_inactivity_timer, &enabled, &interval);
+    EXPECT_EQ(enabled, 1);
     EXPECT_EQ(sim.request_count(), 2u);
     EXPECT_EQ(Modem_Conectado, 1);
     EXPECT_GE(GetInQLen(kPort), 0);
@@ -365,6 +371,19 @@ TEST_F(ModemExchangeTest, CallStaysUpAcrossExchanges)
     ASSERT_FALSE(second.lines().empty());
     EXPECT_EQ(second.lines().back(), "ATDT556");
     Vexo_Colgar_Modem();
+}
+
+TEST_F(ModemExchangeTest, CallWhosePortIsGoneFailsToWriteTwice)
+{
+    // The exchanges believe a call is up on a port that nothing holds open.
+    Modem_Conectado = 1;
+    snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "555");
+    Puerto_Anterior = kPort;
+    Velocidad_Anterior = kBaud;
+    EXPECT_EQ(read_registers(kBaud, "555"), 1);
+    EXPECT_TRUE(peer.received().empty());
+    EXPECT_EQ(take_link_log(), "[23] (3)\n");
+    EXPECT_EQ(Modem_Conectado, 1) << "a failed exchange leaves the call to its hang-up";
 }
 
 TEST_F(ModemExchangeTest, SpeedOtherThanAskedHangsUp)
