@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -40,6 +41,16 @@ Statement statements[MAX_STATEMENTS + 1];
 
 int lastStatus = DB_SUCCESS;
 char lastMessage[LINE_SIZE] = "";
+
+// The driver manager keeps what it read of the data-source files for about 20 seconds, a miss
+// included, so a source registered while the program runs could not be reached by name at once.
+// Sources this process registered are therefore reached through their own attributes.
+constexpr int MAX_REGISTERED = 8;
+struct Registered {
+    char dsn[LINE_SIZE];
+    char attributes[LINE_SIZE]; // "DRIVER={...};key=value;..."
+};
+Registered registered[MAX_REGISTERED];
 
 int finish(int status, const char *message = "")
 {
@@ -217,6 +228,58 @@ int bind(int hstmt, int column, char *text, long maxLen, int *number, long *stat
     return finish(DB_SUCCESS);
 }
 
+// The connection string to hand the driver manager: for a source registered by this process, its
+// attributes in place of "DSN=<name>", the caller's other options kept.
+void resolve_connection(const char *in, char out[], size_t size)
+{
+    snprintf(out, size, "%s", in);
+    const char *dsnStart = nullptr;
+    for (const char *p = in; *p; p = strchr(p, ';') ? strchr(p, ';') + 1 : p + strlen(p)) {
+        while (*p == ' ')
+            ++p;
+        if (strncasecmp(p, "DSN=", 4) == 0) {
+            dsnStart = p;
+            break;
+        }
+    }
+    if (!dsnStart)
+        return;
+    const char *name = dsnStart + 4;
+    size_t length = strcspn(name, ";");
+    for (const Registered &r : registered) {
+        if (!r.dsn[0] || strlen(r.dsn) != length || strncmp(r.dsn, name, length) != 0)
+            continue;
+        const char *rest = name + length;
+        snprintf(out, size, "%.*s%s%s", static_cast<int>(dsnStart - in), in, r.attributes, rest);
+        return;
+    }
+}
+
+void remember_registration(const char *dsn, const char *driver, char attributes[][LINE_SIZE], int count)
+{
+    Registered *slot = nullptr;
+    for (Registered &r : registered)
+        if (strcmp(r.dsn, dsn) == 0 || (!slot && !r.dsn[0]))
+            slot = &r;
+    if (!slot)
+        slot = &registered[0];
+    *slot = Registered{};
+    snprintf(slot->dsn, sizeof slot->dsn, "%s", dsn);
+    // Braces let the driver's name hold any character; a closing brace inside is doubled.
+    size_t n = snprintf(slot->attributes, sizeof slot->attributes, "DRIVER={");
+    for (const char *p = driver; *p && n + 3 < sizeof slot->attributes; ++p) {
+        slot->attributes[n++] = *p;
+        if (*p == '}')
+            slot->attributes[n++] = '}';
+    }
+    slot->attributes[n++] = '}';
+    slot->attributes[n] = '\0';
+    for (int i = 0; i < count; ++i) {
+        size_t used = strlen(slot->attributes);
+        snprintf(slot->attributes + used, sizeof slot->attributes - used, ";%s", attributes[i]);
+    }
+}
+
 void trim_line_end(char *line)
 {
     size_t n = strlen(line);
@@ -240,10 +303,12 @@ int DBConnect(const char connectionString[])
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &dbc)))
         return odbc_failure(SQL_HANDLE_ENV, environment);
+    char resolved[2 * LINE_SIZE];
+    resolve_connection(connectionString, resolved, sizeof resolved);
     SQLCHAR completed[LINE_SIZE];
     SQLSMALLINT length = 0;
-    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(connectionString)),
-                                   SQL_NTS, completed, sizeof completed, &length, SQL_DRIVER_NOPROMPT);
+    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(resolved), SQL_NTS, completed,
+                                   sizeof completed, &length, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         odbc_failure(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -419,10 +484,13 @@ int db_install_data_source(const char definitionFile[])
     FILE *f = definitionFile ? fopen(definitionFile, "r") : nullptr;
     if (!f)
         return finish(DB_NOT_INSTALLED, "the data-source definition file cannot be read");
+    constexpr int MAX_ATTRIBUTES = 32;
     char driver[LINE_SIZE] = "";
-    char attributes[32][LINE_SIZE];
+    char attributes[MAX_ATTRIBUTES][LINE_SIZE];
     int count = 0;
     char dsn[LINE_SIZE] = "";
+    const char *dbq = nullptr;
+    bool hasDatabase = false;
     char line[LINE_SIZE];
     bool first = true;
     while (fgets(line, sizeof line, f)) {
@@ -433,41 +501,38 @@ int db_install_data_source(const char definitionFile[])
             continue;
         }
         for (char *save = nullptr, *part = strtok_r(line, ";", &save); part; part = strtok_r(nullptr, ";", &save)) {
-            if (!strchr(part, '=') || count == 32)
+            if (!strchr(part, '=') || count == MAX_ATTRIBUTES - 1)
                 continue;
+            // DLG is an option of the connection string, not an attribute of the source.
             if (strncmp(part, "DSN=", 4) == 0)
                 snprintf(dsn, sizeof dsn, "%s", part + 4);
-            else
+            else if (strncmp(part, "DLG=", 4) != 0)
                 snprintf(attributes[count++], LINE_SIZE, "%s", part);
+            hasDatabase = hasDatabase || strncmp(part, "Database=", 9) == 0;
+            if (strncmp(part, "DBQ=", 4) == 0)
+                dbq = attributes[count - 1] + 4;
         }
     }
     fclose(f);
     if (!driver[0] || !dsn[0] || strpbrk(dsn, "[]"))
         return finish(DB_NOT_INSTALLED, "the definition names no driver or no valid data-source name");
+    // Drivers on this system name the database file "Database" where the desktop drivers say
+    // "DBQ"; giving both lets either kind open it.
+    if (dbq && !hasDatabase)
+        snprintf(attributes[count++], LINE_SIZE, "Database=%s", dbq);
 
     point_user_data_sources();
     SQLSetConfigMode(ODBC_USER_DSN);
     bool ok = SQLWriteDSNToIni(dsn, driver);
-    bool hasDatabase = false;
-    const char *dbq = nullptr;
     for (int i = 0; ok && i < count; ++i) {
-        char *eq = strchr(attributes[i], '=');
-        *eq = '\0';
-        const char *key = attributes[i], *value = eq + 1;
-        // DLG is an option of the connection string, not an attribute of the source.
-        if (strcmp(key, "DLG") == 0)
-            continue;
-        hasDatabase = hasDatabase || strcmp(key, "Database") == 0;
-        if (strcmp(key, "DBQ") == 0)
-            dbq = value;
-        ok = SQLWritePrivateProfileString(dsn, key, value, "odbc.ini");
+        char key[LINE_SIZE];
+        size_t keyLength = strcspn(attributes[i], "=");
+        snprintf(key, sizeof key, "%.*s", static_cast<int>(keyLength), attributes[i]);
+        ok = SQLWritePrivateProfileString(dsn, key, attributes[i] + keyLength + 1, "odbc.ini");
     }
-    // Drivers on this system name the database file "Database" where the desktop drivers say
-    // "DBQ"; giving both lets either kind open it.
-    if (ok && dbq && !hasDatabase)
-        ok = SQLWritePrivateProfileString(dsn, "Database", dbq, "odbc.ini");
     SQLSetConfigMode(ODBC_BOTH_DSN);
     if (!ok)
         return finish(DB_NOT_INSTALLED, "the data source could not be registered");
+    remember_registration(dsn, driver, attributes, count);
     return finish(DB_SUCCESS);
 }

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sql/sqltoolkit.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "services/basedatos.h"
+#include "services/idioma.h"
+#include "services/utilidades.h"
+#include "tests/support/loop_steps.h"
+
+namespace {
+
+std::vector<std::string> labels;
+std::vector<const char *> table;
+std::string folder;     // holds the database file
+std::string definition; // the data-source definition beside the program
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return in ? s.str() : "<missing>";
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path) << text;
+}
+
+int count_rows(const char *sql)
+{
+    int h = DBActivateSQL(hdbc, sql);
+    int n = 0;
+    DBBindColInt(h, 1, &n, nullptr);
+    DBFetchNext(h);
+    DBDeactivateSQL(h);
+    return n;
+}
+
+class Database : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(InitCVIRTEEx(0, nullptr), 1);
+        for (int i = 0; i < LABEL_TABLE_MIN_SLOTS; ++i)
+            labels.push_back("L" + std::to_string(i));
+        for (auto &l : labels)
+            table.push_back(l.c_str());
+        etiqueta = table.data();
+
+        char tmpl[] = "/tmp/klv-db-XXXXXX";
+        folder = mkdtemp(tmpl);
+        char program[1024];
+        GetProjectDir(program);
+        definition = std::string(program) + "/" + DSN_DEFINITION_FILE;
+        std::remove(definition.c_str());
+        Vexo_GEN_Escribir_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, "SQLite3");
+
+        // The first connection defines the data source.
+        int handle = 0;
+        ASSERT_EQ(Vexo_Comprobar_Conexion_dBase("klvtest", &handle, "test.db", folder.c_str(), 0), 0);
+        ASSERT_GT(handle, 0);
+        hdbc = handle;
+    }
+    static void TearDownTestSuite()
+    {
+        DBDisconnect(hdbc);
+        std::remove(definition.c_str());
+        for (const char *file : {"/test.db", "/other.db", ""})
+            std::remove((folder + file).c_str());
+    }
+    void SetUp() override
+    {
+        ui_test_clear_popups();
+        DBImmediateSQL(hdbc, "DROP TABLE IF EXISTS items");
+        ASSERT_EQ(DBImmediateSQL(hdbc, "CREATE TABLE items (id INTEGER, name TEXT)"), DB_SUCCESS) << DBErrorMessage();
+    }
+    static void insert_ids(std::initializer_list<int> ids)
+    {
+        for (int id : ids) {
+            std::string v = std::to_string(id);
+            const char *values[] = {v.c_str()};
+            ASSERT_EQ(db_immediate_with_params(hdbc, "INSERT INTO items (id, name) VALUES (?, 'x')", values, 1),
+                      DB_SUCCESS);
+        }
+    }
+};
+
+TEST_F(Database, DefinitionFileAndConnectingAgain)
+{
+    std::string expected = "SQLite3\nDSN=klvtest;DLG=2\nFIL=MS Access\nDBQ=" + folder + "/test.db\nDefaultDir=" + folder +
+                           "\nDescription=DSN for SQL Toolkit\nPWD=\nUID=admin\n";
+    EXPECT_EQ(read_file(definition), expected);
+    // The source is defined now: connecting again needs no new definition.
+    std::remove(definition.c_str());
+    int handle = 0;
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvtest", &handle, "test.db", folder.c_str(), 0), 0);
+    EXPECT_GT(handle, 0);
+    EXPECT_EQ(read_file(definition), "<missing>");
+    DBDisconnect(handle);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+TEST_F(Database, UnreachableSourceWithDefinitionPresent)
+{
+    const std::string broken = "NoSuchDriver\nDSN=klvbroken;DLG=2\nDBQ=/nowhere/x.db\n";
+    write_file(definition, broken);
+    ui_test_queue_popup_answer(1);
+    int handle = 7;
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvbroken", &handle, "other.db", folder.c_str(), 0), -1);
+    EXPECT_LE(handle, 0);
+    EXPECT_EQ(read_file(definition), broken);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "L21");
+    EXPECT_STREQ(ui_test_popup_message(0), "L163");
+
+    // Rebuilding writes the definition anew and reaches the source.
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvbroken", &handle, "other.db", folder.c_str(), 1), 0);
+    EXPECT_GT(handle, 0);
+    EXPECT_NE(read_file(definition).find("DSN=klvbroken;DLG=2\n"), std::string::npos);
+    EXPECT_EQ(read_file(definition).rfind("SQLite3\n", 0), 0u);
+    DBDisconnect(handle);
+    EXPECT_EQ(ui_test_popup_count(), 1);
+}
+
+TEST_F(Database, SourceNamesThatCouldChangeTheDefinitionAreRefused)
+{
+    std::remove(definition.c_str());
+    for (const char *name : {"a;b", "a=b", "a{b", "a}b", "a[b", "a]b", "a\nb", ""}) {
+        ui_test_queue_popup_answer(1);
+        int handle = 0;
+        EXPECT_EQ(Vexo_Comprobar_Conexion_dBase(name, &handle, "x.db", folder.c_str(), 1), -1) << name;
+    }
+    EXPECT_EQ(read_file(definition), "<missing>");
+}
+
+TEST_F(Database, NextFreeNumber)
+{
+    struct Case {
+        std::initializer_list<int> ids;
+        int next;
+    } cases[] = {{{}, 1}, {{2, 3}, 1}, {{1, 2, 5}, 3}, {{1, 2, 3}, 4}, {{3, 1, 2, 2}, 4},
+                 // Numbers below 1 take no place.
+                 {{-5, 0, 1, 2}, 3}, {{-5}, 1}};
+    for (const auto &c : cases) {
+        DBImmediateSQL(hdbc, "DELETE FROM items");
+        insert_ids(c.ids);
+        EXPECT_EQ(Vexo_GEN_trae_orden_siguiente("id", "items"), c.next);
+    }
+    EXPECT_EQ(Vexo_GEN_trae_orden_siguiente("id", "missing_table"), 1);
+}
+
+TEST_F(Database, ConditionDeleteAndTableTest)
+{
+    insert_ids({1, 2, 3});
+    const char *one[] = {"2"}, *none[] = {"9"};
+    EXPECT_EQ(Vexo_GEN_Ver_condicion_en_dBase("items", "id = ?", one, 1), -1);
+    EXPECT_EQ(Vexo_GEN_Ver_condicion_en_dBase("items", "id = ?", none, 1), 0);
+    EXPECT_EQ(Vexo_GEN_Ver_condicion_en_dBase("items", "", nullptr, 0), -1);
+    EXPECT_EQ(Vexo_GEN_Borrar_elemento_de_dBase("items", "id = ?", one, 1), DB_SUCCESS);
+    EXPECT_EQ(count_rows("SELECT COUNT(*) FROM items"), 2);
+    EXPECT_EQ(Vexo_GEN_Ver_condicion_en_dBase("items", "id = ?", one, 1), 0);
+
+    EXPECT_EQ(Vexo_GEN_Existe_tabla("items"), 1);
+    EXPECT_EQ(Vexo_GEN_Existe_tabla("missing_table"), 0);
+    // A name that is no plain identifier is quoted, never run as SQL.
+    ASSERT_EQ(DBImmediateSQL(hdbc, "CREATE TABLE IF NOT EXISTS \"odd name\" (id INTEGER)"), DB_SUCCESS);
+    EXPECT_EQ(Vexo_GEN_Existe_tabla("odd name"), 1);
+    EXPECT_EQ(Vexo_GEN_Existe_tabla("items; DROP TABLE items"), 0);
+    EXPECT_EQ(Vexo_GEN_Existe_tabla("items\"; DROP TABLE items; --"), 0);
+    EXPECT_EQ(Vexo_GEN_Existe_tabla("items"), 1);
+}
+
+TEST_F(Database, FiltersAndModifiersThatBreakTheRulesAreRefused)
+{
+    insert_ids({1, 2});
+    const char *one[] = {"1"};
+    struct Case {
+        const char *filter;
+        int count;
+    } refused[] = {{"name = 'x'", 0}, {"id = 1; DROP TABLE items", 0}, {"id = ? -- all", 1},
+                   {"id = ? /* x */", 1}, {"id = ?", 0}, {"id = ? OR id = ?", 1}, {"id = 1\nOR 1", 0}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(Vexo_GEN_Borrar_elemento_de_dBase("items", c.filter, one, c.count), DB_BAD_ARGUMENT);
+        EXPECT_EQ(Vexo_GEN_Ver_condicion_en_dBase("items", c.filter, one, c.count), 0);
+    }
+    EXPECT_EQ(count_rows("SELECT COUNT(*) FROM items"), 2);
+
+    int panel = NewPanel(0, "list", 0, 0, 200, 200);
+    int list = NewCtrl(panel, CTRL_LIST_BOX, "", 10, 10);
+    for (const char *modifier : {"DISTINCT; DROP TABLE items", "TOP", "TOP x", "name,"})
+        EXPECT_EQ(Vexo_GEN_Inserta_Descripciones(modifier, "name", 20, "items", "", nullptr, 0, panel, list),
+                  DB_BAD_ARGUMENT)
+            << modifier;
+    for (int width : {0, static_cast<int>(DB_TEXT_SIZE)})
+        EXPECT_EQ(Vexo_GEN_Inserta_Descripciones("", "name", width, "items", "", nullptr, 0, panel, list),
+                  DB_BAD_ARGUMENT);
+    int items = -1;
+    GetNumListItems(panel, list, &items);
+    EXPECT_EQ(items, 0);
+    DiscardPanel(panel);
+}
+
+TEST_F(Database, ListsTakeTrimmedTextsInOrderWithTheirValues)
+{
+    DBImmediateSQL(hdbc, "INSERT INTO items VALUES (30, 'pear   '), (10, 'apple  '), (20, NULL), (40, 'apple')");
+    int panel = NewPanel(0, "list", 0, 0, 200, 200);
+    int list = NewCtrl(panel, CTRL_LIST_BOX, "", 10, 10);
+    const char *above[] = {"15"};
+    EXPECT_EQ(Vexo_GEN_Inserta_Descripciones_con_valor("", "name", 20, "id", "items", "id > ?", above, 1, panel, list),
+              DB_SUCCESS);
+    struct Item {
+        const char *label;
+        int value;
+    } expected[] = {{"", 20}, {"apple", 40}, {"pear", 30}};
+    int count = 0;
+    GetNumListItems(panel, list, &count);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < count; ++i) {
+        char label[64];
+        double value = 0;
+        GetLabelFromIndex(panel, list, i, label);
+        GetValueFromIndex(panel, list, i, &value);
+        EXPECT_STREQ(label, expected[i].label);
+        EXPECT_EQ(value, expected[i].value);
+    }
+    ClearListCtrl(panel, list);
+    // DISTINCT sees "apple" and "apple  " as different texts; both show trimmed.
+    EXPECT_EQ(Vexo_GEN_Inserta_Descripciones("DISTINCT", "name", 3, "items", "", nullptr, 0, panel, list), DB_SUCCESS);
+    GetNumListItems(panel, list, &count);
+    EXPECT_EQ(count, 4);
+    char label[64];
+    GetLabelFromIndex(panel, list, 3, label);
+    EXPECT_STREQ(label, "pea"); // cut to the column width
+    DiscardPanel(panel);
+}
+
+TEST_F(Database, TablePicker)
+{
+    for (const char *t : {"alpha", "alpha_sys", "beta"}) {
+        std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t + " (id INTEGER)";
+        ASSERT_EQ(DBImmediateSQL(hdbc, sql.c_str()), DB_SUCCESS);
+    }
+    char chosen[DB_TABLE_NAME_SIZE] = "stale";
+    int panels = ui_test_panel_count();
+    // No qualifying table, or an empty exclusion text: no dialog.
+    EXPECT_EQ(Vexo_GEN_Selecciona_Tabla_de_base_de_datos(hdbc, chosen, "zzz", "nothing"), 1);
+    EXPECT_EQ(Vexo_GEN_Selecciona_Tabla_de_base_de_datos(hdbc, chosen, "", "alpha"), 1);
+    EXPECT_EQ(ui_test_panel_count(), panels);
+    EXPECT_STREQ(chosen, "");
+
+    std::vector<std::string> offered;
+    {
+        LoopSteps run({[&] {
+            int n = 0;
+            GetNumListItems(Tabla_Panel, Tabla_Lista, &n);
+            for (int i = 0; i < n; ++i) {
+                char name[DB_TABLE_NAME_SIZE];
+                GetLabelFromIndex(Tabla_Panel, Tabla_Lista, i, name);
+                offered.push_back(name);
+            }
+            SetCtrlIndex(Tabla_Panel, Tabla_Lista, 0);
+            ui_test_commit(Tabla_Panel, Tabla_Boton_Aceptar);
+        }});
+        EXPECT_EQ(Vexo_GEN_Selecciona_Tabla_de_base_de_datos(hdbc, chosen, "sys", "alp"), 0);
+    }
+    EXPECT_EQ(offered, std::vector<std::string>{"alpha"});
+    EXPECT_STREQ(chosen, "alpha");
+    {
+        LoopSteps run({[] { ui_test_commit(Tabla_Panel, Tabla_Boton_Cancelar); }});
+        EXPECT_EQ(Vexo_GEN_Selecciona_Tabla_de_base_de_datos(hdbc, chosen, "sys", ""), -1);
+    }
+    EXPECT_STREQ(chosen, "");
+    EXPECT_EQ(ui_test_panel_count(), panels);
+}
+
+} // namespace

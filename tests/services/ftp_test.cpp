@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/process.h"
+#include "platform/utility/utility.h"
+#include "platform/wintools/wintools.h"
+#include "services/ftp.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUser[] = "klv user";
+// Blanks, a quote and a backslash: the client must get them exactly.
+const char kPassword[] = "pa ss\\w\"rd 7";
+
+// A real FTP server on loopback that notes every login in a file.
+const char kServer[] = R"(
+import os, sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+root, user, password, log, portfile = sys.argv[1:6]
+logging.basicConfig(level=logging.ERROR)
+auth = DummyAuthorizer()
+auth.add_user(user, password, root, perm='elradfmw')
+class Handler(FTPHandler):
+    def on_login(self, name):
+        with open(log, 'a') as f: f.write('login ' + name + '\n')
+    def on_login_failed(self, name, password):
+        with open(log, 'a') as f: f.write('failed ' + name + '\n')
+Handler.authorizer = auth
+server = FTPServer(('127.0.0.1', 0), Handler)
+with open(portfile + '.tmp', 'w') as f: f.write(str(server.address[1]))
+os.rename(portfile + '.tmp', portfile)
+server.serve_forever()
+)";
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return in ? s.str() : "<missing>";
+}
+
+void write_file(const fs::path &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class Ftp : public testing::Test {
+protected:
+    static inline fs::path base, serverRoot, loginLog, program, sub, settings;
+    static inline std::string subName;
+    static inline pid_t server = -1;
+
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(InitCVIRTEEx(0, nullptr), 1);
+        char tmpl[] = "/tmp/klv-ftp-XXXXXX";
+        base = mkdtemp(tmpl);
+        serverRoot = base / "server";
+        fs::create_directory(serverRoot);
+        loginLog = base / "logins";
+        fs::path portFile = base / "port";
+        std::string script = kServer;
+        const char *argv[] = {"python3", "-c", script.c_str(), serverRoot.c_str(), kUser, kPassword,
+                              loginLog.c_str(), portFile.c_str(), nullptr};
+        ASSERT_EQ(posix_spawn(&server, "/usr/bin/python3", nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+        for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
+            usleep(10000);
+        std::string port = read_file(portFile);
+        ASSERT_NE(port, "<missing>") << "FTP server did not start";
+
+        settings = fs::path(wt_config_dir()) / FTP_SETTINGS_FILE;
+        write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + port + "\nUser = " + kUser + "\nPassword = \"" +
+                                 kPassword + "\"\n");
+        chmod(settings.c_str(), 0600);
+
+        char dir[1024];
+        GetProjectDir(dir);
+        program = dir;
+        subName = "ftp-test-" + std::to_string(getpid());
+        sub = program / subName;
+        fs::create_directory(sub);
+    }
+    static void TearDownTestSuite()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        fs::remove_all(sub);
+        fs::remove_all(base);
+    }
+    void SetUp() override
+    {
+        ui_test_clear_popups();
+        fs::remove(loginLog);
+        chmod(settings.c_str(), 0600);
+    }
+    static int login_count()
+    {
+        std::string log = read_file(loginLog);
+        return log == "<missing>" ? 0 : static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+    }
+    // Files that could have picked up the password: the current folder, the program's folder,
+    // the exchange's folder and the settings folder (but for the settings file itself).
+    static std::vector<std::string> files_holding_password()
+    {
+        std::vector<std::string> found;
+        auto scan = [&](const fs::path &dir, bool recursive) {
+            std::error_code ec;
+            auto look = [&](const fs::directory_entry &e) {
+                if (e.is_regular_file() && e.path() != settings && e.file_size() < (1 << 20) &&
+                    read_file(e.path()).find(kPassword) != std::string::npos)
+                    found.push_back(e.path());
+            };
+            if (recursive)
+                for (auto &e : fs::recursive_directory_iterator(dir, ec))
+                    look(e);
+            else
+                for (auto &e : fs::directory_iterator(dir, ec))
+                    look(e);
+        };
+        scan(fs::current_path(), false);
+        scan(program, false);
+        scan(sub, true);
+        scan(wt_config_dir(), true);
+        scan(serverRoot, true);
+        return found;
+    }
+    static std::string unzip_member(const fs::path &archive, const char *member)
+    {
+        fs::path out = base / "check";
+        fs::remove_all(out);
+        fs::create_directory(out);
+        std::string o = "-o" + out.string();
+        const char *argv[] = {"7za", "e", o.c_str(), "-y", "--", archive.c_str(), member, nullptr};
+        run_program(ZIP_PROGRAM_PATH, argv, nullptr, nullptr, 1);
+        return read_file(out / member);
+    }
+};
+
+TEST_F(Ftp, ArchiveNames)
+{
+    struct Case {
+        const char *name, *zip;
+    } cases[] = {{"base.mdb", "base.zip"}, {"base.accdb", "base.aczip"}, {"abc", "zip"}};
+    for (const auto &c : cases) {
+        char zip[FTP_NAME_MAX + 1];
+        ASSERT_EQ(ftp_archive_name(c.name, zip), 0);
+        EXPECT_STREQ(zip, c.zip);
+    }
+}
+
+TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
+{
+    write_file("script.ftp", std::string("USER x\n") + kPassword + "\n");
+    write_file(sub / "base.mdb", "the database\n");
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "base.mdb", subName.c_str()), 0);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_GENERIC_POPUP);
+    EXPECT_STREQ(ui_test_popup_title(0), "FTP Service");
+    EXPECT_STREQ(ui_test_popup_message(0),
+                 "Do you really want to use the FTP connection to upload/download your database?\n"
+                 "If not sure, answer NO.");
+    EXPECT_EQ(login_count(), 1);
+    ASSERT_TRUE(fs::exists(serverRoot / "base.zip"));
+    EXPECT_EQ(unzip_member(serverRoot / "base.zip", "base.mdb"), "the database\n");
+    EXPECT_FALSE(fs::exists("script.ftp"));
+
+    // The download replaces the local copy with the server's.
+    write_file(sub / "base.mdb", "changed locally\n");
+    fs::remove(sub / "base.zip");
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "base.mdb", subName.c_str()), 0);
+    EXPECT_EQ(login_count(), 2);
+    EXPECT_EQ(read_file(sub / "base.mdb"), "the database\n");
+    EXPECT_FALSE(fs::exists("script.ftp"));
+    EXPECT_EQ(files_holding_password(), std::vector<std::string>{});
+}
+
+TEST_F(Ftp, FileInTheProgramFolderItself)
+{
+    std::string name = "ftp-" + std::to_string(getpid()) + ".mdb";
+    std::string zip = name.substr(0, name.size() - 3) + "zip";
+    write_file(program / name, "top level\n");
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, name.c_str(), ""), 0);
+    fs::remove(program / name);
+    fs::remove(program / zip);
+    EXPECT_EQ(unzip_member(serverRoot / zip, name.c_str()), "top level\n");
+}
+
+TEST_F(Ftp, FailedDownloadLeavesNoStaleArchiveToUnzip)
+{
+    // A stale local archive holds another copy; the server has none.
+    write_file(sub / "gone.mdb", "stale copy\n");
+    std::string zip = (sub / "gone.zip").string(), file = (sub / "gone.mdb").string();
+    const char *argv[] = {"7za", "a", "-tzip", "-y", "--", zip.c_str(), file.c_str(), nullptr};
+    ASSERT_EQ(run_program(ZIP_PROGRAM_PATH, argv, nullptr, nullptr, 1), 0);
+    write_file(sub / "gone.mdb", "current\n");
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "gone.mdb", subName.c_str()), 0);
+    EXPECT_EQ(login_count(), 1);
+    EXPECT_FALSE(fs::exists(sub / "gone.zip"));
+    EXPECT_EQ(read_file(sub / "gone.mdb"), "current\n");
+}
+
+TEST_F(Ftp, AnythingButYesRunsNothing)
+{
+    // 2 is "No" (also what Enter and Escape answer), 0 closes the window.
+    for (int answer : {2, 0}) {
+        ui_test_clear_popups();
+        write_file("script.ftp", "left over\n");
+        write_file(sub / "no.mdb", "x");
+        ui_test_queue_popup_answer(answer);
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "no.mdb", subName.c_str()), 0);
+        ASSERT_EQ(ui_test_popup_count(), 2);
+        EXPECT_EQ(ui_test_popup_kind(1), UI_TEST_MESSAGE_POPUP);
+        EXPECT_STREQ(ui_test_popup_title(1), "FTP Service");
+        EXPECT_STREQ(ui_test_popup_message(1), "FTP not used");
+        EXPECT_FALSE(fs::exists("script.ftp"));
+        EXPECT_FALSE(fs::exists(sub / "no.zip"));
+    }
+    EXPECT_EQ(login_count(), 0);
+}
+
+TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
+{
+    write_file(sub / "-x.mdb", "x");
+    struct Case {
+        const char *name, *folder;
+    } refused[] = {{"-x.mdb", ""}, {"ab", ""}, {"a/b.mdb", ""}, {"..", ""}, {"a\nb.mdb", ""},
+                   {"a\"b.mdb", ""}, {"ok.mdb", "/tmp"}, {"ok.mdb", "../x"}, {"ok.mdb", "a/../.."},
+                   {"ok.mdb", "-o"}, {nullptr, ""}, {"ok.mdb", nullptr}};
+    for (const auto &c : refused) {
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, c.name, c.folder), 0);
+    }
+    EXPECT_EQ(ui_test_popup_count(), 0); // refused before the question
+    EXPECT_FALSE(fs::exists(sub / "-x.zip"));
+
+    // Settings that others may read are not used.
+    write_file(sub / "ok.mdb", "x");
+    chmod(settings.c_str(), 0640);
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", subName.c_str()), 0);
+    EXPECT_EQ(login_count(), 0);
+    EXPECT_FALSE(fs::exists(serverRoot / "ok.zip"));
+}
+
+} // namespace

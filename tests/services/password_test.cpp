@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/wintools/wintools.h"
+#include "services/idioma.h"
+#include "services/password.h"
+#include "services/programa.h"
+#include "tests/support/loop_steps.h"
+
+namespace {
+
+std::vector<std::string> labels;
+std::vector<const char *> table;
+
+std::string key()
+{
+    return std::string("SOFTWARE\\") + NOMBRE_PROGRAMA;
+}
+
+std::string stored()
+{
+    char value[PASSWORD_STORED_SIZE] = "";
+    unsigned size = 0;
+    if (WT_RegReadString(WT_KEY_HKLM, key().c_str(), PASSWORD_VALUE_NAME, reinterpret_cast<unsigned char *>(value),
+                         sizeof value, &size) != WT_REG_OK)
+        return "<missing>";
+    return value;
+}
+
+void store_raw(const char *text)
+{
+    WT_RegWriteString(WT_KEY_HKLM, key().c_str(), PASSWORD_VALUE_NAME, text);
+}
+
+// Steps that type into the entries of the dialog that is open (each as text plus Enter) and
+// then press a button (0: none).
+std::function<void()> type(int entry, const char *text)
+{
+    return [entry, text] { ui_test_commit_text(Password_Panel, Password_Entrada[entry], text); };
+}
+std::function<void()> accept()
+{
+    return [] { ui_test_commit(Password_Panel, Password_Boton_Aceptar); };
+}
+
+class Password : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(InitCVIRTEEx(0, nullptr), 1);
+        for (int i = 0; i < LABEL_TABLE_MIN_SLOTS; ++i)
+            labels.push_back("L" + std::to_string(i));
+        for (auto &l : labels)
+            table.push_back(l.c_str());
+        etiqueta = table.data();
+    }
+    void SetUp() override
+    {
+        WT_RegRemoveValue(WT_KEY_HKLM, key().c_str(), PASSWORD_VALUE_NAME);
+        ui_test_clear_popups();
+    }
+    // The number of "wrong password" messages shown since the test began.
+    static int wrong_messages()
+    {
+        int n = 0;
+        for (int i = 0; i < ui_test_popup_count(); ++i)
+            n += std::string(ui_test_popup_title(i)) == "L21" && std::string(ui_test_popup_message(i)) == "L214";
+        return n;
+    }
+    static int add(std::vector<std::function<void()>> steps)
+    {
+        LoopSteps run(std::move(steps));
+        return Vexo_GEN_Annadir_Password();
+    }
+};
+
+TEST_F(Password, WithoutPasswordNothingAsksAndAddingOpensTheDialog)
+{
+    for (const char *empty : {"<remove>", ""}) {
+        if (std::string(empty) == "")
+            store_raw("");
+        int panels = ui_test_panel_count();
+        EXPECT_EQ(Vexo_GEN_Existe_Password(), 0);
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
+        EXPECT_EQ(Vexo_GEN_Eliminar_Password(), 0);
+        EXPECT_EQ(Vexo_GEN_Modificar_Password(), 0);
+        EXPECT_EQ(ui_test_panel_count(), panels);
+    }
+    int entries = 0, height = 0;
+    EXPECT_EQ(add({[&] {
+                       entries = (Password_Entrada[0] > 0) + (Password_Entrada[1] > 0) + (Password_Entrada[2] > 0);
+                       GetPanelAttribute(Password_Panel, ATTR_HEIGHT, &height);
+                       EXPECT_EQ(ui_test_is_modal(Password_Panel), 1);
+                   },
+                   type(0, "secret"), type(1, "secret"), accept()}),
+              1);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(height, 130);
+    EXPECT_EQ(stored().rfind("$argon2id$", 0), 0u) << stored();
+    EXPECT_EQ(stored().find("secret"), std::string::npos);
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+    // A password is set: adding refuses at once.
+    int panels = ui_test_panel_count();
+    EXPECT_EQ(Vexo_GEN_Annadir_Password(), -1);
+    EXPECT_EQ(ui_test_panel_count(), panels);
+}
+
+TEST_F(Password, AddingRefusesEmptyOrDifferentEntriesAndCancels)
+{
+    struct Case {
+        const char *first, *second;
+    } refused[] = {{"", ""}, {"abc", ""}, {"", "abc"}, {"abc", "abd"}};
+    for (const auto &c : refused) {
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(add({type(0, c.first), type(1, c.second), accept()}), 0);
+    }
+    EXPECT_EQ(wrong_messages(), 4);
+    // The cancel button and the close box cancel without a message.
+    EXPECT_EQ(add({type(0, "abc"), [] { ui_test_commit(Password_Panel, Password_Boton_Cancelar); }}), 0);
+    EXPECT_EQ(add({type(0, "abc"), type(1, "abc"), [] { ui_test_close_panel(Password_Panel); }}), 0);
+    EXPECT_EQ(wrong_messages(), 4);
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 0);
+}
+
+TEST_F(Password, CheckRemoveAndChangeAgainstAHash)
+{
+    ASSERT_EQ(add({type(0, "first pw"), type(1, "first pw"), accept()}), 1);
+    std::string firstHash = stored();
+
+    auto check = [](std::vector<std::function<void()>> steps) {
+        LoopSteps run(std::move(steps));
+        return Vexo_GEN_Verificar_Password();
+    };
+    int height = 0;
+    // Enter in the one entry ends the check.
+    EXPECT_EQ(check({[&] { GetPanelAttribute(Password_Panel, ATTR_HEIGHT, &height); }, type(0, "first pw")}), 0);
+    EXPECT_EQ(height, 80);
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(check({type(0, "wrong")}), -1);
+    EXPECT_EQ(wrong_messages(), 1);
+    EXPECT_EQ(check({[] { ui_test_close_panel(Password_Panel); }}), -1);
+    // A press of cancel right behind the Enter cancels.
+    EXPECT_EQ(check({[] {
+                  ui_test_commit_text(Password_Panel, Password_Entrada[0], "first pw");
+                  ui_test_commit(Password_Panel, Password_Boton_Cancelar);
+              }}),
+              -1);
+    EXPECT_EQ(wrong_messages(), 1);
+
+    auto change = [](std::vector<std::function<void()>> steps) {
+        LoopSteps run(std::move(steps));
+        return Vexo_GEN_Modificar_Password();
+    };
+    struct Case {
+        const char *current, *fresh, *repeat;
+    } refused[] = {{"first pw", "", "new"}, {"first pw", "new", ""}, {"first pw", "new", "other"}, {"bad", "new", "new"}};
+    for (const auto &c : refused) {
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(change({type(0, c.current), type(1, c.fresh), type(2, c.repeat), accept()}), -1);
+    }
+    EXPECT_EQ(wrong_messages(), 5);
+    EXPECT_EQ(stored(), firstHash);
+    EXPECT_EQ(change({type(0, "first pw"), type(1, "second"), type(2, "second"), accept()}), 1);
+    EXPECT_NE(stored(), firstHash);
+    EXPECT_EQ(check({type(0, "second")}), 0);
+
+    auto remove = [](std::vector<std::function<void()>> steps) {
+        LoopSteps run(std::move(steps));
+        return Vexo_GEN_Eliminar_Password();
+    };
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(remove({type(0, "first pw")}), -1);
+    EXPECT_EQ(remove({[] { ui_test_commit(Password_Panel, Password_Boton_Cancelar); }}), -1);
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+    EXPECT_EQ(remove({type(0, "second")}), 1);
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 0);
+}
+
+TEST_F(Password, SamePasswordHashesDifferentlyEachTime)
+{
+    ASSERT_EQ(add({type(0, "same"), type(1, "same"), accept()}), 1);
+    std::string first = stored();
+    store_raw("");
+    ASSERT_EQ(add({type(0, "same"), type(1, "same"), accept()}), 1);
+    EXPECT_NE(stored(), first);
+}
+
+TEST_F(Password, LegacyValueIsAcceptedAndReplacedByAHashOnChange)
+{
+    char legacy[4 * PASSWORD_MAX_CHARS + 1];
+    // Last character first, each code minus its position, three digits at least.
+    password_legacy_form("abc", legacy);
+    EXPECT_STREQ(legacy, "097097097");
+    password_legacy_form("A\xff", legacy);
+    EXPECT_STREQ(legacy, "-02065");
+
+    password_legacy_form("old one", legacy);
+    store_raw(legacy);
+    {
+        LoopSteps run({type(0, "old one")});
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
+    }
+    ui_test_queue_popup_answer(1);
+    {
+        LoopSteps run({type(0, "old onf")});
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+    }
+    {
+        LoopSteps run({type(0, "old one"), type(1, "new one"), type(2, "new one"), accept()});
+        EXPECT_EQ(Vexo_GEN_Modificar_Password(), 1);
+    }
+    EXPECT_EQ(stored()[0], '$');
+    LoopSteps run({type(0, "new one")});
+    EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
+}
+
+} // namespace
