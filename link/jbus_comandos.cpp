@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kRequestSize = 16;
 constexpr int kReadRequestLength = 6;
+// Address, function, first register, register count, byte count: ahead of a write's data.
+constexpr int kWriteHeaderLength = 7;
 
 // Where the commands' values live in the instrument.
 constexpr unsigned short kIdentityRegister = 0x32E4;
@@ -73,10 +75,9 @@ int write_registers(const Link &link, unsigned char direccion, unsigned short fi
                                             0,
                                             count,
                                             (unsigned char)(2 * count)};
-    const int header = 7;
-    memcpy(pregunta + header, data, 2 * count);
+    memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
     unsigned char respuesta[JBUS_REPLY_SIZE];
-    return Vexo_TransmitirDatos(link.puerto, pregunta, header + 2 * count, respuesta, link.velocidad, link.telefono,
+    return Vexo_TransmitirDatos(link.puerto, pregunta, kWriteHeaderLength + 2 * count, respuesta, link.velocidad, link.telefono,
                                 link.visualiza, 0, link.ip, link.tcp_puerto);
 }
 
