@@ -15,11 +15,10 @@
 #include "services/idioma.h"
 #include "services/utilidades.h"
 #include "tests/support/loop_steps.h"
+#include "tests/support/numbered_labels.h"
 
 namespace {
 
-std::vector<std::string> labels;
-std::vector<const char *> table;
 std::string folder;     // holds the database file
 std::string definition; // the data-source definition beside the program
 
@@ -50,12 +49,7 @@ class Database : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(InitCVIRTEEx(0, nullptr), 1);
-        for (int i = 0; i < LABEL_TABLE_MIN_SLOTS; ++i)
-            labels.push_back("L" + std::to_string(i));
-        for (auto &l : labels)
-            table.push_back(l.c_str());
-        etiqueta = table.data();
+        ASSERT_TRUE(start_ui_with_numbered_labels());
 
         char tmpl[] = "/tmp/klv-db-XXXXXX";
         folder = mkdtemp(tmpl);

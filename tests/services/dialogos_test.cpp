@@ -8,22 +8,16 @@
 #include "services/dialogos.h"
 #include "services/idioma.h"
 #include "tests/support/loop_steps.h"
+#include "tests/support/numbered_labels.h"
 
 namespace {
 
-std::vector<std::string> labels;
-std::vector<const char *> table;
 
 class Dialogs : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(InitCVIRTEEx(0, nullptr), 1);
-        for (int i = 0; i < LABEL_TABLE_MIN_SLOTS; ++i)
-            labels.push_back("L" + std::to_string(i));
-        for (auto &l : labels)
-            table.push_back(l.c_str());
-        etiqueta = table.data();
+        ASSERT_TRUE(start_ui_with_numbered_labels());
     }
 };
 
