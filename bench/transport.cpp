@@ -68,33 +68,30 @@ int main()
 {
     utility_set_delay_scale(0);
     char ip[] = "127.0.0.1", none[] = "";
-    {
+    enum class Link { ModbusTcp, RtuTcp, Pty };
+    const struct {
+        const char *name;
+        Link link;
+    } links[] = {{"Modbus TCP", Link::ModbusTcp}, {"RTU over TCP", Link::RtuTcp}, {"serial (pty)", Link::Pty}};
+    for (const auto &l : links) {
         sim::Sim sim;
         sim.set_address(1);
-        const uint16_t port = sim.start_tcp(0, sim::Framing::Mbap);
-        if (Vexo_Abrir_Puerto(100, 0, 0, 0, 0, port, ip) >= 0) {
-            transactions("Modbus TCP", sim, 100, port, ip);
-            Vexo_Cerrar_Puerto(100);
+        int puerto = 9, tcp_port = 0;
+        char *address = none;
+        if (l.link == Link::Pty) {
+            rs232_set_device(puerto, sim.start_pty().c_str());
+        } else {
+            // Puerto 100 selects Modbus TCP on any port, 99 RTU frames.
+            puerto = l.link == Link::ModbusTcp ? 100 : 99;
+            tcp_port = sim.start_tcp(0, l.link == Link::ModbusTcp ? sim::Framing::Mbap : sim::Framing::Rtu);
+            address = ip;
         }
-    }
-    {
-        sim::Sim sim;
-        sim.set_address(1);
-        const uint16_t port = sim.start_tcp(0, sim::Framing::Rtu);
-        if (Vexo_Abrir_Puerto(99, 0, 0, 0, 0, port, ip) >= 0) {
-            transactions("RTU over TCP", sim, 99, port, ip);
-            Vexo_Cerrar_Puerto(99);
+        if (Vexo_Abrir_Puerto(puerto, 115200, 8, 0, 1, static_cast<unsigned short>(tcp_port), address) < 0) {
+            std::printf("%-14s could not be opened\n", l.name);
+            continue;
         }
-    }
-    {
-        sim::Sim sim;
-        sim.set_address(1);
-        const std::string path = sim.start_pty();
-        rs232_set_device(9, path.c_str());
-        if (Vexo_Abrir_Puerto(9, 115200, 8, 0, 1, 0, none) >= 0) {
-            transactions("serial (pty)", sim, 9, 0, none);
-            Vexo_Cerrar_Puerto(9);
-        }
+        transactions(l.name, sim, puerto, tcp_port, address);
+        Vexo_Cerrar_Puerto(puerto);
     }
     std::vector<unsigned char> data(64 * 1024);
     for (size_t i = 0; i < data.size(); ++i)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/modbus.h"
@@ -214,6 +215,28 @@ TEST_P(Transport, StaleOrForeignReplyIsNotTheAnswer)
     }
     EXPECT_EQ(t.run(link), 1);
     EXPECT_EQ(t.reply[3], 0x43);
+}
+
+TEST_P(Transport, AReplyCutShortOnTcp)
+{
+    if (GetParam() == Via::Serial)
+        GTEST_SKIP() << "a serial reply is read by its length";
+    ReadTwo t;
+    // The connection closes after the first bytes of the reply.
+    link.sim.push_fault(sim::Fault::split(30.0, 4));
+    std::thread closer([&] {
+        link.sim.wait_requests(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        link.sim.stop();
+    });
+    EXPECT_EQ(t.run(link), -5);
+    closer.join();
+    link.close();
+    // The rest would come long after the wait has ended.
+    ASSERT_EQ(link.open(GetParam()), 0);
+    link.sim.set_holding_registers(0x10, {1, 2});
+    link.sim.push_fault(sim::Fault::split(30.0, 4));
+    EXPECT_EQ(t.run(link), -4);
 }
 
 MODBUS_ON_EVERY_LINK(Transport);
