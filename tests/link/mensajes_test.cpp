@@ -103,11 +103,11 @@ protected:
 TEST_F(Mensajes, OtherTextsShowForTwoSeconds)
 {
     Seen seen;
-    double took = show("TCP/IP", "Client connected", false, &seen);
+    double took = show("TCP/IP", "Hola", false, &seen);
     EXPECT_GE(took, 2.0);
     EXPECT_LT(took, 2.6);
     EXPECT_EQ("TCP/IP", seen.title);
-    EXPECT_EQ("Client connected", seen.text);
+    EXPECT_EQ("Hola", seen.text);
     EXPECT_EQ(1, seen.modal);
     // A text narrower than 90 pixels still gets the 130-pixel panel, button in the middle.
     EXPECT_EQ(130, seen.panel_width);

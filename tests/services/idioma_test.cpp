@@ -230,6 +230,7 @@ TEST_F(Idioma, LargeSectionGetsATableOfItsOwnSize)
 
 TEST_F(Idioma, MissingFileEndsStartUp)
 {
+    ui_test_queue_popup_answer(1);
     EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
     EXPECT_EQ((std::vector<Popup>{{"Error", "File not found : " + file()}}), popups_shown());
 }
@@ -257,6 +258,7 @@ TEST_F(Idioma, SetDialogFontIsClearedAndRestartAsked)
     WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, "DialogFontName", "Some Font");
     const char **before = etiqueta;
     ui_test_clear_popups();
+    ui_test_queue_popup_answer(1);
     KLV6400_Selecciona_Idioma_ENG();
     EXPECT_EQ(std::vector<Popup>{restart}, popups_shown());
     EXPECT_EQ("1", stored_language());
@@ -290,6 +292,7 @@ TEST_F(Idioma, SelectorsStoreTheirNumberAndAskForARestart)
     write_languages(5);
     for (const Case &c : cases) {
         ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
         c.select();
         EXPECT_EQ(std::vector<Popup>{c.message}, popups_shown()) << c.language;
         EXPECT_EQ(std::to_string(c.language), stored_language());
@@ -301,6 +304,7 @@ TEST_F(Idioma, SelectorsStoreTheirNumberAndAskForARestart)
 TEST_F(Idioma, SelectorFailures)
 {
     // No file: nothing is stored.
+    ui_test_queue_popup_answer(1);
     KLV6400_Selecciona_Idioma_POR();
     EXPECT_EQ((std::vector<Popup>{{"Error", "File not found : " + file()}}), popups_shown());
     EXPECT_EQ("<missing>", stored_language());
@@ -311,6 +315,7 @@ TEST_F(Idioma, SelectorFailures)
     ASSERT_NE(nullptr, Vexo_AsignarIdioma());
     const char **before = etiqueta;
     ui_test_clear_popups();
+    ui_test_queue_popup_answer(1);
     KLV6400_Selecciona_Idioma_ITA();
     EXPECT_EQ((std::vector<Popup>{{"Error", "Language section not found at : " + file()}}), popups_shown());
     EXPECT_EQ("5", stored_language());

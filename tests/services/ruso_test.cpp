@@ -32,6 +32,7 @@ TEST(Ruso, FirstStartSetsTheCyrillicFontThenTheBuiltInTableServes)
     set_language_folder_for_tests("/nonexistent");
     VEXO_Idioma_RUSO = 1;
 
+    ui_test_queue_popup_answer(1);
     EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
     for (const char *name : kFontValues)
         EXPECT_EQ(CYRILLIC_FONT, font_value(name)) << name;

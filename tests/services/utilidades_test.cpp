@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "services/utilidades.h"
@@ -217,6 +219,27 @@ TEST(Utilidades, RegistryTexts)
     std::string subkey(300, 'k');
     EXPECT_EQ(WT_REG_KEY_NOT_OPENED, Vexo_GEN_Escribir_char_REG(subkey.c_str(), "V", "x"));
     EXPECT_EQ(WT_REG_KEY_NOT_OPENED, Vexo_GEN_Leer_char_REG(subkey.c_str(), "V", texto));
+}
+
+TEST(Utilidades, EmptiesATable)
+{
+    char arg0[] = "utilidades_test";
+    char *argv[] = {arg0, nullptr};
+    ASSERT_EQ(1, InitCVIRTEEx(1, argv));
+    int panel = NewPanel(0, "table", 0, 0, 200, 300);
+    int table = NewCtrl(panel, CTRL_TABLE, "", 10, 10);
+    ASSERT_GE(InsertTableColumns(panel, table, -1, 3, VAL_CELL_NUMERIC, VAL_DOUBLE), 0);
+    ASSERT_GE(InsertTableRows(panel, table, -1, 4), 0);
+    DisplayPanel(panel);
+
+    Vexo_GEN_Borra_tabla(panel, table);
+    int rows = -1, columns = -1;
+    GetNumTableRows(panel, table, &rows);
+    GetNumTableColumns(panel, table, &columns);
+    EXPECT_EQ(0, rows);
+    EXPECT_EQ(0, columns);
+    EXPECT_EQ(1, ui_test_is_ctrl_visible(panel, table));
+    DiscardPanel(panel);
 }
 
 } // namespace
