@@ -77,8 +77,8 @@ int write_registers(const Link &link, unsigned char direccion, unsigned short fi
                                             (unsigned char)(2 * count)};
     memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
     unsigned char respuesta[JBUS_REPLY_SIZE];
-    return Vexo_TransmitirDatos(link.puerto, pregunta, kWriteHeaderLength + 2 * count, respuesta, link.velocidad, link.telefono,
-                                link.visualiza, 0, link.ip, link.tcp_puerto);
+    return Vexo_TransmitirDatos(link.puerto, pregunta, kWriteHeaderLength + 2 * count, respuesta, link.velocidad,
+                                link.telefono, link.visualiza, 0, link.ip, link.tcp_puerto);
 }
 
 // A text of six characters, ending early at a zero byte.
