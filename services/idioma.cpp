@@ -1,7 +1,6 @@
 #include "services/idioma.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +26,7 @@ namespace {
 const char kLanguageFileName[] = "language.ini";
 const char *const kFontValueNames[] = {"MessageBoxFontName", "AppFontName", "DialogFontName", "MenuFontName",
                                        "EditorFontName"};
-enum { PATH_SIZE = 1024, FONT_NAME_SIZE = 301, STORED_NUMBER_SIZE = 16, LANGUAGE_KEY_SIZE = 64 };
+enum { PATH_SIZE = MAX_PATHNAME_LEN, FONT_NAME_SIZE = 301, STORED_NUMBER_SIZE = 16, LANGUAGE_KEY_SIZE = 64 };
 
 const char *test_folder = nullptr;
 
@@ -86,7 +85,7 @@ void report_section_not_found()
 // runs out.
 const char **build_table(IniText ini, const char *section)
 {
-    int items = ini ? Ini_NumberOfItems(ini, section) : 0;
+    int items = Ini_NumberOfItems(ini, section);
     int slots = std::max(items, static_cast<int>(LABEL_TABLE_MIN_SLOTS));
     const char **table = new_label_table(slots);
     if (!table)
@@ -118,10 +117,13 @@ enum LoadResult { LOADED, SECTION_MISSING, NO_MEMORY };
 LoadResult load_section(int language, const char ***table)
 {
     IniText ini = open_language_file();
+    if (!ini) {
+        report_language_error("Not enough memory");
+        return NO_MEMORY;
+    }
     char *section = nullptr;
-    if (!ini || Ini_NthSectionName(ini, language, &section) != 1 || !section) {
-        if (ini)
-            Ini_Dispose(ini);
+    if (Ini_NthSectionName(ini, language, &section) != 1 || !section) {
+        Ini_Dispose(ini);
         report_section_not_found();
         return SECTION_MISSING;
     }
@@ -150,7 +152,6 @@ bool font_check_clears_values()
 // The leading decimal number of a stored text (after blanks and a sign); 0 without digits.
 int stored_number(const char *text)
 {
-    errno = 0;
     long n = std::strtol(text, nullptr, 10);
     if (n > INT_MAX)
         return INT_MAX;
@@ -174,7 +175,7 @@ struct LanguageDialog {
 // Steps shared by both dialogs up to the filled ring, displayed.
 LanguageDialog build_language_dialog(const char *title, const char *ok_label, const char *quit_label)
 {
-    static char names[LANGUAGE_NAME_SLOTS][LANGUAGE_NAME_SIZE];
+    char names[LANGUAGE_NAME_SLOTS][LANGUAGE_NAME_SIZE];
     int count = 0;
     Vexo_ObtenerIdiomas(names);
     Vexo_NumeroDeIdiomas(&count);
@@ -194,6 +195,10 @@ LanguageDialog build_language_dialog(const char *title, const char *ok_label, co
     DisplayPanel(d.panel);
     for (int i = 0; i < std::min(count, static_cast<int>(LANGUAGE_NAME_SLOTS)); i++)
         InsertListItem(d.panel, d.ring, -1, names[i], i + 1);
+    language_dialog_panel = d.panel;
+    language_dialog_ring = d.ring;
+    language_dialog_ok = d.ok;
+    language_dialog_quit = d.quit;
     return d;
 }
 
@@ -310,10 +315,6 @@ int Vexo_ObtenerIdiomas(char names[LANGUAGE_NAME_SLOTS][LANGUAGE_NAME_SIZE])
 int Vexo_SeleccionarIdioma(int *language)
 {
     LanguageDialog d = build_language_dialog("Idioma / Language", "OK", "Quit");
-    language_dialog_panel = d.panel;
-    language_dialog_ring = d.ring;
-    language_dialog_ok = d.ok;
-    language_dialog_quit = d.quit;
     InstallCtrlCallback(d.panel, d.ok, AceptarIdioma, nullptr);
     InstallCtrlCallback(d.panel, d.quit, Salir_de_Instalacion, nullptr);
     SetMouseCursor(VAL_DEFAULT_CURSOR);
@@ -349,7 +350,10 @@ int Vexo_Modificar_Idioma_Seleccionado(void)
     int value = -1;
     for (;;) {
         int panel = 0, control = 0;
-        if (GetUserEvent(VAL_WAIT, &panel, &control) != EVENT_COMMIT || panel != d.panel)
+        int event = GetUserEvent(VAL_WAIT, &panel, &control);
+        if (event < 0) // no event loop to wait in
+            break;
+        if (event != EVENT_COMMIT || panel != d.panel)
             continue;
         if (control == d.quit)
             break;
@@ -383,7 +387,8 @@ const char **Vexo_AsignarIdioma(void)
                                   sizeof stored, &size);
     int language = status == WT_REG_OK ? stored_number(stored) : 0;
     if (status != WT_REG_OK || language < 1 || language > count) {
-        if (Vexo_SeleccionarIdioma(&language) == -1)
+        // Quit, or a dialog whose loop could not run at all.
+        if (Vexo_SeleccionarIdioma(&language) < 0)
             return nullptr;
         store_language(language);
     }
