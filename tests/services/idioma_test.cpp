@@ -12,39 +12,9 @@
 #include "services/idioma.h"
 #include "services/ruso.h"
 #include "tests/services/inside_loop.h"
+#include "tests/services/language_settings.h"
 
 namespace {
-
-const char *const kFontValues[] = {"MessageBoxFontName", "AppFontName", "DialogFontName", "MenuFontName",
-                                   "EditorFontName"};
-
-std::string stored_language()
-{
-    char path[64], value[64] = "";
-    language_key_path(path, sizeof path);
-    unsigned size = 0;
-    if (WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, reinterpret_cast<unsigned char *>(value),
-                         sizeof value, &size) != WT_REG_OK)
-        return "<missing>";
-    return value;
-}
-
-void store_language_text(const char *text)
-{
-    char path[64];
-    language_key_path(path, sizeof path);
-    WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, text);
-}
-
-std::string font_value(const char *name)
-{
-    char value[301] = "";
-    unsigned size = 0;
-    if (WT_RegReadString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, reinterpret_cast<unsigned char *>(value), sizeof value,
-                         &size) != WT_REG_OK)
-        return "<missing>";
-    return value;
-}
 
 struct Popup {
     std::string title, message;
@@ -77,7 +47,7 @@ protected:
         char path[64];
         language_key_path(path, sizeof path);
         WT_RegRemoveValue(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME);
-        for (const char *name : kFontValues)
+        for (const char *name : kEngineFontValues)
             WT_RegRemoveValue(WT_KEY_HKLM, ENGINE_FONT_KEY, name);
         etiqueta = nullptr;
         ui_test_clear_popups();
@@ -245,7 +215,7 @@ TEST_F(Idioma, SetDialogFontIsClearedAndRestartAsked)
     EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
     const Popup restart{"Restart", "You must restart your software\nto apply language configuration"};
     EXPECT_EQ(std::vector<Popup>{restart}, popups_shown());
-    for (const char *name : kFontValues)
+    for (const char *name : kEngineFontValues)
         EXPECT_EQ("", font_value(name)) << name;
 
     // The next start goes on normally.

@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "platform/wintools/wintools.h"
 #include "services/idioma.h"
 #include "services/ruso.h"
+#include "tests/services/language_settings.h"
 
 namespace {
-
-const char *const kFontValues[] = {"MessageBoxFontName", "AppFontName", "DialogFontName", "MenuFontName",
-                                   "EditorFontName"};
-
-std::string font_value(const char *name)
-{
-    char value[301] = "";
-    unsigned size = 0;
-    if (WT_RegReadString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, reinterpret_cast<unsigned char *>(value), sizeof value,
-                         &size) != WT_REG_OK)
-        return "<missing>";
-    return value;
-}
 
 TEST(Ruso, FirstStartSetsTheCyrillicFontThenTheBuiltInTableServes)
 {
@@ -34,7 +20,7 @@ TEST(Ruso, FirstStartSetsTheCyrillicFontThenTheBuiltInTableServes)
 
     ui_test_queue_popup_answer(1);
     EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
-    for (const char *name : kFontValues)
+    for (const char *name : kEngineFontValues)
         EXPECT_EQ(CYRILLIC_FONT, font_value(name)) << name;
     ASSERT_EQ(1, ui_test_popup_count());
     EXPECT_STREQ("Restart", ui_test_popup_title(0));
@@ -60,11 +46,7 @@ TEST(Ruso, FirstStartSetsTheCyrillicFontThenTheBuiltInTableServes)
         EXPECT_STREQ(LABEL_NO_DEF, table[label]) << label;
 
     // The stored language number is neither read nor written on this path.
-    char path[64], value[16];
-    unsigned size = 0;
-    language_key_path(path, sizeof path);
-    EXPECT_EQ(WT_REG_KEY_MISSING, WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME,
-                                                   reinterpret_cast<unsigned char *>(value), sizeof value, &size));
+    EXPECT_EQ("<missing>", stored_language());
     VEXO_Idioma_RUSO = 0;
     set_language_folder_for_tests(nullptr);
 }
