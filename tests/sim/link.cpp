@@ -1,6 +1,7 @@
 // The simulated instrument's links: a TCP listener on loopback carrying Modbus TCP or RTU
-// frames, or the master side of a pseudo-terminal carrying RTU frames. One thread serves every connection; frames are cut by the framing's own length
-// rules, and a silence ends whatever those rules cannot tell.
+// frames, or the master side of a pseudo-terminal carrying RTU frames. One thread serves every
+// connection; frames are cut by the framing's own length rules, and a silence ends whatever
+// those rules cannot tell.
 #include "tests/sim/frame.h"
 #include "tests/sim/sim_impl.h"
 
@@ -50,7 +51,8 @@ size_t whole_frame(const std::vector<uint8_t> &pending, Framing framing)
     return 0;
 }
 
-bool write_all(const Connection &c, const std::vector<uint8_t> &bytes)
+// A peer that went away just loses the reply, as it would from a real slave.
+void write_all(const Connection &c, const std::vector<uint8_t> &bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -64,18 +66,48 @@ bool write_all(const Connection &c, const std::vector<uint8_t> &bytes)
             continue;
         }
         if (n <= 0)
-            return false;
+            return;
         done += static_cast<size_t>(n);
     }
-    return true;
 }
 
 } // namespace
 
+// Answers every frame that is whole (or that a silence ended) on a connection; false when the
+// simulator was asked to stop meanwhile. `drop`: the connection is to be closed.
+static bool answer_pending(Sim::Impl &impl, Sim &sim, Connection &c, bool &drop)
+{
+    for (;;) {
+        size_t length = whole_frame(c.pending, impl.framing);
+        if (length == 0 && !c.pending.empty() && since(c.last_byte) >= kFrameSilence)
+            length = c.pending.size();
+        if (length == 0)
+            return true;
+        std::vector<uint8_t> frame(c.pending.begin(), c.pending.begin() + static_cast<long>(length));
+        c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<long>(length));
+        Answer answer = impl.take_frame(sim, frame, impl.framing);
+        if (answer.drop) {
+            drop = c.socket;
+            return true;
+        }
+        if (!answer.parts.empty() && !impl.wait_or_stop(answer.delay))
+            return false;
+        for (size_t part = 0; part < answer.parts.size(); ++part) {
+            if (part > 0 && !impl.wait_or_stop(answer.pause))
+                return false;
+            write_all(c, answer.parts[part]);
+        }
+    }
+}
+
 bool Sim::Impl::wait_or_stop(double seconds) const
 {
     pollfd p{wake_read, POLLIN, 0};
-    return poll(&p, 1, static_cast<int>(seconds * 1000)) == 0;
+    int r;
+    do
+        r = poll(&p, 1, static_cast<int>(seconds * 1000));
+    while (r < 0 && errno == EINTR);
+    return r == 0;
 }
 
 void Sim::Impl::serve(Sim &sim)
@@ -130,27 +162,8 @@ void Sim::Impl::serve(Sim &sim)
                 }
             }
             bool drop = false;
-            for (;;) {
-                size_t length = whole_frame(c.pending, framing);
-                if (length == 0 && !c.pending.empty() && since(c.last_byte) >= kFrameSilence)
-                    length = c.pending.size();
-                if (length == 0)
-                    break;
-                std::vector<uint8_t> frame(c.pending.begin(), c.pending.begin() + static_cast<long>(length));
-                c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<long>(length));
-                Answer answer = take_frame(sim, frame, framing);
-                if (answer.drop) {
-                    drop = c.socket;
-                    break;
-                }
-                if (!answer.parts.empty() && !wait_or_stop(answer.delay))
-                    goto stopping;
-                for (size_t part = 0; part < answer.parts.size(); ++part) {
-                    if (part > 0 && !wait_or_stop(answer.pause))
-                        goto stopping;
-                    write_all(c, answer.parts[part]);
-                }
-            }
+            if (!answer_pending(*this, sim, c, drop))
+                goto stopping;
             if (drop)
                 closed.push_back(i);
         }

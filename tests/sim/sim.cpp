@@ -479,6 +479,73 @@ std::vector<uint8_t> Sim::Impl::execute(Sim &sim, const std::vector<uint8_t> &bo
     }
 }
 
+namespace {
+
+// Over-long replies are padded with this, easy to tell apart in a dump.
+constexpr uint8_t kFiller = 0xEE;
+
+// The reply's frame for its link, spoilt as the fault says.
+std::vector<uint8_t> frame_reply(const Request &r, std::vector<uint8_t> pdu, const Fault &fault, Framing framing)
+{
+    uint8_t reply_address = fault.kind == Fault::Kind::OtherAddress ? static_cast<uint8_t>(fault.value) : r.address;
+    if (fault.kind == Fault::Kind::OverLong) {
+        bool counted = pdu[0] == kReadCoils || pdu[0] == kReadHoldingRegisters || pdu[0] == kReadInputRegisters ||
+                       pdu[0] == kReadFileRecord;
+        if (counted)
+            pdu[1] = static_cast<uint8_t>(pdu[1] + fault.value);
+        pdu.insert(pdu.end(), static_cast<size_t>(fault.value), kFiller);
+    }
+    std::vector<uint8_t> reply;
+    if (framing == Framing::Rtu) {
+        reply.push_back(reply_address);
+        reply.insert(reply.end(), pdu.begin(), pdu.end());
+        append_crc(reply);
+        if (fault.kind == Fault::Kind::BadCrc)
+            reply[reply.size() - 2] ^= 0xFF;
+        return reply;
+    }
+    uint16_t id = r.transaction;
+    if (fault.kind == Fault::Kind::OtherTransaction)
+        id = static_cast<uint16_t>(fault.value < 0 ? id + 1 : fault.value);
+    put16(reply, id);
+    put16(reply, 0);
+    put16(reply, static_cast<uint16_t>(pdu.size() + 1));
+    reply.push_back(reply_address);
+    reply.insert(reply.end(), pdu.begin(), pdu.end());
+    return reply;
+}
+
+// When and in how many writes the reply leaves.
+Answer shape_answer(const std::vector<uint8_t> &reply, const Fault &fault, const std::vector<uint8_t> &last_reply)
+{
+    Answer answer;
+    switch (fault.kind) {
+    case Fault::Kind::Delay:
+        answer.delay = fault.seconds;
+        answer.parts.push_back(reply);
+        break;
+    case Fault::Kind::Split: {
+        size_t at = fault.value < 0 ? reply.size() / 2 : std::min(reply.size(), static_cast<size_t>(fault.value));
+        answer.parts.emplace_back(reply.begin(), reply.begin() + static_cast<long>(at));
+        answer.parts.emplace_back(reply.begin() + static_cast<long>(at), reply.end());
+        answer.pause = fault.seconds;
+        break;
+    }
+    case Fault::Kind::Stale:
+        if (!last_reply.empty())
+            answer.parts.push_back(last_reply);
+        answer.parts.push_back(reply);
+        answer.pause = fault.seconds;
+        break;
+    default:
+        answer.parts.push_back(reply);
+        break;
+    }
+    return answer;
+}
+
+} // namespace
+
 Answer Sim::Impl::take_frame(Sim &sim, const std::vector<uint8_t> &frame, Framing link_framing)
 {
     std::lock_guard lock(mu);
@@ -531,56 +598,8 @@ Answer Sim::Impl::take_frame(Sim &sim, const std::vector<uint8_t> &frame, Framin
         pdu.clear();  // a broadcast is carried out and never answered
 
     if (!pdu.empty()) {
-        uint8_t reply_address = r.address;
-        if (fault.kind == Fault::Kind::OtherAddress)
-            reply_address = static_cast<uint8_t>(fault.value);
-        if (fault.kind == Fault::Kind::OverLong) {
-            bool counted = !(pdu[0] & kExceptionBit) &&
-                           (pdu[0] == kReadCoils || pdu[0] == kReadHoldingRegisters ||
-                            pdu[0] == kReadInputRegisters || pdu[0] == kReadFileRecord);
-            if (counted)
-                pdu[1] = static_cast<uint8_t>(pdu[1] + fault.value);
-            pdu.insert(pdu.end(), static_cast<size_t>(fault.value), 0xEE);
-        }
-        std::vector<uint8_t> reply;
-        if (link_framing == Framing::Rtu) {
-            reply.push_back(reply_address);
-            reply.insert(reply.end(), pdu.begin(), pdu.end());
-            append_crc(reply);
-            if (fault.kind == Fault::Kind::BadCrc)
-                reply[reply.size() - 2] ^= 0xFF;
-        } else {
-            uint16_t id = r.transaction;
-            if (fault.kind == Fault::Kind::OtherTransaction)
-                id = static_cast<uint16_t>(fault.value < 0 ? id + 1 : fault.value);
-            put16(reply, id);
-            put16(reply, 0);
-            put16(reply, static_cast<uint16_t>(pdu.size() + 1));
-            reply.push_back(reply_address);
-            reply.insert(reply.end(), pdu.begin(), pdu.end());
-        }
-        switch (fault.kind) {
-        case Fault::Kind::Delay:
-            answer.delay = fault.seconds;
-            answer.parts.push_back(reply);
-            break;
-        case Fault::Kind::Split: {
-            size_t at = fault.value < 0 ? reply.size() / 2 : std::min(reply.size(), static_cast<size_t>(fault.value));
-            answer.parts.emplace_back(reply.begin(), reply.begin() + static_cast<long>(at));
-            answer.parts.emplace_back(reply.begin() + static_cast<long>(at), reply.end());
-            answer.pause = fault.seconds;
-            break;
-        }
-        case Fault::Kind::Stale:
-            if (!last_reply.empty())
-                answer.parts.push_back(last_reply);
-            answer.parts.push_back(reply);
-            answer.pause = fault.seconds;
-            break;
-        default:
-            answer.parts.push_back(reply);
-            break;
-        }
+        std::vector<uint8_t> reply = frame_reply(r, std::move(pdu), fault, link_framing);
+        answer = shape_answer(reply, fault, last_reply);
         last_reply = reply;
         for (auto &part : answer.parts)
             r.reply.insert(r.reply.end(), part.begin(), part.end());

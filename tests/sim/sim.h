@@ -4,9 +4,10 @@
 // code under test can block on its replies.
 //
 // Links: Modbus TCP (six-byte header, unit identifier = slave address) or RTU frames with CRC
-// over TCP, both on loopback, or RTU on a pseudo-terminal standing in for a serial line. A request for another slave address gets no reply (address 0 is
-// a broadcast: the request is carried out, nothing is answered), nor does a frame whose CRC
-// is wrong or that a silence cut short.
+// over TCP, both on loopback, or RTU on a pseudo-terminal standing in for a serial line. A
+// request for another slave address gets no reply (address 0 is a broadcast: the request is
+// carried out, nothing is answered), nor does a frame whose CRC is wrong or that a silence cut
+// short.
 //
 // The register map is sparse: only the registers, coils and file records set through the
 // set_* calls exist; anything else is an illegal data address (exception 2), as on a real
@@ -38,8 +39,8 @@ struct Request {
     uint16_t count = 0;          // registers or coils; function 20: the record length
     uint16_t file = 0;           // function 20, first sub-request
     uint16_t record = 0;
-    // Function 5 and 6: the value; 16: the register bytes; 0x0E: every byte after the function
-    // code; any other function: every byte after the function code.
+    // Functions 5 and 6: the value written; 16: the register bytes; any other function (20 and
+    // 0x0E among them): every byte after the function code.
     std::vector<uint8_t> data;
 
     std::vector<uint16_t> words() const;  // data as registers, high byte first

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <thread>
@@ -35,27 +36,12 @@ struct Peer {
             close(fd);
     }
     void send(const Bytes &b) const { ASSERT_EQ(write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-    // Bytes until `want` arrived or `quiet` seconds passed without any.
-    Bytes receive(size_t want = 1000, double quiet = 0.3) const
-    {
-        Bytes got;
-        while (got.size() < want) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(quiet * 1000)) <= 0)
-                break;
-            uint8_t buf[512];
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.insert(got.end(), buf, buf + n);
-        }
-        return got;
-    }
-    // Each read as it came: the blocks a TCP client's callback would see.
-    std::vector<Bytes> blocks(double quiet = 0.3) const
+    // Each read as it came (the blocks a TCP client's callback would see), until `want` bytes
+    // arrived or `quiet` seconds passed without any.
+    std::vector<Bytes> blocks(double quiet = 0.3, size_t want = SIZE_MAX) const
     {
         std::vector<Bytes> out;
-        for (;;) {
+        for (size_t total = 0; total < want;) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(quiet * 1000)) <= 0)
                 break;
@@ -64,8 +50,16 @@ struct Peer {
             if (n <= 0)
                 break;
             out.emplace_back(buf, buf + n);
+            total += static_cast<size_t>(n);
         }
         return out;
+    }
+    Bytes receive(size_t want = 1000, double quiet = 0.3) const
+    {
+        Bytes got;
+        for (const Bytes &block : blocks(quiet, want))
+            got.insert(got.end(), block.begin(), block.end());
+        return got;
     }
     bool closed_by_peer() const
     {
