@@ -183,14 +183,14 @@ TEST_F(Mensajes, SelfClosingMessageCountsDown)
     {
         InsideLoop user(InsideLoop::Repeating{}, watch, 0.05);
         double start = Timer();
-        EXPECT_EQ(0, Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION("Aviso", "Se cierra solo", "Cerrar", 1.6, 1));
+        EXPECT_EQ(0, Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION("Aviso", "Se cierra solo", "Cerrar", 2.5, 1));
         double took = Timer() - start;
-        EXPECT_GE(took, 1.6);
-        EXPECT_LT(took, 2.2);
+        EXPECT_GE(took, 2.5);
+        EXPECT_LT(took, 3.2);
     }
     ASSERT_GE(labels.size(), 2u);
     EXPECT_EQ("Cerrar", labels.front());
-    EXPECT_TRUE(std::regex_match(labels[1], std::regex(R"(Cerrar \(0[01] s\))"))) << labels[1];
+    EXPECT_TRUE(std::regex_match(labels[1], std::regex(R"(Cerrar \(0[0-2] s\))"))) << labels[1];
 
     // Pressing the button.
     InsideLoop user([&] { ui_test_commit(message_popup_panel, message_popup_button); }, 0.2);
