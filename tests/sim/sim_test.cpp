@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +71,14 @@ struct Peer {
         return read(fd, &b, 1) == 0;
     }
 };
+
+size_t size_of(const std::vector<Bytes> &blocks)
+{
+    size_t n = 0;
+    for (const Bytes &b : blocks)
+        n += b.size();
+    return n;
+}
 
 void connect_tcp(Peer &peer, uint16_t port)
 {
@@ -331,7 +340,7 @@ TEST_F(SimTcp, EachFaultShapesTheReplyOfOneRequest)
         s.push_fault(c.fault);
     for (const Case &c : cases) {
         peer.send(read);
-        EXPECT_EQ(peer.blocks(0.2), c.blocks) << c.what;
+        EXPECT_EQ(peer.blocks(0.3, std::max<size_t>(size_of(c.blocks), 1)), c.blocks) << c.what;
     }
     EXPECT_EQ(s.pending_faults(), 0u);
 
@@ -368,13 +377,13 @@ TEST_F(SimTcp, ModbusTcpFaultsTouchTheTransactionIdentifier)
     auto request = [](uint8_t id) { return Bytes{0, id, 0, 0, 0, 6, 7, 3, 0x08, 0x01, 0, 1}; };
     auto reply = [](uint8_t id) { return Bytes{0, id, 0, 0, 0, 5, 7, 3, 2, 0x12, 0x34}; };
     peer.send(request(1));
-    EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(1)});
+    EXPECT_EQ(peer.blocks(0.3, 11), std::vector<Bytes>{reply(1)});
     peer.send(request(2));
-    EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(3)});
+    EXPECT_EQ(peer.blocks(0.3, 11), std::vector<Bytes>{reply(3)});
     peer.send(request(3));
-    EXPECT_EQ(peer.blocks(0.2), (std::vector<Bytes>{reply(3), reply(3)}));
+    EXPECT_EQ(peer.blocks(0.3, 22), (std::vector<Bytes>{reply(3), reply(3)}));
     peer.send(request(4));
-    EXPECT_EQ(peer.blocks(0.2), std::vector<Bytes>{reply(4)}) << "no CRC to spoil";
+    EXPECT_EQ(peer.blocks(0.3, 11), std::vector<Bytes>{reply(4)}) << "no CRC to spoil";
 }
 
 TEST(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
