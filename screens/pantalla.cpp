@@ -1,0 +1,171 @@
+#include "screens/pantalla.h"
+
+#include "platform/ui/userint.h"
+#include "screens/etiquetas.h"
+#include "services/idioma.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the scratch is laid out little-endian");
+
+int Panel_Anterior = 0;
+unsigned char Dato_Conversion[4];
+
+uint16_t conversion_word(unsigned char b0, unsigned char b1)
+{
+    std::memset(Dato_Conversion, 0, sizeof Dato_Conversion);
+    Dato_Conversion[1] = b0;
+    Dato_Conversion[0] = b1;
+    uint16_t word;
+    std::memcpy(&word, Dato_Conversion, sizeof word);
+    return word;
+}
+
+int16_t conversion_signed_word(unsigned char b0, unsigned char b1)
+{
+    uint16_t word = conversion_word(b0, b1);
+    int16_t signed_word;
+    std::memcpy(&signed_word, &word, sizeof signed_word);
+    return signed_word;
+}
+
+static void assemble_four(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
+{
+    std::memset(Dato_Conversion, 0, sizeof Dato_Conversion);
+    Dato_Conversion[3] = b0;
+    Dato_Conversion[2] = b1;
+    Dato_Conversion[1] = b2;
+    Dato_Conversion[0] = b3;
+}
+
+int32_t conversion_int32(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
+{
+    assemble_four(b0, b1, b2, b3);
+    int32_t value;
+    std::memcpy(&value, Dato_Conversion, sizeof value);
+    return value;
+}
+
+float conversion_float(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
+{
+    assemble_four(b0, b1, b2, b3);
+    float value;
+    std::memcpy(&value, Dato_Conversion, sizeof value);
+    return value;
+}
+
+void conversion_split_word(uint16_t value, unsigned char out[2])
+{
+    std::memset(Dato_Conversion, 0, sizeof Dato_Conversion);
+    std::memcpy(Dato_Conversion, &value, sizeof value);
+    out[0] = Dato_Conversion[1];
+    out[1] = Dato_Conversion[0];
+}
+
+static void split_four(unsigned char out[4])
+{
+    for (int i = 0; i < 4; i++)
+        out[i] = Dato_Conversion[3 - i];
+}
+
+void conversion_split_int32(int32_t value, unsigned char out[4])
+{
+    std::memcpy(Dato_Conversion, &value, sizeof value);
+    split_four(out);
+}
+
+void conversion_split_float(float value, unsigned char out[4])
+{
+    std::memcpy(Dato_Conversion, &value, sizeof value);
+    split_four(out);
+}
+
+void apply_timer_step(int panel, int timer, TimerStep step)
+{
+    if (timer <= 0)
+        return;
+    switch (step) {
+    case TimerStep::Leave:
+        return;
+    case TimerStep::Disable:
+        SetCtrlAttribute(panel, timer, ATTR_ENABLED, 0);
+        return;
+    case TimerStep::RestartDisable:
+        ResetTimer(panel, timer);
+        SetCtrlAttribute(panel, timer, ATTR_ENABLED, 0);
+        return;
+    case TimerStep::Enable:
+        SetCtrlAttribute(panel, timer, ATTR_ENABLED, 1);
+        return;
+    case TimerStep::RestartEnable:
+        ResetTimer(panel, timer);
+        SetCtrlAttribute(panel, timer, ATTR_ENABLED, 1);
+        return;
+    }
+}
+
+static void start_own_timer(const ScreenSpec &screen, int panel)
+{
+    apply_timer_step(panel, screen.timer, screen.on_open);
+    if (screen.timer > 0 && screen.interval > 0)
+        SetCtrlAttribute(panel, screen.timer, ATTR_INTERVAL, screen.interval);
+}
+
+int open_screen(const ScreenSpec &screen, int calling_panel)
+{
+    // The load is checked before anything else changes, so that a screen whose panel is missing
+    // leaves the user where they were.
+    int panel = LoadPanel(0, KLV6400_UIR, screen.resource);
+    if (panel < 0)
+        return panel;
+    *screen.panel = panel;
+    if (screen.parent) {
+        int parent = *screen.parent->panel;
+        apply_timer_step(parent, screen.parent->timer, screen.parent_on_open);
+        HidePanel(parent);
+    } else {
+        Panel_Anterior = calling_panel;
+        HidePanel(calling_panel);
+    }
+    if (screen.filler)
+        screen.filler(panel, etiqueta);
+    if (screen.read_before_display && screen.read_before_display(panel) != 1) {
+        DiscardPanel(panel);
+        DisplayPanel(calling_panel);
+        return -1;
+    }
+    start_own_timer(screen, panel);
+    DisplayPanel(panel);
+    return panel;
+}
+
+void close_screen(const ScreenSpec &screen, int panel)
+{
+    apply_timer_step(panel, screen.timer, screen.on_close);
+    DiscardPanel(panel);
+    if (screen.parent) {
+        int parent = *screen.parent->panel;
+        DisplayPanel(parent);
+        apply_timer_step(parent, screen.parent->timer, screen.parent_on_close);
+    } else {
+        DisplayPanel(Panel_Anterior);
+    }
+}
+
+void show_value(int panel, const ValueSlot &slot, double value)
+{
+    double shown = slot.divisor == 1 ? value : value / slot.divisor;
+    if (slot.column > 0)
+        SetTableCellAttribute(panel, slot.control, MakePoint(slot.column, slot.row), ATTR_CTRL_VAL, shown);
+    else
+        SetCtrlAttribute(panel, slot.control, ATTR_CTRL_VAL, shown);
+}
+
+int confirm_clear(int title_label, int question_label)
+{
+    char question[kQuestionRoom];
+    std::snprintf(question, sizeof question, "%s", etiqueta[question_label]);
+    return ConfirmPopup(etiqueta[title_label], question);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Start-up, the main panel, the connection switch and the About boxes.
+
+// Connection settings: written only by the connection switch from the main panel's controls, and
+// passed by every screen to every instrument command. Puerto, the link selector, lives with the
+// transport (link/modbus_transporte.h).
+extern int Velocidad;             // baud rate
+extern int Modo;                  // serial framing choice 0 to 3
+extern int Bits, Paridad, Stops;  // derived from Modo; parity 0 none, 1 odd, 2 even
+extern unsigned char Identidad;   // the instrument's slave address
+extern char IP[16];               // at most 15 characters; empty on a serial link
+extern int TCP_Puerto;            // 0 on a serial link
+extern char Telefono[20];         // nothing sets it: always empty
+
+// The main panel, loaded at start and discarded at exit.
+extern int Panel_Principal;
+
+// The start-up sequence and the main loop; the program's exit code (-1 when no label table
+// could be built, 0 otherwise).
+int run_program(int argc, char *argv[]);
+
+int panelCB(int panel, int event, void *callbackData, int eventData1, int eventData2);
+int Terminar_Programa(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int KLV6400_Cambia_Idioma_ESP(int menuBar, int menuItem, void *callbackData, int panel);
+int KLV6400_Cambia_Idioma_ENG(int menuBar, int menuItem, void *callbackData, int panel);
+int KLV6400_Cambia_Idioma_ALE(int menuBar, int menuItem, void *callbackData, int panel);
+int KLV6400_Cambia_Idioma_POR(int menuBar, int menuItem, void *callbackData, int panel);
+int KLV6400_Cambia_Idioma_ITA(int menuBar, int menuItem, void *callbackData, int panel);
+int KLV6400_Pantalla_HELP(int menuBar, int menuItem, void *callbackData, int panel);
+int KLV6400_Terminar_Help(int panel, int event, void *callbackData, int eventData1, int eventData2);
+int KLV6400_Seleccionar_Puerto(int panel, int control, int event, void *callbackData, int eventData1,
+                               int eventData2);
+
+// Reads the settings from the panel and opens or closes the link, as the switch stands.
+void KLV6400_Comunicaciones_On_Off(int panel);
+// The same on the BXN9 main panel's controls.
+void BXN9_Comunicaciones_On_Off(int panel);
+
+// The About box as a modal popup over the calling panel; the menu bar is not used.
+void KLV6400_Visualiza_Pantalla_AcercaDe(int menuBar, int panel);
+void KLV6400_Terminar_Visualizar_AcercaDe(void);
+void BXN9_Visualiza_Pantalla_AcercaDe(int menuBar, int panel);
+void BXN9_Terminar_Visualizar_AcercaDe(void);
+
+// Main-panel controls.
+enum {
+    PRINCIPAL_PUERTO = 2,
+    PRINCIPAL_IDENTIDAD = 3,
+    PRINCIPAL_IP = 4,
+    PRINCIPAL_TCP_PUERTO = 5,
+    PRINCIPAL_TOMA_DATOS = 11,
+    PRINCIPAL_VELOCIDAD = 19,
+    PRINCIPAL_MODO = 20,
+    PRINCIPAL_INTERRUPTOR = 21,
+    // The BXN9 main panel differs in these three.
+    BXN9_PRINCIPAL_VELOCIDAD = 16,
+    BXN9_PRINCIPAL_MODO = 17,
+    BXN9_PRINCIPAL_INTERRUPTOR = 18,
+};
+// Link selector value of the TCP client link.
+constexpr int kPuertoTCP = 99;

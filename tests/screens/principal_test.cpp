@@ -1,0 +1,448 @@
+// Start-up and its exit codes, the main panel's callbacks, the connection switch against the
+// simulated instrument (TCP, a pty, and the failures a user meets), and the About boxes.
+#include "tests/screens/screens_fixture.h"
+
+#include "instruments/bxn9/bxn9_instantaneas.h"
+#include "platform/ui/uir_format.h"
+#include "platform/utility/utility.h"
+#include "services/programa.h"
+#include "tests/sim/maps.h"
+#include "tests/support/loop_steps.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+std::string program_folder()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = '\0';
+    std::string s = path;
+    return s.substr(0, s.rfind('/'));
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string stored_language()
+{
+    char path[64], value[16] = "";
+    language_key_path(path, sizeof path);
+    unsigned size = 0;
+    if (WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, reinterpret_cast<unsigned char *>(value),
+                         sizeof value, &size) != WT_REG_OK)
+        return "<missing>";
+    return value;
+}
+
+// The newest panel installed as a popup, 0 when none.
+int newest_popup_panel(int from)
+{
+    int found = 0;
+    for (int h = from; h < from + 1000; h++)
+        if (ui_test_is_modal(h) == 1)
+            found = h;
+    return found;
+}
+
+class Programa : public testing::Test {
+protected:
+    static void SetUpTestSuite() { start_ui(); }
+    void SetUp() override
+    {
+        ui_test_clear_popups();
+        Panel_Principal = 0;
+    }
+    // The program as main starts it, with actions run from inside its loops.
+    int run(std::vector<std::function<void()>> steps)
+    {
+        LoopSteps inside(std::move(steps));
+        static char arg0[] = "klv6401";
+        static char *argv[] = {arg0, nullptr};
+        return run_program(1, argv);
+    }
+};
+
+TEST_F(Programa, StartsInTheStoredLanguageAndEndsWithZeroOnClose)
+{
+    store_language("2");
+    int icons = ui_test_tray_icon_count();
+    int main = 0;
+    bool shown = false;
+    std::string port, language, switchValue;
+    int rc = run({
+        [&] {
+            main = Panel_Principal;
+            shown = ui_test_is_visible(main) == 1;
+            port = label_of(main, PRINCIPAL_PUERTO);
+            char name[64] = "";
+            ui_test_menu_name(main, 2, name, sizeof name);
+            language = name;
+            EXPECT_EQ(ui_test_tray_icon_count(), icons + 1);
+            EXPECT_EQ(value_of(main, PRINCIPAL_INTERRUPTOR), 0);
+        },
+        [&] { ui_test_close_panel(Panel_Principal); },
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(port, "Port");
+    EXPECT_EQ(language, "Language");
+    EXPECT_EQ(ui_test_tray_icon_count(), icons);
+    EXPECT_EQ(ui_test_panel_exists(main), 0);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+TEST_F(Programa, TheExitButtonEndsWithZero)
+{
+    store_language("2");
+    EXPECT_EQ(run({[] { ui_test_commit(Panel_Principal, 22); }}), 0);
+    EXPECT_EQ(ui_test_panel_exists(Panel_Principal), 0);
+}
+
+TEST_F(Programa, WithoutAStoredLanguageTheDialogAsksAndItsQuitEndsWithMinusOne)
+{
+    store_language(nullptr);
+    int icons = ui_test_tray_icon_count();
+    bool mainShown = true;
+    int rc = run({
+        [&] {
+            mainShown = ui_test_is_visible(Panel_Principal) == 1;
+            ui_test_commit(language_dialog_panel, language_dialog_quit);
+        },
+    });
+    EXPECT_EQ(rc, -1);
+    EXPECT_FALSE(mainShown);
+    EXPECT_EQ(ui_test_tray_icon_count(), icons);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(stored_language(), "<missing>");
+}
+
+TEST_F(Programa, ALanguagePickedInTheDialogCaptionsTheMainPanel)
+{
+    store_language(nullptr);
+    std::string state;
+    int rc = run({
+        [&] { ui_test_commit_value(language_dialog_panel, language_dialog_ring, 3); },
+        [&] { ui_test_commit(language_dialog_panel, language_dialog_ok); },
+        [&] { state = label_of(Panel_Principal, PRINCIPAL_INTERRUPTOR); },
+        [&] { ui_test_commit(Panel_Principal, 22); },
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(stored_language(), "3");
+    EXPECT_EQ(state, label_table("3")[LABEL_STATE]);
+}
+
+TEST_F(Programa, AResourceFileWithoutTheMainPanelEndsWithZeroAndNoMessage)
+{
+    store_language("2");
+    std::string folder = std::string(wt_config_dir()) + "/no-main";
+    MakeDir(folder.c_str());
+    std::ofstream(folder + "/" KLV6400_UIR) << "panel 28\nend\n";
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    int panels = ui_test_panel_count();
+    int rc = run({});
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(Panel_Principal, 0);
+    EXPECT_EQ(ui_test_panel_count(), panels);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+// Without any display the program ends as a failed start of the user interface: status 0, one
+// line on standard error, no window.
+TEST(ProgramaSinPantalla, EndsWithZero)
+{
+    std::string program = program_folder() + "/klv6401";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+    std::string err = std::string(wt_config_dir()) + "/stderr.txt";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string text = read_file(err);
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
+// Every panel of both resource files loads with the program's callback table.
+TEST(Recursos, EveryPanelOfBothFilesLoads)
+{
+    start_ui();
+    for (const char *file : {KLV6400_UIR, BXN9_UIR}) {
+        std::vector<int> ids;
+        std::string error;
+        uir::Callbacks table;
+        table.entries = callback_table(&table.count);
+        ASSERT_EQ(uir::check_file(read_file(program_folder() + "/" + file), file, table, ids, error), 0) << error;
+        EXPECT_GT(ids.size(), 1u);
+        for (int id : ids) {
+            int panel = LoadPanel(0, file, id);
+            EXPECT_GT(panel, 0) << file << " panel " << id << ": " << ui_last_error();
+            DiscardPanel(panel);
+        }
+    }
+}
+
+// ---- The connection switch -----------------------------------------------------------------
+
+class Interruptor : public testing::Test {
+protected:
+    static void SetUpTestSuite() { start_ui(); }
+    void SetUp() override
+    {
+        label_table("2");
+        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        ASSERT_GT(main_, 0) << ui_last_error();
+        DisplayPanel(main_);
+        ui_test_clear_popups();
+        sim::load_bxn9(sim_);
+    }
+    void TearDown() override
+    {
+        disconnect(main_);
+        DiscardPanel(main_);
+        sim_.stop();
+    }
+    void expect_dimmed(int panel, std::vector<int> dimmed, std::vector<int> undimmed)
+    {
+        for (int c : dimmed)
+            EXPECT_EQ(ui_test_is_dimmed(panel, c), 1) << "control " << c;
+        for (int c : undimmed)
+            EXPECT_EQ(ui_test_is_dimmed(panel, c), 0) << "control " << c;
+    }
+    int read_once()
+    {
+        float values[30];
+        return Vexo_BXN9_LeerDatosInstantaneos(Puerto, Identidad, values, Telefono, TCP_Puerto, IP);
+    }
+    // A loopback port that nothing listens on.
+    uint16_t closed_port()
+    {
+        sim::Sim other;
+        uint16_t port = other.start_tcp(0);
+        other.stop();
+        return port;
+    }
+    void popups_are(std::vector<std::pair<std::string, std::string>> expected)
+    {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (int i = 0; i < ui_test_popup_count(); i++)
+            shown.push_back({ui_test_popup_title(i), ui_test_popup_message(i)});
+        EXPECT_EQ(shown, expected);
+    }
+    int main_ = 0;
+    sim::Sim sim_;
+};
+
+TEST_F(Interruptor, TcpLinkDimsTheSerialControlsAndCarriesTransactions)
+{
+    sim_.set_address(9);
+    connect(main_, sim_, Link::Tcp);
+    EXPECT_EQ(Puerto, kPuertoTCP);
+    EXPECT_EQ(Identidad, 9);
+    EXPECT_STREQ(IP, "127.0.0.1");
+    EXPECT_GT(TCP_Puerto, 0);
+    expect_dimmed(main_, {20, 19, 2}, {4, 5});
+    EXPECT_EQ(read_once(), 1);
+
+    // Off: every setting control comes back, the link closes, and the address is read again.
+    ui_test_commit_value(main_, PRINCIPAL_IDENTIDAD, 12);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0), 1);
+    EXPECT_EQ(Identidad, 12);
+    expect_dimmed(main_, {}, {20, 19, 2, 4, 5});
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_NE(read_once(), 1);
+}
+
+TEST_F(Interruptor, SerialLinkOverAPtyEmptiesTheTcpSettings)
+{
+    connect(main_, sim_, Link::Pty);
+    EXPECT_EQ(Puerto, kPtyPort);
+    EXPECT_EQ(Velocidad, 19200);
+    EXPECT_EQ(Bits, 8);
+    EXPECT_EQ(Paridad, 0);
+    EXPECT_EQ(Stops, 1);
+    EXPECT_STREQ(IP, "");
+    EXPECT_EQ(TCP_Puerto, 0);
+    expect_dimmed(main_, {4, 5}, {20, 19, 2});
+    EXPECT_EQ(read_once(), 1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0), 1);
+    expect_dimmed(main_, {}, {20, 19, 2, 4, 5});
+}
+
+TEST_F(Interruptor, AClosedTcpPortShowsItsPopupAndLeavesTheSwitchOn)
+{
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kPuertoTCP);
+    ui_test_commit_text(main_, PRINCIPAL_IP, "127.0.0.1");
+    ui_test_commit_value(main_, PRINCIPAL_TCP_PUERTO, closed_port());
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    popups_are({{"TCP Client", "Connection to server failed !"}});
+    EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 1);
+    expect_dimmed(main_, {20, 19, 2}, {4, 5});
+    EXPECT_NE(read_once(), 1);
+
+    ui_test_clear_popups();
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    expect_dimmed(main_, {}, {20, 19, 2, 4, 5});
+}
+
+TEST_F(Interruptor, ASerialDeviceThatDoesNotExistShowsTheSerialLibrarysText)
+{
+    rs232_set_device(7, "/nonexistent/klv-tty");
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, 7);
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Apertura del Puerto");
+    EXPECT_STREQ(ui_test_popup_message(0), GetRS232ErrorString(ReturnRS232Err()));
+    EXPECT_NE(std::string(ui_test_popup_message(0)).find("/nonexistent/klv-tty"), std::string::npos);
+    EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 1);
+    expect_dimmed(main_, {4, 5}, {20, 19, 2});
+    rs232_set_device(7, nullptr);
+}
+
+TEST_F(Interruptor, AModeOutsideTheTableKeepsTheFramingItHad)
+{
+    std::string path = sim_.start_pty();
+    rs232_set_device(kPtyPort, path.c_str());
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kPtyPort);
+
+    // As on the first opening: no framing chosen yet, so the serial library gets zeros.
+    Bits = Paridad = Stops = 0;
+    SetCtrlVal(main_, PRINCIPAL_MODO, 4);
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    EXPECT_EQ(Modo, 4);
+    EXPECT_EQ(Bits, 0);
+    EXPECT_EQ(Paridad, 0);
+    EXPECT_EQ(Stops, 0);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Apertura del Puerto");
+    EXPECT_STREQ(ui_test_popup_message(0), GetRS232ErrorString(kRs232InvalidParameter));
+    expect_dimmed(main_, {4, 5}, {20, 19, 2});
+    ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0);
+
+    // After a valid choice, mode 4 opens with that framing.
+    ui_test_commit_value(main_, PRINCIPAL_MODO, 3);
+    ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1);
+    ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0);
+    ui_test_clear_popups();
+    SetCtrlVal(main_, PRINCIPAL_MODO, 4);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0) << ui_test_popup_message(0);
+    EXPECT_EQ(Bits, 8);
+    EXPECT_EQ(Paridad, 0);
+    EXPECT_EQ(Stops, 2);
+}
+
+TEST_F(Interruptor, TheBxn9TwinUsesItsOwnSwitchBaudAndModeControls)
+{
+    int bxn9 = LoadPanel(0, BXN9_UIR, BXN9_PANEL_PRINCIPAL);
+    ASSERT_GT(bxn9, 0) << ui_last_error();
+    SetCtrlVal(bxn9, PRINCIPAL_PUERTO, kPuertoTCP);
+    SetCtrlVal(bxn9, PRINCIPAL_IP, "127.0.0.1");
+    SetCtrlVal(bxn9, PRINCIPAL_TCP_PUERTO, closed_port());
+    SetCtrlVal(bxn9, PRINCIPAL_IDENTIDAD, 33);
+    SetCtrlVal(bxn9, BXN9_PRINCIPAL_INTERRUPTOR, 1);
+    ui_test_queue_popup_answer(1);
+    BXN9_Comunicaciones_On_Off(bxn9);
+    popups_are({{"TCP Client", "Connection to server failed !"}});
+    EXPECT_EQ(Identidad, 33);
+    expect_dimmed(bxn9, {17, 16, 2}, {4, 5});
+
+    std::string path = sim_.start_pty();
+    rs232_set_device(kPtyPort, path.c_str());
+    SetCtrlVal(bxn9, BXN9_PRINCIPAL_INTERRUPTOR, 0);
+    BXN9_Comunicaciones_On_Off(bxn9);
+    SetCtrlVal(bxn9, PRINCIPAL_PUERTO, kPtyPort);
+    SetCtrlVal(bxn9, BXN9_PRINCIPAL_VELOCIDAD, 9600);
+    SetCtrlVal(bxn9, BXN9_PRINCIPAL_MODO, 3);
+    SetCtrlVal(bxn9, PRINCIPAL_IDENTIDAD, sim_.address());
+    SetCtrlVal(bxn9, BXN9_PRINCIPAL_INTERRUPTOR, 1);
+    ui_test_clear_popups();
+    BXN9_Comunicaciones_On_Off(bxn9);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(Velocidad, 9600);
+    EXPECT_EQ(Stops, 2);
+    expect_dimmed(bxn9, {4, 5}, {17, 16, 2});
+    EXPECT_EQ(read_once(), 1);
+    SetCtrlVal(bxn9, BXN9_PRINCIPAL_INTERRUPTOR, 0);
+    BXN9_Comunicaciones_On_Off(bxn9);
+    DiscardPanel(bxn9);
+}
+
+// ---- Menu items and the About boxes ---------------------------------------------------------
+
+TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
+{
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(ui_test_pick_menu(main_, 9), 1);
+        int about = newest_popup_panel(main_);
+        ASSERT_GT(about, 0);
+        EXPECT_EQ(title_of(about), "Information");
+        EXPECT_EQ(text_of(about, 4), NOMBRE_PROGRAMA);
+        EXPECT_EQ(ui_test_commit(main_, 22), 0);  // the box is modal
+        if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+            ui_test_grab_panel(about, (std::string(dir) + "/panel-10.png").c_str());
+        ASSERT_EQ(ui_test_close_panel(about), 1);
+        EXPECT_EQ(ui_test_panel_exists(about), 0);
+        EXPECT_EQ(newest_popup_panel(main_), 0);
+    }
+
+    BXN9_Visualiza_Pantalla_AcercaDe(0, main_);
+    int about = newest_popup_panel(main_);
+    ASSERT_GT(about, 0);
+    EXPECT_EQ(title_of(about), "Information");
+    EXPECT_EQ(text_of(about, 4), NOMBRE_PROGRAMA);
+    BXN9_Terminar_Visualizar_AcercaDe();
+    EXPECT_EQ(ui_test_panel_exists(about), 0);
+    EXPECT_EQ(ui_test_is_modal(main_), 0);
+    EXPECT_EQ(ui_test_commit_value(main_, PRINCIPAL_IDENTIDAD, 3), 1);
+}
+
+TEST_F(Interruptor, TheLanguageItemsChangeTheStoredLanguage)
+{
+    struct Item {
+        int menuItem;
+        const char *stored;
+    };
+    for (Item item : {Item{3, "1"}, Item{7, "5"}, Item{4, "2"}}) {
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        ASSERT_EQ(ui_test_pick_menu(main_, item.menuItem), 1);
+        EXPECT_EQ(stored_language(), item.stored);
+        EXPECT_EQ(ui_test_popup_count(), 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// What the screen tests share: the user interface with the program's callback table, a label
+// table in a chosen language, and a main panel connected to the simulated instrument over a
+// real link.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "link/modbus_transporte.h"
+#include "platform/rs232/rs232.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/wintools/wintools.h"
+#include "screens/callbacks.h"
+#include "screens/etiquetas.h"
+#include "screens/principal.h"
+#include "services/idioma.h"
+#include "tests/sim/sim.h"
+
+namespace screens_test {
+
+inline void start_ui()
+{
+    static char arg0[] = "screens_test";
+    static char *argv[] = {arg0, nullptr};
+    ASSERT_EQ(InitCVIRTEEx(1, argv, nullptr), 1);
+    register_callback_table();
+}
+
+inline void store_language(const char *number)
+{
+    char path[64];
+    language_key_path(path, sizeof path);
+    if (number)
+        WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, number);
+    else
+        WT_RegRemoveValue(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME);
+}
+
+// The shipped language file's table for section `language` (2 is English), built once per
+// language: tables are never freed.
+inline const char **label_table(const char *language = "2")
+{
+    static std::map<std::string, const char **> built;
+    const char **&table = built[language];
+    if (!table) {
+        store_language(language);
+        table = Vexo_AsignarIdioma();
+    }
+    etiqueta = table;
+    return table;
+}
+
+inline std::string text_of(int panel, int control)
+{
+    char text[512] = "";
+    ui_test_text(panel, control, text, sizeof text);
+    return text;
+}
+inline std::string label_of(int panel, int control)
+{
+    char text[512] = "";
+    ui_test_label(panel, control, text, sizeof text);
+    return text;
+}
+inline std::string title_of(int panel)
+{
+    char text[512] = "";
+    ui_test_title(panel, text, sizeof text);
+    return text;
+}
+inline double value_of(int panel, int control)
+{
+    double v = -12345;
+    ui_test_value(panel, control, &v);
+    return v;
+}
+
+enum class Link { Tcp, Pty };
+inline const char *link_name(Link link) { return link == Link::Tcp ? "Tcp" : "Pty"; }
+
+// Serial port number the tests give the pseudo-terminal.
+constexpr int kPtyPort = 1;
+
+// Sets the main panel's controls for the link and turns the switch on, as a user would.
+inline void connect(int panel, sim::Sim &sim, Link link)
+{
+    if (link == Link::Tcp) {
+        uint16_t port = sim.start_tcp(0, sim::Framing::Rtu);
+        ASSERT_NE(port, 0);
+        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_PUERTO, kPuertoTCP), 1);
+        ASSERT_EQ(ui_test_commit_text(panel, PRINCIPAL_IP, "127.0.0.1"), 1);
+        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_TCP_PUERTO, port), 1);
+    } else {
+        std::string path = sim.start_pty();
+        ASSERT_FALSE(path.empty());
+        rs232_set_device(kPtyPort, path.c_str());
+        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_PUERTO, kPtyPort), 1);
+        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_VELOCIDAD, 19200), 1);
+        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_MODO, 0), 1);
+    }
+    ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_IDENTIDAD, sim.address()), 1);
+    ui_test_clear_popups();
+    ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_INTERRUPTOR, 1), 1);
+    ASSERT_EQ(ui_test_popup_count(), 0) << ui_test_popup_message(0);
+}
+
+inline void disconnect(int panel)
+{
+    if (ui_test_panel_exists(panel) == 1)
+        ui_test_commit_value(panel, PRINCIPAL_INTERRUPTOR, 0);
+}
+
+}  // namespace screens_test
