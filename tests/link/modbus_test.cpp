@@ -252,7 +252,8 @@ TEST(ModbusTcp, TransactionIdentifiersRestartWithEachConnect)
     ASSERT_EQ(t.run(link), 1);
     link.close();
     ASSERT_GE(Vexo_Abrir_Puerto(link.Puerto, 0, 0, 0, 0, link.TCP_Puerto, link.IP), 0);
-    ASSERT_EQ(t.run(link), 1);
+    // TCP port 502 selects the same framing with Puerto 99 (the connection itself is made above).
+    ASSERT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, link.Telefono, 502, link.IP, sizeof t.reply), 1);
     link.close();
     std::vector<int> ids;
     for (const sim::Request &r : link.sim.requests())
