@@ -8,6 +8,7 @@ namespace {
 
 enum : uint16_t {
     kInstantaneous = 6,         // 30 floats (6-65)
+    kDemand = 66,               // 4 floats
     kDateTime = 496,            // 4
     kThdBlock = 528,            // 18 words, the first six in hundredths of %
     kModuleInputs = 1286,       // one nibble per slot
@@ -41,7 +42,7 @@ constexpr uint16_t kFirstHistoryFile = 8;   // over-voltage, then under-voltage,
 constexpr uint16_t kLastHistoryFile = 13;   // under-current, over- and under-load
 constexpr uint8_t kClearHistories = 7;
 
-const float kInstant[30] = {230.5f, 229.7f, 231.0f, 399.1f, 398.6f, 400.2f, 12.4f, 11.9f, 12.7f, 0.5f,
+const float kInstant[kInstantaneousValues] = {230.5f, 229.7f, 231.0f, 399.1f, 398.6f, 400.2f, 12.4f, 11.9f, 12.7f, 0.5f,
                             2790.0f, 2680.0f, 2850.0f, 8320.0f, 640.0f, 590.0f, 700.0f, 1930.0f,
                             2860.0f, 2740.0f, 2930.0f, 8530.0f, 0.975f, 0.978f, 0.972f, 0.975f,
                             50.0f, 230.4f, 399.3f, 12.3f};
@@ -76,16 +77,20 @@ void load_histories(Sim &sim)
 
 } // namespace
 
+std::vector<float> instantaneous_values(const Sim &sim)
+{
+    std::vector<float> v;
+    for (int k = 0; k < kInstantaneousValues; ++k)
+        v.push_back(wobble(sim, kInstant[k], kInstant[k] * (k == 26 ? 0.0004f : 0.006f), static_cast<float>(k)));
+    return v;
+}
+
 void load_bxn9(Sim &sim)
 {
-    auto live = [](Sim &s) {
-        std::vector<float> v;
-        for (int k = 0; k < 30; ++k)
-            v.push_back(wobble(s, kInstant[k], kInstant[k] * (k == 26 ? 0.0004f : 0.006f), static_cast<float>(k)));
-        s.set_floats(Table::Input, kInstantaneous, v);
-    };
+    auto live = [](Sim &s) { s.set_floats(Table::Input, kInstantaneous, instantaneous_values(s)); };
     live(sim);
     sim.add_hook([live](Sim &s, const Request &) { live(s); });
+    sim.set_floats(Table::Input, kDemand, kDemandValues);
 
     sim.set_input_registers(kDateTime, clock_registers(sim));
     std::vector<uint16_t> thd{305, 297, 318, 1820, 1760, 1880};

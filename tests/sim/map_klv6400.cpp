@@ -19,7 +19,7 @@ enum : uint16_t {
     kFundamentals = 1322,       // 19 floats (1322-1359)
     kQualityWords = 1388,       // 22 words (1388-1409; 1400-1402 unused by the program)
     kHarmonics = 1410,          // 63 groups of six series V1 V2 V3 I1 I2 I3, hundredths of %
-    kVirtual = 32,              // input registers: 18 floats (32-67)
+    kVirtual = 32,              // input registers: 18 floats (32-67), P123 onwards, as the BXN9's
     kThd = 1410,                // input registers: 6 signed hundredths
     kMakerInfo = 1792,          // 32
     kEventRecord = 2016,        // 5 entries of 4 registers
@@ -34,6 +34,7 @@ enum : uint16_t {
     kAlarmLimits2 = 2192,       // 6 floats
 };
 constexpr uint16_t kDo1Coil = 0;
+constexpr int kFirstVirtualValue = 13;  // P123 of the instantaneous values
 constexpr int kHarmonicGroups = 63;
 
 // Phase voltages, line voltages, currents, neutral, powers per phase and total, PF, frequency.
@@ -69,9 +70,9 @@ void load_klv6400(Sim &sim)
         for (int i = 0; i < 19; ++i)
             fundamentals.push_back(wobble(s, kNominal[i % 10] * 0.99f, 0.3f, static_cast<float>(i)));
         s.set_floats(Table::Holding, kFundamentals, fundamentals);
-        std::vector<float> v;
-        for (int i = 0; i < 18; ++i)
-            v.push_back(i < 12 ? wobble(s, 2800.0f + 120 * (i / 4), 30.0f, static_cast<float>(i)) : 0.97f);
+        std::vector<float> instant = instantaneous_values(s);
+        std::vector<float> v(instant.begin() + kFirstVirtualValue, instant.end());
+        v.push_back(kDemandValues[0]);
         s.set_floats(Table::Input, kVirtual, v);
         s.set_registers(Table::Holding, kStatus, clock_registers(s));
     };

@@ -4,6 +4,7 @@
 #include "tests/sim/sim.h"
 
 #include <cmath>
+#include <vector>
 
 namespace sim {
 
@@ -15,6 +16,15 @@ void load_bxn9(Sim &sim);
 void load_all_models(Sim &sim);
 
 // Helpers the maps share.
+
+// A three-phase supply's instantaneous values, wobbling, in the order the instruments keep
+// them: V1 V2 V3, V12 V23 V31, IL1 IL2 IL3 IFN, P1 P2 P3 P123, Q1 Q2 Q3 Q123, S1 S2 S3 S123,
+// PF1 PF2 PF3 PF, frequency, mean phase voltage, mean line voltage, mean current.
+constexpr int kInstantaneousValues = 30;
+std::vector<float> instantaneous_values(const Sim &sim);
+// Demand values that follow them: P, Q, S, current.
+inline const std::vector<float> kDemandValues = {8400.0f, 1980.0f, 8600.0f, 12.9f};
+
 inline float wobble(const Sim &sim, float centre, float swing, float phase = 0)
 {
     return centre + swing * static_cast<float>(std::sin(sim.seconds() / 7.0 + phase));
