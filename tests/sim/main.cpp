@@ -15,17 +15,19 @@
 
 namespace {
 
+constexpr long kDefaultPort = 1502;
+
 int usage(const char *program)
 {
     std::fprintf(stderr,
-                 "usage: %s --tcp PORT [--mbap] [--address N] [--trace]\n"
-                 "       %s --pty [--address N] [--trace]\n"
-                 "  --tcp PORT   listen on 127.0.0.1:PORT (0 picks a free port); RTU frames with CRC\n"
+                 "usage: %s [--tcp PORT [--mbap] | --pty] [--address N] [--trace]\n"
+                 "  --tcp PORT   listen on 127.0.0.1:PORT (0 picks a free port); RTU frames with CRC;\n"
+                 "               without --tcp or --pty: --tcp %ld\n"
                  "  --mbap       Modbus TCP framing instead (the application uses it on port 502 only)\n"
                  "  --pty        RTU on a pseudo-terminal that stands in for a serial port\n"
                  "  --address N  slave address, 1 to 247 (default 1)\n"
                  "  --trace      print every request and reply\n",
-                 program, program);
+                 program, kDefaultPort);
     return 2;
 }
 
@@ -65,8 +67,10 @@ int main(int argc, char **argv)
             return usage(argv[0]);
         }
     }
-    if (pty == (port >= 0) || (pty && mbap))
+    if ((pty && port >= 0) || (pty && mbap))
         return usage(argv[0]);
+    if (!pty && port < 0)
+        port = kDefaultPort;
 
     // The link thread must not take the signals that end the program; a shell that starts it in
     // the background leaves SIGINT ignored, which would discard it before sigtimedwait sees it.
