@@ -150,7 +150,8 @@ int Vexo_SeleccionarIdioma(int *language);
 int AceptarIdioma(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int Salir_de_Instalacion(int panel, int control, int event, void *callbackData, int eventData1,
                          int eventData2);
-// The start-up dialog's panel and controls while it is up (its callbacks read the ring).
+// The panel and controls of the language dialog last built (the start-up dialog's callbacks read
+// its ring; for the popup variant, quit is the cancel button).
 extern int language_dialog_panel, language_dialog_ring, language_dialog_ok, language_dialog_quit;
 // The language dialog as a modal popup over the running program: the chosen section number, or
 // -1 for cancel. Stores nothing.
