@@ -1,0 +1,49 @@
+// The paced harmonics reader of the graph: other blocks than the table reader's, a pause after
+// each, the words dealt out by series.
+#include "instruments/klv6400/klv6400_harmonicos.h"
+
+#include <cstdint>
+
+#include "instruments/klv6400/klv6400_bloques.h"
+#include "instruments/klv6400/klv6400_registros.h"
+
+namespace {
+
+constexpr double kPause = 0.2;
+// The graph plots whole hundredths; the remainder is dropped on purpose.
+constexpr int kDivisor = 100;
+
+// Every block holds a multiple of six registers, so each starts with series 1.
+constexpr RegisterBlock paced(int word, int count)
+{
+    return klv6400_lectura(KLV6400_REG_HARMONICOS + word, count, Decode::Word, 0, kPause);
+}
+constexpr RegisterBlock kBloques[] = {
+    paced(0, 12), paced(12, 60), paced(72, 60), paced(132, 60), paced(192, 60), paced(252, 60), paced(312, 66),
+};
+constexpr int kLongestBlock = 66;
+static_assert(312 + 66 == KLV6400_NUM_HARMONICOS);
+
+} // namespace
+
+int TMP_Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto,
+                                          char *IP, double Serie1[63], double Serie2[63], double Serie3[63],
+                                          double Serie4[63], double Serie5[63], double Serie6[63])
+{
+    const LinkArgs link{Puerto, Identidad, Telefono, TCP_Puerto, IP};
+    double *const series[KLV6400_SERIES_HARMONICOS] = {Serie1, Serie2, Serie3, Serie4, Serie5, Serie6};
+    int serie = 1;
+    int indice = 0;
+    for (const RegisterBlock &block : kBloques) {
+        uint16_t words[kLongestBlock];
+        if (read_blocks(link, &block, 1, words) != 1)
+            return -1;
+        for (int i = 0; i < block.count; ++i) {
+            series[serie - 1][indice] = static_cast<double>(words[i] / kDivisor);
+            if (serie == KLV6400_SERIES_HARMONICOS)
+                ++indice;
+            serie = serie == KLV6400_SERIES_HARMONICOS ? 1 : serie + 1;
+        }
+    }
+    return 1;
+}

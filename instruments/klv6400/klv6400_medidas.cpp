@@ -1,0 +1,183 @@
+// KLV6400 measurements: one block table per command, handed to the generic runners.
+#include "instruments/klv6400/klv6400_medidas.h"
+
+#include "instruments/klv6400/klv6400_bloques.h"
+#include "instruments/klv6400/klv6400_registros.h"
+
+namespace {
+
+// The harmonics table reader waits this long before each of its 62-register blocks.
+constexpr double kHarmonicsPause = 0.2;
+constexpr int kHarmonicsHead = 6;
+constexpr int kHarmonicsBlock = 62;
+constexpr int kMaxMinBlock = KLV6400_NUM_MAXMIN / KLV6400_BLOQUES_MAXMIN;
+
+constexpr RegisterBlock kEnergias[] = {klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Double)};
+constexpr RegisterBlock kEnergiasBasicas[] = {
+    klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS_BASICAS, Decode::Double)};
+constexpr RegisterBlock kTarifas[] = {
+    klv6400_lectura(KLV6400_REG_TARIFAS, 2 * KLV6400_NUM_TARIFAS_1, Decode::Float),
+    klv6400_lectura(KLV6400_REG_TARIFAS_2, 2 * KLV6400_NUM_TARIFAS_2, Decode::Float, KLV6400_NUM_TARIFAS_1),
+};
+constexpr RegisterBlock kCalidadFlotantes[] = {
+    klv6400_lectura(KLV6400_REG_CALIDAD_FLOTANTES, 2 * KLV6400_NUM_CALIDAD_FLOTANTES, Decode::Float)};
+constexpr RegisterBlock kCalidadRegistros[] = {
+    klv6400_lectura(KLV6400_REG_CALIDAD_REGISTROS, KLV6400_NUM_CALIDAD_REGISTROS_1, Decode::Word),
+    klv6400_lectura(KLV6400_REG_CALIDAD_REGISTROS_2, KLV6400_NUM_CALIDAD_REGISTROS_2, Decode::Word,
+            KLV6400_NUM_CALIDAD_REGISTROS_1),
+};
+constexpr RegisterBlock kFundamental[] = {
+    klv6400_lectura(KLV6400_REG_FUNDAMENTAL, 2 * KLV6400_NUM_FUNDAMENTAL, Decode::Float)};
+
+// Six registers, then six blocks of 62; the pause before each 62-register block is the pause
+// after the block ahead of it, so the last block has none.
+constexpr RegisterBlock harmonics_block(int k)
+{
+    const int dest = kHarmonicsHead + kHarmonicsBlock * k;
+    return klv6400_lectura(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, dest, k < 5 ? kHarmonicsPause : 0);
+}
+constexpr RegisterBlock kHarmonicos[] = {
+    klv6400_lectura(KLV6400_REG_HARMONICOS, kHarmonicsHead, Decode::Word, 0, kHarmonicsPause),
+    harmonics_block(0), harmonics_block(1), harmonics_block(2),
+    harmonics_block(3), harmonics_block(4), harmonics_block(5),
+};
+static_assert(kHarmonicsHead + 6 * kHarmonicsBlock == KLV6400_NUM_HARMONICOS);
+
+constexpr RegisterBlock maxmin_block(int k)
+{
+    return klv6400_lectura(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float, kMaxMinBlock * k);
+}
+constexpr RegisterBlock kMaximosMinimos[] = {maxmin_block(0), maxmin_block(1), maxmin_block(2), maxmin_block(3)};
+
+constexpr RegisterBlock kMaximaDemanda[] = {
+    klv6400_lectura(KLV6400_REG_MAXDEMANDA, 2 * KLV6400_NUM_MAXDEMANDA, Decode::Float)};
+
+// One read of 18 floats of which eight are kept.
+constexpr RegisterBlock virtual_value(int k)
+{
+    return {.first = KLV6400_REG_VALORES_VIRTUALES[k], .count = 2, .form = Decode::Float, .dest = k, .span = true};
+}
+constexpr RegisterBlock kVirtual[] = {
+    {.function = kFnReadInput, .first = KLV6400_REG_VIRTUAL, .count = KLV6400_REGS_VIRTUAL, .form = Decode::None},
+    virtual_value(0), virtual_value(1), virtual_value(2), virtual_value(3),
+    virtual_value(4), virtual_value(5), virtual_value(6), virtual_value(7),
+};
+
+int read_thd(const LinkArgs &link, int j, float *out)
+{
+    const RegisterBlock block[] = {
+        {.function = kFnReadInput, .first = KLV6400_REG_THD + j, .count = 1, .form = Decode::Word100}};
+    return read_blocks(link, block, out);
+}
+
+int clear(const LinkArgs &link, unsigned char code) { return clear_a9(link, code, 1, Frames::Shared); }
+
+} // namespace
+
+int Vexo_KLV6400_LeerEnergias(int Puerto, unsigned char Identidad, double out[25], char *Telefono, int TCP_Puerto,
+                              char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergias, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerEnergias_Basicas(int Puerto, unsigned char Identidad, double out[9], char *Telefono,
+                                      int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergiasBasicas, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerTarifas_Total(int Puerto, unsigned char Identidad, float out[65], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifas, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerCalidad_Flotantes(int Puerto, unsigned char Identidad, float out[21], char *Telefono,
+                                       int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCalidadFlotantes, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerCalidad_Registros(int Puerto, unsigned char Identidad, unsigned short out[19],
+                                       char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCalidadRegistros, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerHarmonicos_Fundamental(int Puerto, unsigned char Identidad, float out[19], char *Telefono,
+                                            int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kFundamental, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, unsigned short out[378],
+                                      char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kHarmonicos, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerMaximosMinimos_Total(int Puerto, unsigned char Identidad, float out[120], char *Telefono,
+                                          int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximosMinimos, out, Frames::Shared);
+}
+int Vexo_KLV6400_LeerMaximaDemanda_Total(int Puerto, unsigned char Identidad, float out[36], char *Telefono,
+                                         int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximaDemanda, out, Frames::Shared);
+}
+int Vexo_KLV6400_Leer_Virtual(int Puerto, unsigned char Identidad, float out[8], char *Telefono, int TCP_Puerto,
+                              char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kVirtual, out);
+}
+
+int Vexo_KLV6400_Leer_THDV1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 0, out);
+}
+int Vexo_KLV6400_Leer_THDV2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 1, out);
+}
+int Vexo_KLV6400_Leer_THDV3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 2, out);
+}
+int Vexo_KLV6400_Leer_THDIL1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto,
+                             char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 3, out);
+}
+int Vexo_KLV6400_Leer_THDIL2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto,
+                             char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 4, out);
+}
+int Vexo_KLV6400_Leer_THDIL3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto,
+                             char *IP)
+{
+    return read_thd({Puerto, Identidad, Telefono, TCP_Puerto, IP}, 5, out);
+}
+
+int Vexo_KLV6400_BorrarContadoresEnergia(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto,
+                                         char *IP)
+{
+    return clear({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kClearA9Energy);
+}
+int Vexo_KLV6400_BorrarMaximaDemanda(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return clear({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kClearA9MaxDemand);
+}
+int Vexo_KLV6400_BorrarMaximosMinimos(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return clear({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kClearA9MaxMin);
+}
+int Vexo_KLV6400_Event_Record_Borrar(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto, char *IP)
+{
+    return clear({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kClearA9EventRecord);
+}
+int Vexo_KLV6400_BorrarContadoresPulsos(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto,
+                                        char *IP)
+{
+    return clear({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kClearA9PulseCounters);
+}
+int Vexo_KLV6400_BorrarCuentaHoras(int Puerto, unsigned char Identidad, unsigned short Password, char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return clear_with_password({Puerto, Identidad, Telefono, TCP_Puerto, IP}, Password, kClearPwHourCounter, 1,
+                               Frames::Shared);
+}
