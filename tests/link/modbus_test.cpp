@@ -267,6 +267,16 @@ TEST(TcpLink, EmptyAddressOrNoConnection)
     utility_set_delay_scale(0.1);
     ReadTwo t;
     char empty[1] = "", ip[] = "127.0.0.1";
+    // Opening reports the library's negative code: a port nobody listens on, a missing device.
+    {
+        sim::Sim sim;
+        const uint16_t closed = sim.start_tcp();
+        sim.stop();
+        EXPECT_LT(Vexo_Abrir_Puerto(99, 0, 0, 0, 0, closed, ip), 0);
+    }
+    rs232_set_device(13, "/dev/klv-no-such-device");
+    EXPECT_LT(Vexo_Abrir_Puerto(13, 9600, 8, 0, 1, 0, empty), 0);
+    rs232_set_device(13, nullptr);
     EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, empty, sizeof t.reply), -3);
     EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, nullptr, sizeof t.reply), -3);
     Vexo_Cerrar_Puerto(99);
