@@ -1,0 +1,345 @@
+#include "link/cz2000.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "link/jbus.h"
+#include "link/mensajes.h"
+#include "link/modem.h"
+#include "link/semaforo.h"
+#include "platform/rs232/rs232.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "services/idioma.h"
+#include "services/programa.h"
+#include "services/utilidades.h"
+
+int cz_reply_length = 0;
+
+namespace {
+
+constexpr int kTextSize = 304;
+constexpr int kTitleSize = 208;
+
+constexpr double kReplyTimeout = 3.0;
+// A reply holds more than this many bytes before its EOT.
+constexpr int kShortestReply = 4;
+constexpr int kChecksumChars = 4;
+
+// The bus needs the port at rest before and after a read, and time after its wake-up commands.
+constexpr double kPortRest = 2.0;
+constexpr double kWakePause = 0.5;
+constexpr double kCommandPause = 0.1;
+
+// The "FB" reply carries the access token at characters 7 to 11.
+constexpr int kTokenStart = 7;
+constexpr int kTokenLength = 5;
+
+// Record layout, from the record's first character.
+constexpr int kReadingStart = 0, kReadingLength = 9;
+constexpr int kMeterStart = 10, kMeterLength = 8;
+constexpr int kCheckedLength = 28;
+
+const char kSettingsKey[] = "CZ2000";
+const char kAccessValueName[] = "AccessValue";
+
+void flush_port(int puerto)
+{
+    FlushInQ(puerto);
+    FlushOutQ(puerto);
+}
+
+unsigned short crc16_xmodem(const char *bytes, size_t count)
+{
+    unsigned crc = 0;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= (unsigned)(unsigned char)bytes[i] << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+    }
+    return (unsigned short)(crc & 0xFFFF);
+}
+
+void report_command_failure(int puerto, int failure)
+{
+    char titulo[kTitleSize], texto[kTextSize];
+    snprintf(titulo, sizeof titulo, "%s - %s", etiqueta[LABEL_ERROR], NOMBRE_PROGRAMA);
+    if (failure == JBUS_WRITE_FAILURE)
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], puerto);
+    else
+        snprintf(texto, sizeof texto, "%s\n(CONTAZARA %i)", etiqueta[LABEL_NO_ANSWER], puerto);
+    Vexo_Visualiza_mensaje_de_error(titulo, texto);
+}
+
+// The meter reads' own texts: the error label as title, one label as text.
+void report_label(int label)
+{
+    Vexo_Visualiza_mensaje_de_error(etiqueta[LABEL_ERROR], etiqueta[label]);
+}
+
+// Sends a command from a buffer of its own; with a reply buffer, reads the reply into it.
+int send(int puerto, const char *texto, char *respuesta, int visualiza)
+{
+    char comando[CZ_COMMAND_SIZE];
+    snprintf(comando, sizeof comando, "%s", texto);
+    return CZ_TransmitirDatos(puerto, comando, respuesta, respuesta != nullptr, visualiza, 0, 0);
+}
+
+// "FB" with the access value; the token of its reply (kTokenLength characters and a NUL), or 0
+// when no reply came or it is too short to hold one.
+int request_token(int puerto, char token[kTokenLength + 1], int visualiza)
+{
+    char valor[REG_TEXT_SIZE] = "";
+    if (Vexo_GEN_Leer_char_REG(kSettingsKey, kAccessValueName, valor) != 0 || !valor[0])
+        snprintf(valor, sizeof valor, "%s", CZ_DEFAULT_ACCESS_VALUE);
+    char comando[CZ_COMMAND_SIZE];
+    snprintf(comando, sizeof comando, "FB%s", valor);
+    char respuesta[CZ_REPLY_SIZE];
+    if (send(puerto, comando, respuesta, visualiza) != 0 || cz_reply_length < kTokenStart + kTokenLength)
+        return 0;
+    memcpy(token, respuesta + kTokenStart, kTokenLength);
+    token[kTokenLength] = '\0';
+    return 1;
+}
+
+// "FD" of one page, its reply into the page text (left empty when none came).
+void read_page(int puerto, int pagina, const char *token, char texto[CZ_PAGE_SIZE], int visualiza)
+{
+    texto[0] = '\0';
+    char comando[CZ_COMMAND_SIZE];
+    snprintf(comando, sizeof comando, "FD%i%s", pagina, token);
+    send(puerto, comando, texto, visualiza);
+}
+
+// The reads start on a closed port. A modem call on it ends here: the commands would otherwise
+// hang it up, closing the port under them.
+void release_port(int puerto)
+{
+    if (Modem_Conectado && Puerto_Anterior == puerto)
+        Vexo_Colgar_Modem();
+    CloseCom(puerto);
+}
+
+void finish_bus(int puerto, int visualiza)
+{
+    SetMouseCursor(VAL_BUSY_CURSOR);
+    send(puerto, "FE", nullptr, visualiza);
+    CloseCom(puerto);
+    Delay(kPortRest);
+}
+
+struct Record {
+    int lectura, contador;
+    bool good;
+};
+
+Record take_record(const char *r)
+{
+    char campo[kReadingLength + 1];
+    Record record;
+    memcpy(campo, r + kReadingStart, kReadingLength);
+    campo[kReadingLength] = '\0';
+    record.lectura = atoi(campo);
+    memcpy(campo, r + kMeterStart, kMeterLength);
+    campo[kMeterLength] = '\0';
+    record.contador = atoi(campo);
+    char checked[kCheckedLength + kChecksumChars + 1];
+    memcpy(checked, r, kCheckedLength);
+    checked[kCheckedLength] = '\0';
+    CZ_CalculoCRC(checked);
+    record.good = memcmp(checked + kCheckedLength, r + kCheckedLength, kChecksumChars) == 0;
+    return record;
+}
+
+int read_meter(int puerto, int pagina, int contador, int *lectura, int mensajes)
+{
+    *lectura = 0;
+    release_port(puerto);
+    Delay(kPortRest);
+    char pagina_texto[CZ_PAGE_SIZE] = "";
+    if (jbus_open_port(puerto, CZ_BAUD) < 0) {
+        if (mensajes)
+            report_label(LABEL_COM_PORT_ERROR);
+        return 1;
+    }
+    send(puerto, "FC", nullptr, mensajes);
+    Delay(kWakePause);
+    char token[kTokenLength + 1];
+    if (request_token(puerto, token, mensajes)) {
+        send(puerto, "FF", nullptr, mensajes);
+        Delay(kWakePause);
+        send(puerto, "FF", nullptr, mensajes);
+        Delay(kCommandPause);
+        read_page(puerto, pagina, token, pagina_texto, mensajes);
+    }
+    SetMouseCursor(VAL_BUSY_CURSOR);
+    send(puerto, "FC", nullptr, mensajes);
+    Delay(kCommandPause);
+    finish_bus(puerto, mensajes);
+
+    const int longitud = (int)strlen(pagina_texto);
+    for (int inicio = longitud - CZ_RECORD_LENGTH; inicio >= 0; inicio -= CZ_RECORD_LENGTH) {
+        const Record record = take_record(pagina_texto + inicio);
+        if (record.contador != contador)
+            continue;
+        if (!record.good) {
+            if (mensajes)
+                report_label(LABEL_CRC_ERROR);
+            return -1;
+        }
+        *lectura = record.lectura;
+        return 0;
+    }
+    if (mensajes)
+        report_label(LABEL_NO_ANSWER);
+    return -1;
+}
+
+} // namespace
+
+void CZ_CalculoCRC(char *texto)
+{
+    const size_t longitud = strlen(texto);
+    for (size_t i = 0; i < longitud; ++i) {
+        char c = (char)toupper((unsigned char)texto[i]);
+        if (c >= 'A' && c <= 'F')
+            c = (char)(c - 7);
+        texto[i] = c;
+    }
+    const unsigned short crc = crc16_xmodem(texto, longitud);
+    for (int i = 0; i < kChecksumChars; ++i)
+        texto[longitud + i] = (char)('0' + ((crc >> (12 - 4 * i)) & 0x0F));
+    texto[longitud + kChecksumChars] = '\0';
+}
+
+int CZ_TransmitirDatos(int puerto, char *comando, char *respuesta, int respuesta_deseada, int visualiza, int, int)
+{
+    cz_reply_length = 0;
+    if (respuesta)
+        memset(respuesta, 0, CZ_REPLY_SIZE);
+    if (strnlen(comando, CZ_COMMAND_MAX + 1) > CZ_COMMAND_MAX || (respuesta_deseada && !respuesta))
+        return 1;
+    if (Telefono_Anterior[0] || Puerto_Anterior != puerto || Velocidad_Anterior != CZ_BAUD) {
+        Vexo_Colgar_Modem();
+        Telefono_Anterior[0] = '\0';
+        Puerto_Anterior = puerto;
+        Velocidad_Anterior = CZ_BAUD;
+    }
+
+    link_show_picture(ICONO_ENVIO);
+    flush_port(puerto);
+    CZ_CalculoCRC(comando);
+    char enmarcado[CZ_COMMAND_SIZE];
+    snprintf(enmarcado, sizeof enmarcado, "%c%s%c", CZ_STX, comando, CZ_EOT);
+    memcpy(comando, enmarcado, strlen(enmarcado) + 1);
+    const int total = (int)strlen(comando);
+
+    int failures[JBUS_HEADER_FAILURE + 1] = {};
+    for (;;) {
+        int failure = JBUS_HEADER_FAILURE;
+        link_show_picture(ICONO_ENVIO);
+        flush_port(puerto);
+        SetComTime(puerto, kReplyTimeout);
+        if (ComWrt(puerto, comando, total) < total) {
+            failure = JBUS_WRITE_FAILURE;
+        } else if (!respuesta_deseada) {
+            link_show_picture(ICONO_REPOSO);
+            return 0;
+        } else {
+            int got = ComRdTerm(puerto, respuesta, CZ_REPLY_MAX, CZ_EOT);
+            if (got < 0)
+                got = 0;
+            if (got > 0 && respuesta[got - 1] == CZ_EOT)
+                --got;
+            respuesta[got] = '\0';
+            if (got > kShortestReply) {
+                link_show_picture(ICONO_RESPUESTA);
+                flush_port(puerto);
+                link_show_picture(ICONO_REPOSO);
+                cz_reply_length = got;
+                return 0;
+            }
+        }
+        link_show_picture(ICONO_ERROR);
+        flush_port(puerto);
+        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE) {
+            // What came of a failed read is no reply.
+            if (respuesta)
+                respuesta[0] = '\0';
+            if (visualiza)
+                report_command_failure(puerto, failure);
+            link_show_picture(ICONO_REPOSO);
+            return 1;
+        }
+    }
+}
+
+int CZ_CZ2000_LeerContador(int puerto, int pagina, int contador, int *lectura, int, int, int)
+{
+    return read_meter(puerto, pagina, contador, lectura, 1);
+}
+
+int CZ_CZ2000_LeerContadorCont(int puerto, int pagina, int contador, int *lectura, int, int, int)
+{
+    return read_meter(puerto, pagina, contador, lectura, 0);
+}
+
+int CZ_CZ2000_LeerBUS(int puerto, int contadores[CZ_BUS_METERS], int lecturas[CZ_BUS_METERS], int, int)
+{
+    release_port(puerto);
+    Delay(kPortRest);
+    char bus[CZ_BUS_SIZE] = "";
+    size_t bus_length = 0;
+    memset(contadores, 0, sizeof(int) * CZ_BUS_METERS);
+    memset(lecturas, 0, sizeof(int) * CZ_BUS_METERS);
+    if (jbus_open_port(puerto, CZ_BAUD) < 0) {
+        report_label(LABEL_COM_PORT_ERROR);
+        return 1;
+    }
+    send(puerto, "FC", nullptr, 0);
+    Delay(kWakePause);
+    char token[kTokenLength + 1];
+    if (request_token(puerto, token, 0)) {
+        send(puerto, "FF", nullptr, 0);
+        Delay(kWakePause);
+        send(puerto, "FF", nullptr, 0);
+        Delay(kCommandPause);
+        for (int pagina = 0; pagina < CZ_PAGES; ++pagina) {
+            char texto[CZ_PAGE_SIZE];
+            read_page(puerto, pagina, token, texto, 0);
+            SetMouseCursor(VAL_BUSY_CURSOR);
+            send(puerto, "FC", nullptr, 0);
+            Delay(kCommandPause);
+            // Records are counted from the end of the text: a page is kept whole or not at all,
+            // so that the pages before it keep their places.
+            const size_t longitud = strlen(texto);
+            if (bus_length + longitud < sizeof bus) {
+                memcpy(bus + bus_length, texto, longitud + 1);
+                bus_length += longitud;
+            }
+        }
+    }
+    finish_bus(puerto, 0);
+
+    if (bus_length < CZ_RECORD_LENGTH)
+        return -1;
+    int guardados = 0;
+    bool bad = false;
+    for (int inicio = (int)bus_length - CZ_RECORD_LENGTH; inicio >= 0; inicio -= CZ_RECORD_LENGTH) {
+        const Record record = take_record(bus + inicio);
+        if (!record.good) {
+            bad = true;
+            continue;
+        }
+        if (guardados < CZ_BUS_METERS) {
+            contadores[guardados] = record.contador;
+            lecturas[guardados] = record.lectura;
+            ++guardados;
+        }
+    }
+    if (bad)
+        report_label(LABEL_CRC_ERROR);
+    return 0;
+}

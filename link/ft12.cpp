@@ -1,0 +1,322 @@
+#include "link/ft12.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/jbus.h"
+#include "link/modem.h"
+#include "link/semaforo.h"
+#include "platform/rs232/rs232.h"
+#include "platform/utility/utility.h"
+#include "services/idioma.h"
+
+int FCB_Tipo_3 = 0;
+
+namespace {
+
+constexpr int kTextSize = 304;
+
+// Control field: from the primary station, frame count bit, frame count valid; function below.
+constexpr int kPrm = 0x40;
+constexpr int kFcb = 0x20;
+constexpr int kFcv = 0x10;
+constexpr int kSendConfirm = 3;
+// The bytes of a variable frame that its length L does not count: start, L, L, start, and behind
+// the user data the checksum, the end byte and (requests only) the carriage return.
+constexpr int kVariableHeader = 4;
+constexpr int kVariableLinkBytes = 3; // C and the two address bytes, counted in L
+constexpr int kReplyHeader = 3;       // start, L, L: what tells the length of a variable reply
+
+constexpr int kOpenAttempts = 60;
+constexpr double kRetryPause = 0.02;
+constexpr int kQueueSize = 512;
+constexpr double kLinkReplySettle = 0.05;
+
+struct BaudTimeout {
+    int baud;
+    double seconds;
+};
+// Faster rates than the JBus table knows.
+constexpr BaudTimeout kFastBauds[] = {
+    {14400, 0.5}, {28800, 0.3}, {38400, 0.3}, {56000, 0.3}, {57600, 0.3}, {115200, 0.3},
+};
+constexpr int kVariableSlowBaud = 9600;
+constexpr double kVariableSlowTimeout = 1.2;
+
+// What one attempt's reply read decided.
+constexpr int kReplyGood = -1;
+
+void flush_port(int puerto)
+{
+    FlushInQ(puerto);
+    FlushOutQ(puerto);
+}
+
+unsigned char address_low(int direccion)
+{
+    return (unsigned char)(direccion & 0xFF);
+}
+
+unsigned char address_high(int direccion)
+{
+    return (unsigned char)((direccion >> 8) & 0xFF);
+}
+
+unsigned char checksum(const unsigned char *bytes, int count)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += bytes[i];
+    return (unsigned char)(sum & 0xFF);
+}
+
+int open_port(int puerto, int velocidad, int paridad, int bits, int stops)
+{
+    int result = 0;
+    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+        result = OpenComConfig(puerto, "", velocidad, paridad, bits, stops, kQueueSize, kQueueSize);
+        if (result >= 0 || attempt == kOpenAttempts)
+            break;
+        Delay(kRetryPause);
+    }
+    return result;
+}
+
+int read_count(int puerto, unsigned char *buffer, int count)
+{
+    const int got = ComRd(puerto, (char *)buffer, count);
+    return got < 0 ? 0 : got;
+}
+
+// One attempt's reply: kReplyGood, or the kind of failure.
+typedef int (*ReplyReader)(int puerto, unsigned char *respuesta, int direccion);
+
+int read_link_reply(int puerto, unsigned char *respuesta, int)
+{
+    const int got = read_count(puerto, respuesta, FT12_LINK_REPLY_SIZE);
+    link_show_picture(ICONO_RESPUESTA);
+    jbus_trace_reply(respuesta, got, FT12_LINK_REPLY_SIZE);
+    if (got < FT12_LINK_REPLY_SIZE)
+        return JBUS_HEADER_FAILURE;
+    Delay(kLinkReplySettle);
+    return kReplyGood;
+}
+
+// A variable frame from this link address: both start bytes, the repeated length, room for the
+// control field and the address, the checksum and the end byte.
+bool is_variable_reply_of(const unsigned char *r, int direccion)
+{
+    const int l = r[1];
+    return r[0] == FT12_VARIABLE_START && r[2] == l && r[3] == FT12_VARIABLE_START && l >= kVariableLinkBytes &&
+           r[kVariableHeader + l] == checksum(r + kVariableHeader, l) && r[kVariableHeader + l + 1] == FT12_END &&
+           r[kVariableHeader + 1] == address_low(direccion) && r[kVariableHeader + 2] == address_high(direccion);
+}
+
+int read_variable_reply(int puerto, unsigned char *respuesta, int direccion)
+{
+    int got = read_count(puerto, respuesta, kReplyHeader);
+    if (got < kReplyHeader) {
+        jbus_trace_reply(respuesta, got, kReplyHeader);
+        return JBUS_HEADER_FAILURE;
+    }
+    link_show_picture(ICONO_RESPUESTA);
+    const int rest = respuesta[2] + kReplyHeader;
+    got = read_count(puerto, respuesta + kReplyHeader, rest);
+    jbus_trace_reply(respuesta, kReplyHeader + got, kReplyHeader + rest);
+    if (got < rest || !is_variable_reply_of(respuesta, direccion))
+        return JBUS_BODY_FAILURE;
+    return kReplyGood;
+}
+
+int read_acknowledgement(int puerto, unsigned char *respuesta, int)
+{
+    const int got = read_count(puerto, respuesta, FT12_LINK_REPLY_SIZE);
+    jbus_trace_reply(respuesta, got, FT12_LINK_REPLY_SIZE);
+    return got < FT12_LINK_REPLY_SIZE ? JBUS_HEADER_FAILURE : kReplyGood;
+}
+
+void report_failure(int puerto, int failure)
+{
+    char texto[kTextSize];
+    if (failure == JBUS_WRITE_FAILURE)
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], puerto);
+    else
+        snprintf(texto, sizeof texto, "%s", etiqueta[LABEL_NO_ANSWER]);
+    jbus_report(texto);
+}
+
+// The part the three exchanges share: the link (direct, or a modem call that is reused while its
+// number, port and baud rate stay the same), then attempts of the same frame until success or a
+// kind's second failure.
+int exchange(int puerto, const unsigned char *frame, int length, unsigned char *respuesta, int direccion,
+             double timeout, int velocidad, char *telefono, int visualiza, int paridad, int bits, int stops,
+             ReplyReader read_reply)
+{
+    char sin_numero[1] = "";
+    if (!telefono)
+        telefono = sin_numero;
+    timeout += jbus_timeout_extras(telefono, puerto);
+    if (char *blank = strchr(telefono, ' '))
+        *blank = '\0';
+    const bool modem = telefono[0] != '\0';
+
+    if (!modem) {
+        CloseCom(puerto);
+        if (open_port(puerto, velocidad, paridad, bits, stops) < 0)
+            return jbus_port_failure(puerto, visualiza);
+        ComSetEscape(puerto, CLRRTS);
+        ComSetEscape(puerto, SETDTR);
+    } else {
+        if (strncmp(telefono, Telefono_Anterior, sizeof Telefono_Anterior - 1) != 0 || puerto != Puerto_Anterior ||
+            velocidad != Velocidad_Anterior) {
+            Vexo_Colgar_Modem();
+            snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "%s", telefono);
+            Puerto_Anterior = puerto;
+            Velocidad_Anterior = velocidad;
+        }
+        if (!Modem_Conectado) {
+            if (open_port(puerto, velocidad, paridad, bits, stops) < 0)
+                return jbus_port_failure(puerto, visualiza);
+            const int speed = Vexo_Conectar_con_modem(puerto, telefono);
+            if (speed < 0) {
+                Vexo_Colgar_Modem();
+                return 1;
+            }
+            if (speed != velocidad) {
+                Vexo_Colgar_Modem();
+                if (visualiza) {
+                    char texto[kTextSize];
+                    snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], velocidad);
+                    jbus_report(texto);
+                }
+                return 1;
+            }
+        }
+    }
+
+    link_show_picture(ICONO_ENVIO);
+    flush_port(puerto);
+    int failures[JBUS_BODY_FAILURE + 1] = {};
+    for (;;) {
+        link_show_picture(ICONO_ENVIO);
+        SetComTime(puerto, timeout);
+        jbus_trace_request(frame, length);
+        const int failure =
+            ComWrt(puerto, (const char *)frame, length) < length ? JBUS_WRITE_FAILURE : read_reply(puerto, respuesta, direccion);
+        if (failure == kReplyGood) {
+            link_show_picture(ICONO_RESPUESTA);
+            flush_port(puerto);
+            if (modem)
+                Resetea_inactividad_modem();
+            else
+                CloseCom(puerto);
+            link_show_picture(ICONO_REPOSO);
+            return 0;
+        }
+        link_show_picture(ICONO_ERROR);
+        flush_port(puerto);
+        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE) {
+            if (!modem)
+                CloseCom(puerto);
+            if (visualiza)
+                report_failure(puerto, failure);
+            link_show_picture(ICONO_REPOSO);
+            return 1;
+        }
+    }
+}
+
+// The control field's frame count bit for this call; the next call gets the other one.
+int take_fcb(void)
+{
+    const int fcb = FCB_Tipo_3 ? kFcb : 0;
+    FCB_Tipo_3 = !FCB_Tipo_3;
+    return fcb;
+}
+
+} // namespace
+
+int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int direccion)
+{
+    frame[0] = FT12_FIXED_START;
+    frame[1] = (unsigned char)control;
+    frame[2] = address_low(direccion);
+    frame[3] = address_high(direccion);
+    frame[4] = checksum(frame + 1, 3);
+    frame[5] = FT12_END;
+    frame[6] = FT12_CARRIAGE_RETURN;
+    return FT12_FIXED_FRAME_SIZE;
+}
+
+int ft12_variable_frame(unsigned char *frame, int control, int direccion, const unsigned char *datos, int n)
+{
+    const int l = n + kVariableLinkBytes;
+    frame[0] = FT12_VARIABLE_START;
+    frame[1] = (unsigned char)l;
+    frame[2] = (unsigned char)l;
+    frame[3] = FT12_VARIABLE_START;
+    frame[4] = (unsigned char)control;
+    frame[5] = address_low(direccion);
+    frame[6] = address_high(direccion);
+    if (n > 0)
+        memcpy(frame + kVariableHeader + kVariableLinkBytes, datos, (size_t)n);
+    frame[kVariableHeader + l] = checksum(frame + kVariableHeader, l);
+    frame[kVariableHeader + l + 1] = FT12_END;
+    frame[kVariableHeader + l + 2] = FT12_CARRIAGE_RETURN;
+    return kVariableHeader + l + 3;
+}
+
+double ft12_base_timeout(int velocidad, int variable)
+{
+    if (variable && velocidad == kVariableSlowBaud)
+        return kVariableSlowTimeout;
+    for (const BaudTimeout &row : kFastBauds)
+        if (row.baud == velocidad)
+            return row.seconds;
+    return jbus_base_timeout(velocidad);
+}
+
+int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int puerto, int funcion, int direccion, unsigned char *respuesta,
+                                                int velocidad, char *telefono, int visualiza, int paridad, int bits,
+                                                int stops)
+{
+    take_fcb();
+    unsigned char frame[FT12_FIXED_FRAME_SIZE];
+    const int length = ft12_fixed_frame(frame, kPrm + funcion, direccion);
+    return exchange(puerto, frame, length, respuesta, direccion, ft12_base_timeout(velocidad, 0), velocidad, telefono,
+                    visualiza, paridad, bits, stops, read_link_reply);
+}
+
+int Vexo_TransmitirDatos_Tipo_3_Fijo(int puerto, int funcion, int direccion, unsigned char *respuesta, int velocidad,
+                                     char *telefono, int visualiza, int paridad, int bits, int stops, double extra)
+{
+    const int fcb = take_fcb();
+    unsigned char frame[FT12_FIXED_FRAME_SIZE];
+    const int length = ft12_fixed_frame(frame, kPrm + kFcv + fcb + funcion, direccion);
+    return exchange(puerto, frame, length, respuesta, direccion, ft12_base_timeout(velocidad, 0) + extra, velocidad,
+                    telefono, visualiza, paridad, bits, stops, read_variable_reply);
+}
+
+int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsigned char *datos, int n, int velocidad,
+                                         char *telefono, int visualiza, int paridad, int bits, int stops)
+{
+    if (n < 0 || n > FT12_MAX_USER_DATA || (n > 0 && !datos))
+        return 1;
+    const int fcb = take_fcb();
+    unsigned char frame[FT12_MAX_USER_DATA + kVariableHeader + kVariableLinkBytes + 3];
+    const int length = ft12_variable_frame(frame, kPrm + kFcv + fcb + kSendConfirm, direccion, datos, n);
+    unsigned char ack[FT12_LINK_REPLY_SIZE] = {};
+    const int result = exchange(puerto, frame, length, ack, direccion, ft12_base_timeout(velocidad, 1), velocidad,
+                                telefono, visualiza, paridad, bits, stops, read_acknowledgement);
+    if (result != 0)
+        return result;
+    const unsigned char expected[FT12_LINK_REPLY_SIZE] = {
+        FT12_FIXED_START, 0, address_low(direccion), address_high(direccion),
+        (unsigned char)((address_low(direccion) + address_high(direccion)) & 0xFF), FT12_END};
+    if (memcmp(ack, expected, sizeof expected) != 0) {
+        if (visualiza)
+            report_failure(puerto, JBUS_HEADER_FAILURE);
+        return -1;
+    }
+    return 0;
+}

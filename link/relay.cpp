@@ -1,0 +1,502 @@
+#include "link/relay.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+#include <ctime>
+
+#include "link/jbus.h"
+#include "link/mensajes.h"
+#include "link/modem.h"
+#include "link/semaforo.h"
+#include "platform/locks/locks.h"
+#include "platform/tcp/tcpsupp.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "services/idioma.h"
+#include "services/utilidades.h"
+
+unsigned int Vexo_handle_tcpip = 0;
+char rta_del_servidor[RELAY_REPLY_TEXT_SIZE] = {};
+int recibida_respuesta_de_servidor = 0;
+int datos_read = 0;
+int datos_write = 0;
+const char *p = "";
+int Vexo_Lock = 0;
+FILE *VexoLog_FP = nullptr;
+
+namespace {
+
+const char kTitle[] = "TCP/IP";
+
+// The client's wait: rounds of a short rest, each after the pending events.
+constexpr double kWaitRound = 0.01;
+constexpr int kWaitRounds = (int)(RELAY_REPLY_WAIT_SECONDS / kWaitRound);
+constexpr double kSuccessPause = 0.2;
+
+constexpr int kDigitsPerByte = 3;
+// Widths and places of the request's fields.
+constexpr int kPortDigits = 3, kBaudDigits = 5, kPhoneDigits = 20, kLengthDigits = 3;
+constexpr int kBaudAt = kPortDigits + 1;
+constexpr int kPhoneAt = kBaudAt + kBaudDigits + 1;
+constexpr int kLengthAt = kPhoneAt + kPhoneDigits + 1;
+static_assert(kLengthAt + kLengthDigits + 1 == RELAY_REQUEST_HEADER, "request header layout");
+// A phone text holds at most 19 digits.
+constexpr uint64_t kLargestPhone = 9999999999999999999ull;
+
+// The reply: address, function, byte count, data, two CRC bytes.
+constexpr int kReplyCountAt = 2;
+constexpr int kReplyFrameBytes = 5;
+constexpr int kReplyHeaderDigits = (kReplyCountAt + 1) * kDigitsPerByte;
+constexpr int kFailureBytes = kReplyFrameBytes;
+
+const char kSettingsKey[] = "Relay";
+const char kListenValue[] = "ListenAddress";
+const char kClientsValue[] = "AllowedClients";
+const char kPortsValue[] = "AllowedPorts";
+const char kDiallingValue[] = "AllowDialling";
+const char kLoopback[] = "127.0.0.1";
+
+char shared_text[RELAY_TEXT_SIZE];
+unsigned char shared_message[RELAY_MESSAGE_SIZE];
+
+// Server buffers.
+char recibido[RELAY_RECEIVE_SIZE];
+char telefono_servidor[32];
+unsigned char respuesta_servidor[RELAY_SERVER_REPLY_SIZE];
+
+// How much of rta_del_servidor the client has gathered for the reply it waits for.
+int rta_length = 0;
+
+void trace(const char *format, ...)
+{
+    if (!VexoLog_FP)
+        return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(VexoLog_FP, format, args);
+    va_end(args);
+    fflush(VexoLog_FP);
+}
+
+// The value of `count` digits (at most 19), or false when one is not a digit.
+bool digits_value(const char *text, int count, uint64_t *value)
+{
+    *value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!isdigit((unsigned char)text[i]))
+            return false;
+        *value = *value * 10 + (uint64_t)(text[i] - '0');
+    }
+    return true;
+}
+
+int byte_group(const char *text)
+{
+    uint64_t value = 0;
+    return digits_value(text, kDigitsPerByte, &value) && value <= 255 ? (int)value : -1;
+}
+
+// Digit groups of three, each 000 to 255.
+bool are_byte_groups(const char *text, int groups)
+{
+    for (int i = 0; i < groups; ++i)
+        if (byte_group(text + i * kDigitsPerByte) < 0)
+            return false;
+    return true;
+}
+
+// A settings list (commas or blanks between its items) that holds the item.
+bool list_holds(const char *list, const char *item)
+{
+    const size_t length = strlen(item);
+    const char *s = list;
+    while (*s) {
+        s += strspn(s, ", \t");
+        const size_t token = strcspn(s, ", \t");
+        if (token == length && strncmp(s, item, length) == 0)
+            return true;
+        s += token;
+    }
+    return false;
+}
+
+void read_setting(const char *value, const char *fallback, char texto[REG_TEXT_SIZE])
+{
+    if (Vexo_GEN_Leer_char_REG(kSettingsKey, value, texto) != 0 || !texto[0])
+        snprintf(texto, REG_TEXT_SIZE, "%s", fallback);
+}
+
+// What the server's settings let this client ask for.
+bool request_allowed(unsigned handle, const RelayRequest &request)
+{
+    char peer[64] = "";
+    if (GetTCPPeerAddr(handle, peer, sizeof peer) < 0)
+        return false;
+    char list[REG_TEXT_SIZE];
+    read_setting(kClientsValue, kLoopback, list);
+    if (!list_holds(list, peer))
+        return false;
+    read_setting(kPortsValue, "", list);
+    char port[16];
+    snprintf(port, sizeof port, "%d", request.puerto);
+    if (!list_holds(list, port))
+        return false;
+    int dialling = 0;
+    Vexo_GEN_Leer_int_REG(kSettingsKey, kDiallingValue, &dialling);
+    return request.telefono == 0 || dialling == 1;
+}
+
+// The announced length in digits of the reply text gathered so far: 0 while it cannot be told
+// yet, -1 when the text is no reply the client can take.
+int announced_reply_digits(const char *text, int length)
+{
+    if (length < kReplyHeaderDigits)
+        return are_byte_groups(text, length / kDigitsPerByte) ? 0 : -1;
+    if (!are_byte_groups(text, kReplyCountAt + 1))
+        return -1;
+    const int count = byte_group(text + kReplyCountAt * kDigitsPerByte);
+    if (count > RELAY_MAX_REPLY_COUNT)
+        return -1;
+    return (count + kReplyFrameBytes) * kDigitsPerByte;
+}
+
+void client_reply_read(unsigned handle)
+{
+    if (recibida_respuesta_de_servidor != -1) {
+        // No request waits: what comes now is no answer to the next one.
+        unsigned char discarded[RELAY_REPLY_READ];
+        ClientTCPRead(handle, discarded, sizeof discarded, RELAY_READ_TIMEOUT_MS);
+        return;
+    }
+    const int n = ClientTCPRead(handle, rta_del_servidor + rta_length, (unsigned)(RELAY_REPLY_READ - rta_length),
+                                RELAY_READ_TIMEOUT_MS);
+    if (n < 0) {
+        SetMouseCursor(VAL_DEFAULT_CURSOR);
+        MessagePopup(kTitle, etiqueta[LABEL_NO_ANSWER]);
+        trace("CLIENTE %d. Recibir de Servidor. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(n), Dame_la_Hora());
+        recibida_respuesta_de_servidor = 0;
+        return;
+    }
+    rta_length += n;
+    rta_del_servidor[rta_length] = '\0';
+    trace("CLIENTE %d. Recibidos %d bytes. Datos: %s Hora: %s\n", (int)handle, (int)strlen(rta_del_servidor),
+          rta_del_servidor, Dame_la_Hora());
+    const int expected = announced_reply_digits(rta_del_servidor, rta_length);
+    if (expected < 0) {
+        recibida_respuesta_de_servidor = 0;
+    } else if (expected > 0 && rta_length >= expected) {
+        rta_length = expected;
+        rta_del_servidor[expected] = '\0';
+        if (!are_byte_groups(rta_del_servidor, expected / kDigitsPerByte))
+            recibida_respuesta_de_servidor = 0;
+        else
+            recibida_respuesta_de_servidor = strncmp(rta_del_servidor, "000", kDigitsPerByte) == 0 ? 0 : 1;
+    }
+}
+
+void empty_reply_text(void)
+{
+    memset(rta_del_servidor, 0, sizeof rta_del_servidor);
+    rta_length = 0;
+}
+
+int client_failure(int puerto, const unsigned char *pregunta, int velocidad, const char *telefono, int visualiza)
+{
+    link_show_picture(ICONO_ERROR);
+    if (visualiza) {
+        char texto[RELAY_TEXT_SIZE];
+        snprintf(texto, sizeof texto, "%s\n(%i%i%i%s)", etiqueta[LABEL_NO_ANSWER], puerto, pregunta[0], velocidad,
+                 telefono);
+        Vexo_Visualiza_mensaje_de_error(kTitle, texto);
+    }
+    link_show_picture(ICONO_REPOSO);
+    empty_reply_text();
+    recibida_respuesta_de_servidor = 0;
+    return 1;
+}
+
+// The whole number at the start of the phone text; 0 for none.
+uint64_t phone_number(const char *telefono)
+{
+    const char *s = telefono;
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    uint64_t number = 0;
+    for (; isdigit((unsigned char)*s) && number <= kLargestPhone / 10; ++s)
+        number = number * 10 + (uint64_t)(*s - '0');
+    return number;
+}
+
+// The relay link of the JBus exchange.
+int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
+                          char *telefono, int visualiza, int)
+{
+    link_show_picture(ICONO_ENVIO);
+    RelayRequest request = {};
+    request.puerto = puerto;
+    request.velocidad = velocidad;
+    request.telefono = phone_number(telefono);
+    request.longitud = longitud;
+    char texto[RELAY_REQUEST_SIZE];
+    if (longitud < 1 || longitud > RELAY_MAX_REQUEST_BYTES)
+        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+    memcpy(request.bytes, pregunta, (size_t)longitud);
+    const int length = relay_format_request(request, texto);
+    if (length < 0)
+        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+
+    empty_reply_text();
+    recibida_respuesta_de_servidor = -1;
+    const int written = ClientTCPWrite(Vexo_handle_tcpip, texto, (unsigned)length + 1, RELAY_CLIENT_TIMEOUT_MS);
+    trace("CLIENTE: Vexo_TransmitirDatos: %d %s  Hora: %s\n", written, texto, Dame_la_Hora());
+    if (written < length + 1)
+        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+
+    for (int round = 0; round < kWaitRounds && recibida_respuesta_de_servidor == -1; ++round) {
+        ProcessSystemEvents();
+        if (recibida_respuesta_de_servidor == -1)
+            Delay(kWaitRound);
+    }
+    if (recibida_respuesta_de_servidor != 1)
+        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+
+    link_show_picture(ICONO_RESPUESTA);
+    const int bytes = (int)strlen(rta_del_servidor) / kDigitsPerByte;
+    memcpy(respuesta, texto_a_mensaje(rta_del_servidor), (size_t)bytes);
+    empty_reply_text();
+    Delay(kSuccessPause);
+    link_show_picture(ICONO_REPOSO);
+    return 0;
+}
+
+// Reads a request up to its NUL (or as much as the receive text holds). false when the first
+// read failed: nothing is answered then.
+bool gather_request(unsigned handle, bool *whole)
+{
+    int have = 0;
+    *whole = false;
+    for (;;) {
+        const int n = ServerTCPRead(handle, recibido + have, (unsigned)(RELAY_RECEIVE_READ - have),
+                                    RELAY_READ_TIMEOUT_MS);
+        trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(n < 0 ? n : 0),
+              Dame_la_Hora());
+        if (n < 0) {
+            if (have == 0) {
+                datos_read = n;
+                return false;
+            }
+            break;
+        }
+        have += n;
+        if (memchr(recibido, '\0', (size_t)have)) {
+            *whole = true;
+            break;
+        }
+        if (have >= RELAY_RECEIVE_READ)
+            break;
+    }
+    recibido[have] = '\0';
+    datos_read = have;
+    return true;
+}
+
+void serve_request(unsigned handle)
+{
+    memset(respuesta_servidor, 0, sizeof respuesta_servidor);
+    bool whole = false;
+    if (!gather_request(handle, &whole))
+        return;
+    trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", (int)handle, datos_read, recibido, Dame_la_Hora());
+
+    RelayRequest request;
+    int result = 1;
+    if (whole && relay_parse_request(recibido, &request) && request_allowed(handle, request)) {
+        if (request.telefono)
+            snprintf(telefono_servidor, sizeof telefono_servidor, "%llu", (unsigned long long)request.telefono);
+        else
+            telefono_servidor[0] = '\0';
+        char sin_ip[1] = "";
+        CmtGetLock(Vexo_Lock);
+        result = Vexo_TransmitirDatos(request.puerto, texto_a_mensaje(recibido + RELAY_REQUEST_HEADER),
+                                      request.longitud, respuesta_servidor, request.velocidad, telefono_servidor, 0, 0,
+                                      sin_ip, 0);
+        CmtReleaseLock(Vexo_Lock);
+    }
+    // A reply the client could not read whole is no reply either.
+    if (result != 0 || respuesta_servidor[kReplyCountAt] > RELAY_MAX_REPLY_COUNT)
+        memset(respuesta_servidor, 0, kFailureBytes);
+
+    p = convierte_mensaje_a_texto(respuesta_servidor, respuesta_servidor[kReplyCountAt] + kReplyFrameBytes);
+    const int length = (int)strlen(p);
+    trace("SERVIDOR %d. Se van a enviar al CLIENTE %d bytes. Hora: %s\n", (int)handle, length, Dame_la_Hora());
+    datos_write = ServerTCPWrite(handle, p, (unsigned)length, RELAY_SERVER_WRITE_TIMEOUT_MS);
+    trace("SERVIDOR %d. Se han enviado al CLIENTE %d DATOS: %s Longitud: %d Hora: %s\n", (int)handle, datos_write, p,
+          length, Dame_la_Hora());
+}
+
+} // namespace
+
+int relay_format_request(const RelayRequest &request, char texto[RELAY_REQUEST_SIZE])
+{
+    if (request.puerto < 0 || request.puerto > RELAY_MAX_PORT || request.velocidad < 0 ||
+        request.velocidad > RELAY_MAX_BAUD || request.telefono > kLargestPhone || request.longitud < 1 ||
+        request.longitud > RELAY_MAX_REQUEST_BYTES)
+        return -1;
+    const int n = snprintf(texto, RELAY_REQUEST_SIZE, "%03d-%05d-%020llu-%03d-%s", request.puerto, request.velocidad,
+                           (unsigned long long)request.telefono, request.longitud,
+                           convierte_mensaje_a_texto(request.bytes, request.longitud));
+    return n > 0 && n < RELAY_REQUEST_SIZE ? n : -1;
+}
+
+int relay_parse_request(const char *texto, RelayRequest *request)
+{
+    const size_t total = strnlen(texto, RELAY_REQUEST_SIZE);
+    if (total <= (size_t)RELAY_REQUEST_HEADER || total >= RELAY_REQUEST_SIZE)
+        return 0;
+    for (int at : {kBaudAt - 1, kPhoneAt - 1, kLengthAt - 1, RELAY_REQUEST_HEADER - 1})
+        if (texto[at] != '-')
+            return 0;
+    uint64_t puerto = 0, velocidad = 0, longitud = 0, telefono = 0;
+    // A phone text holds at most nineteen digits: the field's first one is a zero.
+    if (!digits_value(texto, kPortDigits, &puerto) || !digits_value(texto + kBaudAt, kBaudDigits, &velocidad) ||
+        texto[kPhoneAt] != '0' || !digits_value(texto + kPhoneAt + 1, kPhoneDigits - 1, &telefono) ||
+        !digits_value(texto + kLengthAt, kLengthDigits, &longitud))
+        return 0;
+    const size_t digitos = total - RELAY_REQUEST_HEADER;
+    if (longitud < 1 || longitud > RELAY_MAX_REQUEST_BYTES || digitos != longitud * kDigitsPerByte ||
+        !are_byte_groups(texto + RELAY_REQUEST_HEADER, (int)longitud))
+        return 0;
+    request->puerto = (int)puerto;
+    request->velocidad = (int)velocidad;
+    request->telefono = telefono;
+    request->longitud = (int)longitud;
+    for (int i = 0; i < (int)longitud; ++i)
+        request->bytes[i] = (unsigned char)byte_group(texto + RELAY_REQUEST_HEADER + i * kDigitsPerByte);
+    return 1;
+}
+
+int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
+{
+    if (!Vexo_Lock)
+        CmtNewLock(nullptr, 0, &Vexo_Lock);
+    char direccion[REG_TEXT_SIZE];
+    read_setting(kListenValue, kLoopback, direccion);
+    if (tcp_puerto <= 0 ||
+        RegisterTCPServerEx((unsigned)tcp_puerto, Vexo_Servidor_TCPIP_recibir_de_cliente, nullptr, direccion) < 0) {
+        Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_SERVER_REGISTER_ERROR]);
+        return -1;
+    }
+    trace("SERVIDOR CONECTADO. Hora: %s\n", Dame_la_Hora());
+    return 0;
+}
+
+void Vexo_Servidor_TCPIP_desconectar(int tcp_puerto)
+{
+    UnregisterTCPServer((unsigned)tcp_puerto);
+    trace("SERVIDOR DESCONECTADO. Hora: %s\n", Dame_la_Hora());
+}
+
+int Vexo_Cliente_TCPIP_conectar(int tcp_puerto, const char *servidor)
+{
+    unsigned handle = 0;
+    const int status = ConnectToTCPServer(&handle, (unsigned)tcp_puerto, servidor,
+                                          Vexo_Cliente_TCPIP_recibir_de_servidor, nullptr, RELAY_CLIENT_TIMEOUT_MS);
+    if (status < 0) {
+        SetMouseCursor(VAL_DEFAULT_CURSOR);
+        MessagePopup(kTitle, etiqueta[LABEL_TCP_SERVER_CONNECT_ERROR]);
+        MessagePopup("Error: ", GetTCPErrorString(status));
+        trace("CLIENTE. NO SE HA PODIDO CONECTAR AL SERVIDOR. ERROR: %s Hora: %s\n", GetTCPErrorString(status),
+              Dame_la_Hora());
+        return -1;
+    }
+    Vexo_handle_tcpip = handle;
+    jbus_relay_client = relay_client_exchange;
+    trace("CLIENTE. CONECTADO AL SERVIDOR. N_CLIENTE = %d  Hora: %s\n", (int)handle, Dame_la_Hora());
+    return (int)handle;
+}
+
+void Vexo_Cliente_TCPIP_desconectar(unsigned int handle)
+{
+    DisconnectFromTCPServer(handle);
+    if (handle == Vexo_handle_tcpip)
+        Vexo_handle_tcpip = 0;
+    trace("CLIENTE. DESONECTADO DEL SERVIDOR. N_CLIENTE: %d  Hora: %s\n", (int)handle, Dame_la_Hora());
+}
+
+int Vexo_Servidor_TCPIP_recibir_de_cliente(unsigned handle, int event, int error, void *)
+{
+    switch (event) {
+    case TCP_CONNECT:
+        Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_CLIENT_CONNECTED]);
+        break;
+    case TCP_DISCONNECT:
+        Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_CLIENT_DISCONNECTED]);
+        break;
+    case TCP_DATAREADY:
+        serve_request(handle);
+        break;
+    default:
+        trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(error),
+              Dame_la_Hora());
+        break;
+    }
+    return 0;
+}
+
+int Vexo_Cliente_TCPIP_recibir_de_servidor(unsigned handle, int event, int, void *)
+{
+    if (event == TCP_DATAREADY) {
+        client_reply_read(handle);
+    } else if (event == TCP_DISCONNECT) {
+        // A request still waiting will get no answer now.
+        if (recibida_respuesta_de_servidor == -1)
+            recibida_respuesta_de_servidor = 0;
+        SetMouseCursor(VAL_DEFAULT_CURSOR);
+        MessagePopup(kTitle, etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
+        RemovePopup(1);
+        QuitUserInterface(0);
+    }
+    return 0;
+}
+
+char *convierte_mensaje_a_texto(const unsigned char *bytes, int count)
+{
+    const int most = (RELAY_TEXT_SIZE - 1) / kDigitsPerByte;
+    if (count > most)
+        count = most;
+    shared_text[0] = '\0';
+    for (int i = 0; i < count; ++i)
+        snprintf(shared_text + i * kDigitsPerByte, sizeof shared_text - (size_t)(i * kDigitsPerByte), "%03d",
+                 bytes[i]);
+    return shared_text;
+}
+
+unsigned char *texto_a_mensaje(const char *texto)
+{
+    const size_t length = strlen(texto);
+    for (size_t i = 0, at = 0; at < length && i < sizeof shared_message; ++i, at += kDigitsPerByte) {
+        char group[kDigitsPerByte + 1] = {};
+        strncpy(group, texto + at, kDigitsPerByte);
+        shared_message[i] = (unsigned char)atoi(group);
+    }
+    return shared_message;
+}
+
+char *Dame_la_Hora(void)
+{
+    const time_t now = time(nullptr);
+    return asctime(localtime(&now));
+}
+
+int Vexo_Abrir_Puerto_TCPIP(void)
+{
+    return 0;
+}
+
+int Vexo_Cerrar_Puerto_TCPIP(void)
+{
+    return 0;
+}
