@@ -123,8 +123,8 @@ int Vexo_Escribir_Comando_6(int Puerto, unsigned char Direccion, int Registro, u
     unsigned char request[] = {Direccion, kFnWriteRegister, high(Registro), low(Registro), high(Valor), low(Valor),
                                0, 0};
     unsigned char reply[kWriteReplySize];
-    return Vexo_Transmitir_Modbus(Puerto, request, 6, reply, kWriteReplyExpected, Mostrar_Errores, Telefono,
-                                  TCP_Puerto, IP, sizeof reply) == 1
+    return Vexo_Transmitir_Modbus(Puerto, request, sizeof request - kCrcLength, reply, kWriteReplyExpected,
+                                  Mostrar_Errores, Telefono, TCP_Puerto, IP, sizeof reply) == 1
                ? 1
                : -1;
 }

@@ -61,8 +61,9 @@ unsigned int Vexo_CalculoCRC32(unsigned char *Buffer, int Longitud);
 // Exchanges a complete frame as given (no CRC added or checked) over the link that the
 // process-wide Puerto selects; the port argument, the reply count, Telefono and TCP_Puerto are
 // ignored. Tamano_Respuesta is the size of Respuesta: the copy of the reply never goes
-// beyond it. TCP: 1, or the transport's codes -1, -3, -4, -5 and the TCP library's. Serial: 8
-// bytes received, or 0 after three failed attempts. Traza 1 prints request and reply.
+// beyond it. TCP: 1, or the transport's codes -1, -3, -4, -5 and the TCP library's. Serial: the
+// bytes received (8, fewer when Respuesta is smaller), or 0 after three failed attempts. Traza 1
+// prints request and reply.
 int Vexo_Transmitir_Datos_Libre(int Puerto_No_Usado, const unsigned char *Trama, int Longitud,
                                 unsigned char *Respuesta, int Bytes_Respuesta, int Traza, char *Telefono,
                                 int TCP_Puerto, char *IP, int Tamano_Respuesta);
