@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +74,26 @@ void sendRaw(int fd, const std::string &s)
 {
     ASSERT_EQ(write(fd, s.data(), s.size()), (ssize_t)s.size());
 }
+
+// A client connection of the layer to a plain socket on loopback.
+struct ClientLink {
+    int listener = -1, peer = -1;
+    unsigned handle = 0;
+    int connected = -1;
+    explicit ClientLink(tcpFuncPtr callback = nullptr, void *data = nullptr)
+    {
+        unsigned port = 0;
+        listener = listenLoopback(&port);
+        connected = ConnectToTCPServer(&handle, port, "127.0.0.1", callback, data, 0);
+        peer = accept(listener, nullptr, nullptr);
+    }
+    ~ClientLink()
+    {
+        DisconnectFromTCPServer(handle);
+        close(peer);
+        close(listener);
+    }
+};
 
 // What the callbacks saw: the events in order and the bytes they read.
 struct Seen {
@@ -154,18 +175,15 @@ TEST(Tcp, UnknownHandlesFail)
 
 TEST(Tcp, ClientSeesDataThenDisconnectInsideProcessTCPEvents)
 {
-    unsigned port;
-    int listener = listenLoopback(&port);
     Seen seen;
-    unsigned handle = 0;
-    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", recordEvent, &seen, 0), 0);
-    int peer = accept(listener, nullptr, nullptr);
-    ASSERT_GE(peer, 0);
+    ClientLink link(recordEvent, &seen);
+    ASSERT_EQ(link.connected, 0);
+    const unsigned handle = link.handle;
 
     EXPECT_EQ(ClientTCPWrite(handle, "\x00\x01\x00\x00\x00\x06", 6, 0), 6);
-    EXPECT_EQ(readRaw(peer), std::string("\x00\x01\x00\x00\x00\x06", 6));
+    EXPECT_EQ(readRaw(link.peer), std::string("\x00\x01\x00\x00\x00\x06", 6));
 
-    sendRaw(peer, "reply");
+    sendRaw(link.peer, "reply");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(seen.events.empty());  // nothing runs outside event processing
     processUntil(seen, 1);
@@ -173,7 +191,7 @@ TEST(Tcp, ClientSeesDataThenDisconnectInsideProcessTCPEvents)
     EXPECT_EQ(seen.handles[0], handle);
     EXPECT_EQ(seen.data, "reply");
 
-    close(peer);
+    close(std::exchange(link.peer, -1));
     processUntil(seen, 2);
     for (int i = 0; i < 5; ++i)
         ProcessTCPEvents();
@@ -183,43 +201,32 @@ TEST(Tcp, ClientSeesDataThenDisconnectInsideProcessTCPEvents)
     EXPECT_EQ(ClientTCPRead(handle, buf, 4, 100), kTcpPeerClosed);
     EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
     EXPECT_EQ(DisconnectFromTCPServer(handle), kTcpInvalidHandle);
-    close(listener);
 }
 
 TEST(Tcp, WriteToAClosedPeerIsNegativeWithoutEventProcessing)
 {
-    unsigned port;
-    int listener = listenLoopback(&port);
-    unsigned handle = 0;
-    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", nullptr, nullptr, 0), 0);
-    close(accept(listener, nullptr, nullptr));
+    ClientLink link;
+    ASSERT_EQ(link.connected, 0);
+    close(std::exchange(link.peer, -1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(ClientTCPWrite(handle, "abc", 3, 0), kTcpPeerClosed);  // and no SIGPIPE
-    EXPECT_EQ(ClientTCPWrite(handle, "abc", 3, 0), kTcpPeerClosed);
-    DisconnectFromTCPServer(handle);
-    close(listener);
+    EXPECT_EQ(ClientTCPWrite(link.handle, "abc", 3, 0), kTcpPeerClosed);  // and no SIGPIPE
+    EXPECT_EQ(ClientTCPWrite(link.handle, "abc", 3, 0), kTcpPeerClosed);
 }
 
 TEST(Tcp, ClientReadWaitsForTheTimeOut)
 {
-    unsigned port;
-    int listener = listenLoopback(&port);
-    unsigned handle = 0;
-    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", nullptr, nullptr, 0), 0);
-    int peer = accept(listener, nullptr, nullptr);
+    ClientLink link;
+    ASSERT_EQ(link.connected, 0);
     char buf[8];
     auto start = Clock::now();
-    EXPECT_EQ(ClientTCPRead(handle, buf, sizeof buf, 200), kTcpTimeout);
+    EXPECT_EQ(ClientTCPRead(link.handle, buf, sizeof buf, 200), kTcpTimeout);
     EXPECT_NEAR(secondsSince(start), 0.2, 0.1);
-    std::thread late([peer] {
+    std::thread late([peer = link.peer] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sendRaw(peer, "ab");
     });
-    EXPECT_EQ(ClientTCPRead(handle, buf, sizeof buf, 1000), 2);  // what is there, not the full size
+    EXPECT_EQ(ClientTCPRead(link.handle, buf, sizeof buf, 1000), 2);  // what is there, not the full size
     late.join();
-    DisconnectFromTCPServer(handle);
-    close(peer);
-    close(listener);
 }
 
 TEST(Tcp, ServerAcceptsReadsWritesAndSeesTheClientLeave)
@@ -279,18 +286,16 @@ void unwatch(int fd) { EXPECT_EQ(g_watched.erase(fd), 1u); }
 
 TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
 {
-    unsigned port;
-    int listener = listenLoopback(&port);
     Seen seen;
-    unsigned handle = 0;
-    ASSERT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", recordEvent, &seen, 0), 0);
-    int peer = accept(listener, nullptr, nullptr);
+    ClientLink link(recordEvent, &seen);
+    ASSERT_EQ(link.connected, 0);
+    const unsigned handle = link.handle;
     tcp_attach_loop(watch, unwatch);
     ASSERT_EQ(g_watched.size(), 1u);
     const int fd = *g_watched.begin();
 
     // Seen by the loop first, then by ProcessTCPEvents: one callback.
-    sendRaw(peer, "one");
+    sendRaw(link.peer, "one");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     tcp_dispatch_fd(fd);
     ProcessTCPEvents();
@@ -300,7 +305,7 @@ TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
 
     // A callback that reads nothing: the data waits, unreported and unwatched, until a read.
     seen.read = false;
-    sendRaw(peer, "two");
+    sendRaw(link.peer, "two");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ProcessTCPEvents();
     EXPECT_EQ(seen.events.size(), 2u);
@@ -319,8 +324,6 @@ TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
     EXPECT_EQ(DisconnectFromTCPServer(handle), 0);
     EXPECT_TRUE(g_watched.empty());
     tcp_attach_loop(nullptr, nullptr);
-    close(peer);
-    close(listener);
 }
 
 }  // namespace
