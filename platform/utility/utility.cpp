@@ -56,9 +56,10 @@ void utility_set_delay_scale(double factor)
     g_delayScale = factor >= 0 ? factor : 1.0;
 }
 
+// Room for any field the compiler cannot rule out; a real date takes ten characters.
 const char *DateStr(void)
 {
-    static char text[16];
+    static char text[40];
     tm t = localNow();
     snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     return text;
@@ -66,7 +67,7 @@ const char *DateStr(void)
 
 const char *TimeStr(void)
 {
-    static char text[16];
+    static char text[40];
     tm t = localNow();
     snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     return text;
