@@ -65,6 +65,8 @@ constexpr int BXN9_REG_MODULOS_CONECTADOS = 2048;
 constexpr int BXN9_REGS_MODULOS_CONECTADOS = 2;
 constexpr int BXN9_REG_CONFIG_BASICA = 2050;    // the user password first
 constexpr int BXN9_REGS_CONFIG_BASICA = 22;
+// The user password (input register), which the private function's AA CC clears carry.
+constexpr int BXN9_REG_PASSWORD_USUARIO = BXN9_REG_CONFIG_BASICA;
 constexpr int BXN9_REG_CONFIG_PLCBR = 2051;
 constexpr int BXN9_REGS_CONFIG_PLCBR = 3;
 constexpr int BXN9_REG_CONFIG_ID_BAUD_PAR = 2054;

@@ -1,0 +1,309 @@
+// The KLV6401 command set: one block table per command, handed to the generic runners. Each
+// command comes twice, on buffers of its own call and on the shared Trama_Envio/Trama_Respuesta
+// pair; both hand the same table to the same runner.
+#include "instruments/klv6401/klv6401_comandos.h"
+
+#include "instruments/comandos.h"
+#include "instruments/klv6401/klv6401_registros.h"
+#include "link/tramas.h"
+
+namespace {
+
+// A holding-register read of this map: its readers pass the show-errors flag 0.
+constexpr RegisterBlock lectura(int first, int count, Decode form, int dest = 0, int expected = -1)
+{
+    return {.function = kFnReadHolding, .first = first, .count = count, .form = form, .dest = dest,
+            .expected = expected, .show_errors = 0};
+}
+
+constexpr RegisterBlock kConfigDO1[] = {
+    lectura(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
+    lectura(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, 2 * KLV6401_REGS_CONFIG_DO1),
+};
+constexpr RegisterBlock kEstadoDO1[] = {{.function = kFnReadCoils, .first = KLV6401_BOBINA_DO1, .count = 1,
+                                         .form = Decode::Raw, .expected = KLV6401_ESPERADO_ESTADO_DO1,
+                                         .show_errors = 0}};
+constexpr RegisterBlock kEstadoTotal[] = {
+    lectura(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
+constexpr RegisterBlock kAlarmasEstado[] = {
+    lectura(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
+constexpr RegisterBlock kInfoFabricante[] = {
+    lectura(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
+    lectura(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw, KLV6401_BYTE_TEXTO_FABRICANTE),
+};
+constexpr RegisterBlock kTarifasTotal[] = {
+    lectura(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
+    lectura(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, KLV6401_NUM_TARIFAS_1),
+};
+constexpr RegisterBlock kTarifasConfig[] = {
+    lectura(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
+    lectura(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
+            KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word, KLV6401_REGS_TARIFAS_CONFIG_1),
+};
+// The two alarm reads pass their register count as the expected length, not their data bytes.
+constexpr RegisterBlock kAlarmasLimites[] = {
+    lectura(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float, 0,
+            KLV6401_REGS_ALARMAS_LIMITES),
+    lectura(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::WordFloat,
+            KLV6401_REGS_ALARMAS_LIMITES / 2, KLV6401_REGS_ALARMAS_LIMITES_2),
+};
+constexpr RegisterBlock kAlarmasActivacion[] = {
+    lectura(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::WordInt32, 0,
+            KLV6401_REGS_ALARMAS_ACTIVACION),
+    lectura(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::WordInt32,
+            KLV6401_REGS_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION_2),
+};
+
+constexpr WriteBlock kEscribirConfigDO1[] = {
+    {.first = KLV6401_REG_CONFIG_DO1, .count = KLV6401_REGS_CONFIG_DO1, .offset = 0},
+    {.first = KLV6401_REG_CONFIG_DO1_2053, .count = 1, .offset = 2 * KLV6401_REGS_CONFIG_DO1},
+};
+constexpr WriteBlock kEscribirTarifasConfig[] = {
+    {.first = KLV6401_REG_TARIFAS_CONFIG, .count = KLV6401_REGS_TARIFAS_CONFIG}};
+
+int read_waveform(const LinkArgs &link, int canal, short *out, Frames frames)
+{
+    const RegisterBlock block[] = {
+        lectura(klv6401_registro_onda(canal), KLV6401_MUESTRAS_FORMA_ONDA, Decode::Word)};
+    return read_blocks(link, block, out, frames);
+}
+
+// The alarm blocks go through the library's own multi-register write, with its own buffers.
+int write_alarm_block(const LinkArgs &link, int first, int count, const unsigned char *data)
+{
+    return Vexo_EscribirRegistrosModbus(link.Puerto, link.Identidad, data, kFnWriteRegisters, count, first,
+                                        link.Telefono, link.TCP_Puerto, link.IP);
+}
+
+} // namespace
+
+int Vexo2_KLV6401_LeerConfig_DO1(int Puerto, unsigned char Identidad, unsigned char out[18], char *Telefono,
+                                 int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigDO1, out);
+}
+int Vexo2_KLV6401_Escribir_Config_DO1(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                      char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigDO1, Datos);
+}
+int Vexo2_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned char *out, char *Telefono,
+                                 int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoDO1, out);
+}
+int Vexo2_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
+                                    int TCP_Puerto, char *IP)
+{
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_BOBINA_DO1, Estado);
+}
+int Vexo2_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoTotal, out);
+}
+int Vexo2_KLV6401_LeerAlarmas_Estado(int Puerto, unsigned char Identidad, unsigned char out[6], char *Telefono,
+                                     int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasEstado, out);
+}
+int Vexo2_KLV6401_LeerInfo_Fabricante(int Puerto, unsigned char Identidad, unsigned char out[64], char *Telefono,
+                                      int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInfoFabricante, out);
+}
+int Vexo2_KLV6401_LeerTarifas_Total(int Puerto, unsigned char Identidad, float out[65], char *Telefono,
+                                    int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasTotal, out);
+}
+int Vexo2_KLV6401_LeerTarifas_Config_Total(int Puerto, unsigned char Identidad, unsigned short out[43],
+                                           char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasConfig, out);
+}
+int Vexo2_KLV6401_EscribirTarifas_Config_Total(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                               char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirTarifasConfig, Datos);
+}
+int Vexo2_KLV6401_LeerFormaOnda_U1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U1, out, Frames::Own);
+}
+int Vexo2_KLV6401_LeerFormaOnda_U2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U2, out, Frames::Own);
+}
+int Vexo2_KLV6401_LeerFormaOnda_U3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U3, out, Frames::Own);
+}
+int Vexo2_KLV6401_LeerFormaOnda_I1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I1, out, Frames::Own);
+}
+int Vexo2_KLV6401_LeerFormaOnda_I2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I2, out, Frames::Own);
+}
+int Vexo2_KLV6401_LeerFormaOnda_I3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I3, out, Frames::Own);
+}
+int Vexo2_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[60], char *Telefono,
+                                       int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasLimites, out);
+}
+int Vexo2_KLV6401_Escribir_Alarmas_Limites(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                           char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_LIMITES,
+                             KLV6401_REGS_ALARMAS_LIMITES, Datos);
+}
+int Vexo2_KLV6401_Escribir_Alarmas_Limites_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                             char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_LIMITES_2,
+                             KLV6401_REGS_ALARMAS_LIMITES_2, Datos);
+}
+int Vexo2_KLV6401_Leer_Alarmas_Activacion(int Puerto, unsigned char Identidad, int out[31], char *Telefono,
+                                          int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasActivacion, out);
+}
+int Vexo2_KLV6401_Escribir_Alarmas_Activacion(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                              char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_ACTIVACION,
+                             KLV6401_REGS_ALARMAS_ACTIVACION, Datos);
+}
+int Vexo2_KLV6401_Escribir_Alarmas_Activacion_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                                char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_ACTIVACION_2,
+                             KLV6401_REGS_ALARMAS_ACTIVACION_2, Datos);
+}
+
+// The library's copy: the same tables on the shared pair.
+
+int Vexo_KLV6401_LeerConfig_DO1(int Puerto, unsigned char Identidad, unsigned char out[18], char *Telefono,
+                                int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigDO1, out, Frames::Shared);
+}
+int Vexo_KLV6401_Escribir_Config_DO1(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                     char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigDO1, Datos, Frames::Shared);
+}
+int Vexo_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned char *out, char *Telefono,
+                                int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoDO1, out, Frames::Shared);
+}
+int Vexo_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_BOBINA_DO1, Estado, 1, Frames::Shared);
+}
+int Vexo_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoTotal, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerAlarmas_Estado(int Puerto, unsigned char Identidad, unsigned char out[6], char *Telefono,
+                                    int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasEstado, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerInfo_Fabricante(int Puerto, unsigned char Identidad, unsigned char out[64], char *Telefono,
+                                     int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInfoFabricante, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerTarifas_Total(int Puerto, unsigned char Identidad, float out[65], char *Telefono,
+                                   int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasTotal, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerTarifas_Config_Total(int Puerto, unsigned char Identidad, unsigned short out[43],
+                                          char *Telefono, int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasConfig, out, Frames::Shared);
+}
+int Vexo_KLV6401_EscribirTarifas_Config_Total(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                              char *Telefono, int TCP_Puerto, char *IP)
+{
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirTarifasConfig, Datos,
+                        Frames::Shared);
+}
+int Vexo_KLV6401_LeerFormaOnda_U1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U1, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerFormaOnda_U2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U2, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerFormaOnda_U3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U3, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerFormaOnda_I1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I1, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerFormaOnda_I2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I2, out, Frames::Shared);
+}
+int Vexo_KLV6401_LeerFormaOnda_I3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
+                                  int TCP_Puerto, char *IP)
+{
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I3, out, Frames::Shared);
+}
+int Vexo_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[60], char *Telefono,
+                                      int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasLimites, out, Frames::Shared);
+}
+int Vexo_KLV6401_Leer_Alarmas_Activacion(int Puerto, unsigned char Identidad, int out[31], char *Telefono,
+                                         int TCP_Puerto, char *IP)
+{
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasActivacion, out, Frames::Shared);
+}
+
+// The alarm writers never used the shared pair: the copy's are its namesakes.
+int Vexo_KLV6401_Escribir_Alarmas_Limites(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                          char *Telefono, int TCP_Puerto, char *IP)
+{
+    return Vexo2_KLV6401_Escribir_Alarmas_Limites(Puerto, Identidad, Datos, Telefono, TCP_Puerto, IP);
+}
+int Vexo_KLV6401_Escribir_Alarmas_Limites_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                            char *Telefono, int TCP_Puerto, char *IP)
+{
+    return Vexo2_KLV6401_Escribir_Alarmas_Limites_2(Puerto, Identidad, Datos, Telefono, TCP_Puerto, IP);
+}
+int Vexo_KLV6401_Escribir_Alarmas_Activacion(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                             char *Telefono, int TCP_Puerto, char *IP)
+{
+    return Vexo2_KLV6401_Escribir_Alarmas_Activacion(Puerto, Identidad, Datos, Telefono, TCP_Puerto, IP);
+}
+int Vexo_KLV6401_Escribir_Alarmas_Activacion_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
+                                               char *Telefono, int TCP_Puerto, char *IP)
+{
+    return Vexo2_KLV6401_Escribir_Alarmas_Activacion_2(Puerto, Identidad, Datos, Telefono, TCP_Puerto, IP);
+}
