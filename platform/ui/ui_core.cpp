@@ -405,6 +405,17 @@ static void unwatch_socket(int fd)
     }
 }
 
+// Qt's offscreen platform warns about every window call it cannot carry out (raise, size hints);
+// those say nothing about the program.
+static QtMessageHandler g_previousHandler = nullptr;
+static void quiet_platform_warnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith("This plugin does not support"))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 int InitCVIRTEEx(int argc, char *argv[], void *)
 {
     State &s = state();
@@ -429,6 +440,7 @@ int InitCVIRTEEx(int argc, char *argv[], void *)
         keptArgv.push_back(nullptr);
         new QApplication(keptArgc, keptArgv.data());
     }
+    g_previousHandler = qInstallMessageHandler(quiet_platform_warnings);
     QApplication::setQuitOnLastWindowClosed(false);
     if (QStyle *style = QStyleFactory::create("Fusion"))
         QApplication::setStyle(style);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <cstring>
 
 namespace ui {
@@ -35,6 +36,16 @@ static std::vector<PopupRecord> &records()
     static std::vector<PopupRecord> r;
     return r;
 }
+static bool g_unansweredWait = false;
+
+// On a platform that nobody looks at (the tests' offscreen one) an unanswered popup would wait
+// for ever: it closes at once as Escape would, and says so.
+static bool nobody_answers()
+{
+    QString platform = QGuiApplication::platformName();
+    return !g_unansweredWait && (platform == "offscreen" || platform == "minimal");
+}
+
 static std::deque<QueuedAnswer> &answers()
 {
     static std::deque<QueuedAnswer> a;
@@ -129,6 +140,10 @@ public:
             QueuedAnswer queued = answers().front();
             answers().pop_front();
             QTimer::singleShot(0, this, [this, queued] { answer(queued.answer, queued.hasText ? &queued.text : nullptr); });
+        } else if (nobody_answers()) {
+            std::fprintf(stderr, "popup \"%s\" closed unanswered: no answer was queued\n",
+                         windowTitle().toUtf8().constData());
+            QTimer::singleShot(0, this, [this] { reject(); });
         }
         int result = exec();
         showing() = previous;
@@ -242,6 +257,8 @@ void ui_test_queue_popup_answer(int answer, const char *responseText)
 {
     answers().push_back({answer, responseText != nullptr, responseText ? responseText : ""});
 }
+
+void ui_test_popups_wait(int wait) { g_unansweredWait = wait != 0; }
 
 int ui_test_answer_popup(int answer)
 {

@@ -24,9 +24,12 @@ int ui_test_pick_menu(int panel, int menuItem);
 // Popups (MessagePopup, ConfirmPopup, GenericMessagePopup, PromptPopup): each queued answer
 // answers the next popup as soon as it shows: for a message any value presses OK, for a
 // confirmation 1 is yes and 0 no, for a generic popup the button number (0 closes the window).
-// With the queue empty a popup waits as it does for a person; ui_test_answer_popup answers the
-// one showing (from a timer or a callback running inside its loop).
+// With the queue empty, on the offscreen platform a popup closes at once as Escape would (OK,
+// no, cancel, or the escape button) and says so on standard error; after ui_test_popups_wait(1)
+// it waits instead, for ui_test_answer_popup to answer the one showing (from a timer or a
+// callback running inside its loop).
 void ui_test_queue_popup_answer(int answer, const char *responseText = nullptr);
+void ui_test_popups_wait(int wait);
 int ui_test_answer_popup(int answer);
 // Every popup shown since the last clear, oldest first: its kind, title and message.
 enum { UI_TEST_MESSAGE_POPUP = 1, UI_TEST_CONFIRM_POPUP = 2, UI_TEST_GENERIC_POPUP = 3, UI_TEST_PROMPT_POPUP = 4 };
