@@ -130,16 +130,10 @@ void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
 }
 
 // The values of the data-capture panel's controls 20 and 19 are measured values; the captions
-// stand in the panel's own text controls 17 and 16, as on the KLV6400 twin.
+// stand in the panel's own text controls 17 and 16, where the KLV6400 twin puts them.
 void BXN9_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta)
 {
-    static const Caption kCaptions[] = {
-        title(LABEL_DATA_CAPTURE),
-        value(5, LABEL_VOLTAGE, "%s (V)"),
-        value(17, LABEL_CURRENT, "%s (A)"),
-        value(16, LABEL_TOTAL),
-    };
-    put(panel, etiqueta, kCaptions);
+    KLV6400_Poner_Etiquetas_TOMADATOS(panel, etiqueta);
 }
 
 void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
@@ -148,16 +142,15 @@ void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
         title(LABEL_ENERGY),
         value(25, LABEL_ENERGY_PANEL_TEXT),
         value(27, LABEL_ENERGY_PANEL_TEXT2),
+        label(22, LABEL_TARIFFS),
     };
     static const Pair kJoined[] = {
         pair(label(3, LABEL_RESET, "%s %s"), LABEL_HOUR_COUNTER),
         pair(label(4, LABEL_RESET, "%s %s"), LABEL_ENERGY),
+        pair(label(2, LABEL_ENERGY, "%s. %s"), LABEL_PHASE),
     };
-    static const Caption kRest[] = {label(22, LABEL_TARIFFS)};
     put(panel, etiqueta, kSingle);
     put(panel, etiqueta, kJoined);
-    put(panel, etiqueta, kRest);
-    put(panel, etiqueta, {pair(label(2, LABEL_ENERGY, "%s. %s"), LABEL_PHASE)});
 }
 
 void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta)
@@ -223,17 +216,18 @@ void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta)
 
 // ---- KLV6400 fillers that no screen calls ---------------------------------------------------
 
+// The quality panels of both families share these; the KLV6400 one also names its two tables.
+constexpr Caption kQualityCaptions[] = {
+    title(LABEL_QUALITY),
+    value(17, LABEL_QUALITY_CONTROL17_TEXT),
+    value(16, LABEL_QUALITY_CONTROL16_TEXT),
+    value(19, LABEL_QUALITY_CONTROL19_TEXT),
+};
+
 void KLV6400_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta)
 {
-    static const Caption kCaptions[] = {
-        title(LABEL_QUALITY),
-        value(17, LABEL_QUALITY_CONTROL17_TEXT),
-        value(16, LABEL_QUALITY_CONTROL16_TEXT),
-        value(19, LABEL_QUALITY_CONTROL19_TEXT),
-        label(22, LABEL_QUALITY_CONTROL22),
-        label(21, LABEL_QUALITY_CONTROL21),
-    };
-    put(panel, etiqueta, kCaptions);
+    put(panel, etiqueta, kQualityCaptions);
+    put(panel, etiqueta, {label(22, LABEL_QUALITY_CONTROL22), label(21, LABEL_QUALITY_CONTROL21)});
 }
 
 void KLV6400_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta)
@@ -323,13 +317,7 @@ void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
 
 void BXN9_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta)
 {
-    static const Caption kCaptions[] = {
-        title(LABEL_QUALITY),
-        value(17, LABEL_QUALITY_CONTROL17_TEXT),
-        value(16, LABEL_QUALITY_CONTROL16_TEXT),
-        value(19, LABEL_QUALITY_CONTROL19_TEXT),
-    };
-    put(panel, etiqueta, kCaptions);
+    put(panel, etiqueta, kQualityCaptions);
 }
 
 void BXN9_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta)
