@@ -36,7 +36,7 @@ constexpr RegisterBlock kConfigQualify[] = {
     klv6400_lectura(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
 constexpr RegisterBlock kConfigDO1[] = {
     klv6400_lectura(KLV6400_REG_CONFIG_DO1, KLV6400_REGS_CONFIG_DO1, Decode::Raw),
-    klv6400_lectura(KLV6400_REG_CONFIG_DO1_2055, 1, Decode::Raw, 2 * KLV6400_REGS_CONFIG_DO1),
+    klv6400_lectura(KLV6400_REG_CONFIG_DO1_NOVENO, 1, Decode::Raw, 2 * KLV6400_REGS_CONFIG_DO1),
 };
 constexpr RegisterBlock kConfigDI12[] = {
     klv6400_lectura(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
@@ -54,10 +54,10 @@ constexpr RegisterBlock kAlarmasLimites[] = {
 
 // Register 2055 sits inside the basic configuration but belongs to the DO1 configuration, so the
 // basic write skips its two bytes.
-constexpr int kBasicaFirstRegs = KLV6400_REG_CONFIG_DO1_2055 - KLV6400_REG_CONFIG_BASICA;
+constexpr int kBasicaFirstRegs = KLV6400_REG_CONFIG_DO1_NOVENO - KLV6400_REG_CONFIG_BASICA;
 constexpr WriteBlock kEscribirConfigBasica[] = {
     {.first = KLV6400_REG_CONFIG_BASICA, .count = kBasicaFirstRegs, .offset = 0},
-    {.first = KLV6400_REG_CONFIG_DO1_2055 + 1, .count = KLV6400_REGS_CONFIG_BASICA - kBasicaFirstRegs - 1,
+    {.first = KLV6400_REG_CONFIG_DO1_NOVENO + 1, .count = KLV6400_REGS_CONFIG_BASICA - kBasicaFirstRegs - 1,
      .offset = 2 * (kBasicaFirstRegs + 1)},
 };
 constexpr WriteBlock kEscribirMaxDemanda[] = {
@@ -65,7 +65,7 @@ constexpr WriteBlock kEscribirMaxDemanda[] = {
 constexpr WriteBlock kEscribirQualify[] = {{.first = KLV6400_REG_CONFIG_QUALIFY, .count = KLV6400_REGS_CONFIG_QUALIFY}};
 constexpr WriteBlock kEscribirConfigDO1[] = {
     {.first = KLV6400_REG_CONFIG_DO1, .count = KLV6400_REGS_CONFIG_DO1, .offset = 0},
-    {.first = KLV6400_REG_CONFIG_DO1_2055, .count = 1, .offset = 2 * KLV6400_REGS_CONFIG_DO1},
+    {.first = KLV6400_REG_CONFIG_DO1_NOVENO, .count = 1, .offset = 2 * KLV6400_REGS_CONFIG_DO1},
 };
 constexpr WriteBlock kEscribirConfigDI12[] = {{.first = KLV6400_REG_CONFIG_DI12, .count = KLV6400_REGS_CONFIG_DI12}};
 constexpr WriteBlock kEscribirTarifasConfig[] = {

@@ -81,7 +81,7 @@ constexpr int KLV6400_REGS_NUMERO_RECORDS = 10;
 // is written only with it.
 constexpr int KLV6400_REG_CONFIG_BASICA = 2049;
 constexpr int KLV6400_REGS_CONFIG_BASICA = 13;
-constexpr int KLV6400_REG_CONFIG_DO1_2055 = 2055;
+constexpr int KLV6400_REG_CONFIG_DO1_NOVENO = 2055;
 
 // Maximum-demand configuration, 2062 to 2065; only 2063 to 2065 are written.
 constexpr int KLV6400_REG_CONFIG_MAXDEMANDA = 2062;
