@@ -27,6 +27,8 @@ constexpr int kRtuExceptionReplyLength = 5;  // address, function | 0x80, except
 // Ahead of a file-record reply's data: byte count, sub-reply length and reference type follow the
 // address and function code.
 constexpr int kFileRecordReplyOverhead = 5;
+// The reference type of every file-record sub-request and sub-reply.
+constexpr unsigned char kFileRecordReference = 6;
 
 // The Modbus TCP header ahead of the unit identifier: transaction, protocol, length.
 constexpr int kMbapHeaderLength = 6;

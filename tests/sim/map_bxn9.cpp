@@ -110,6 +110,7 @@ void load_bxn9(Sim &sim)
     sim.set_input_registers(kXk12, counting(85, 500, 2));
     sim.set_input_registers(kXk13, counting(130, 1000, 5));
     sim.set_coils(0, {false, true});
+    sim.set_coils(2, std::vector<bool>(8, false));  // the relays of slots X1 to X4
 
     std::vector<float> energies;
     for (int i = 0; i < 22; ++i)
