@@ -10,9 +10,11 @@ namespace {
 constexpr double kHarmonicsPause = 0.2;
 constexpr int kHarmonicsHead = 6;
 constexpr int kHarmonicsBlock = 62;
+constexpr int kHarmonicsBlocks = 6;
 constexpr int kMaxMinBlock = KLV6400_NUM_MAXMIN / KLV6400_BLOQUES_MAXMIN;
 
-constexpr RegisterBlock kEnergias[] = {klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Double)};
+constexpr RegisterBlock kEnergias[] = {
+    klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Double)};
 constexpr RegisterBlock kEnergiasBasicas[] = {
     klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS_BASICAS, Decode::Double)};
 constexpr RegisterBlock kTarifas[] = {
@@ -24,7 +26,7 @@ constexpr RegisterBlock kCalidadFlotantes[] = {
 constexpr RegisterBlock kCalidadRegistros[] = {
     klv6400_lectura(KLV6400_REG_CALIDAD_REGISTROS, KLV6400_NUM_CALIDAD_REGISTROS_1, Decode::Word),
     klv6400_lectura(KLV6400_REG_CALIDAD_REGISTROS_2, KLV6400_NUM_CALIDAD_REGISTROS_2, Decode::Word,
-            KLV6400_NUM_CALIDAD_REGISTROS_1),
+                    KLV6400_NUM_CALIDAD_REGISTROS_1),
 };
 constexpr RegisterBlock kFundamental[] = {
     klv6400_lectura(KLV6400_REG_FUNDAMENTAL, 2 * KLV6400_NUM_FUNDAMENTAL, Decode::Float)};
@@ -34,18 +36,20 @@ constexpr RegisterBlock kFundamental[] = {
 constexpr RegisterBlock harmonics_block(int k)
 {
     const int dest = kHarmonicsHead + kHarmonicsBlock * k;
-    return klv6400_lectura(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, dest, k < 5 ? kHarmonicsPause : 0);
+    const double pause = k + 1 < kHarmonicsBlocks ? kHarmonicsPause : 0;
+    return klv6400_lectura(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, dest, pause);
 }
 constexpr RegisterBlock kHarmonicos[] = {
     klv6400_lectura(KLV6400_REG_HARMONICOS, kHarmonicsHead, Decode::Word, 0, kHarmonicsPause),
     harmonics_block(0), harmonics_block(1), harmonics_block(2),
     harmonics_block(3), harmonics_block(4), harmonics_block(5),
 };
-static_assert(kHarmonicsHead + 6 * kHarmonicsBlock == KLV6400_NUM_HARMONICOS);
+static_assert(kHarmonicsHead + kHarmonicsBlocks * kHarmonicsBlock == KLV6400_NUM_HARMONICOS);
 
 constexpr RegisterBlock maxmin_block(int k)
 {
-    return klv6400_lectura(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float, kMaxMinBlock * k);
+    return klv6400_lectura(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float,
+                           kMaxMinBlock * k);
 }
 constexpr RegisterBlock kMaximosMinimos[] = {maxmin_block(0), maxmin_block(1), maxmin_block(2), maxmin_block(3)};
 

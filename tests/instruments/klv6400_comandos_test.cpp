@@ -290,7 +290,7 @@ void expect_values(const Values &v, const sim::Sim &s, unsigned char *out)
             break;
         case Kind::Hundredths: {
             const int k = v.first - kHarmonics + i;
-            const double d = w(i) / 100;
+            const double d = w(i) / 100;  // whole hundredths, as the graph plots them
             std::memcpy(out + 8 * ((k % 6) * kPoints + k / 6), &d, 8);
             break;
         }
