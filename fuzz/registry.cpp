@@ -11,7 +11,13 @@
 
 namespace {
 
-std::string g_store;
+std::string g_folder, g_store;
+
+void removeFolder()
+{
+    unlink(g_store.c_str());
+    rmdir(g_folder.c_str());
+}
 
 std::string slurp(const std::string &path)
 {
@@ -39,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!dir)
         abort();
     setenv("KLV_CONFIG_HOME", dir, 1);
-    g_store = std::string(wt_config_dir()) + "/registry.ini";
+    g_folder = dir;
+    g_store = g_folder + "/registry.ini";
+    atexit(removeFolder);
     return 0;
 }
 
