@@ -178,8 +178,9 @@ TEST_F(JbusCommandsTest, EchoExchangeAtThreeHundredBaud)
             << c.log;
         EXPECT_EQ(line.requests(), c.attempts) << c.log;
         EXPECT_EQ(take_link_log(), c.log);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(std::vector<uint8_t>(reply, reply + 7), answer);
+        }
         EXPECT_LT(GetInQLen(kPort), 0) << "the port is closed at every exit";
     }
 }
