@@ -871,6 +871,7 @@ int check_file(const std::string &text, const std::string &fileName, const Callb
     try {
         read_file(text, callbacks, [](int) { return true; }, [&](PanelSpec &&p) { ids.push_back(p.id); });
     } catch (const Error &e) {
+        ids.clear();
         error = where(fileName, e.line, e.what);
         return UIE_BAD_RESOURCE;
     }
