@@ -12,6 +12,8 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -202,6 +204,13 @@ int read_port(int portNumber, char buffer[], int count, int terminator)
 
 }  // namespace
 
+// Unix98 pseudo-terminal slaves have the major device numbers 136 to 143.
+static bool is_pseudo_terminal(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
+
 int OpenComConfig(int portNumber, const char deviceName[], long baudRate, int parity, int dataBits,
                   int stopBits, int inputQueueSize, int outputQueueSize)
 {
@@ -259,7 +268,13 @@ int OpenComConfig(int portNumber, const char deviceName[], long baudRate, int pa
         cfsetispeed(&tio, speed);
         cfsetospeed(&tio, speed);
     }
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+    int set = tcsetattr(fd, TCSANOW, &tio);
+    if (set != 0 && errno == EINVAL && is_pseudo_terminal(fd)) {
+        // A pseudo-terminal carries bytes, not bits: it refuses parity, which means nothing there.
+        tio.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+        set = tcsetattr(fd, TCSANOW, &tio);
+    }
+    if (set != 0) {
         int err = errno;
         close(fd);
         return fail(kRs232CannotOpenPort, "COM%d, %s: settings refused: %s", portNumber, device.c_str(),

@@ -67,6 +67,7 @@ TEST_F(SerialPort, FramingReachesTheDevice)
         {0, 8, 1, 0},
         {1, 8, 1, PARODD},
         {2, 7, 2, CSTOPB},
+        {2, 8, 1, 0},  // the framing a pseudo-terminal refuses outright: it still opens
         {3, 7, 1, PARODD | CMSPAR},
         {4, 5, 1, CMSPAR},
     };
