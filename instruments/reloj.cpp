@@ -58,7 +58,7 @@ void Vexo_Comando_FechaHora(unsigned char Identidad, const unsigned char date[6]
 int Vexo2_KLV6401_Escribir_Hora(int Puerto, unsigned char Identidad, char *Telefono, int TCP_Puerto, char *IP)
 {
     unsigned char request[kCommandRequestSize];
-    unsigned char reply[kCommandRequestSize];
+    unsigned char reply[kCommandReplySize];
     int fields[6];
     unsigned char date[KLV6401_BYTES_FECHAHORA];
     Obtener_FechaHora_Servidor(fields);
