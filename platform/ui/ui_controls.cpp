@@ -113,6 +113,31 @@ std::string format_number(double value, int dataType, int precision)
 
 // ---- Model to widget ------------------------------------------------------------------------
 
+// A caption in another language may be longer than the button the panel gives it: it goes on two
+// lines where the button is tall enough, else into a smaller type, but is never cut.
+static void fit_caption(QPushButton *button, QFont &font, int width, int height)
+{
+    QString text = button->text();
+    QFontMetrics fm(font);
+    if (fm.horizontalAdvance(text) <= width)
+        return;
+    if (height >= 2 * fm.lineSpacing() + 4) {
+        int best = -1;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == ' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+                best = i;
+        if (best > 0) {
+            QString first = text.left(best), second = text.mid(best + 1);
+            if (fm.horizontalAdvance(first) <= width && fm.horizontalAdvance(second) <= width) {
+                button->setText(first + "\n" + second);
+                return;
+            }
+        }
+    }
+    while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+}
+
 static QPixmap load_picture(const std::string &file, QSize size)
 {
     if (file.empty())
@@ -239,6 +264,8 @@ void render(Control &c)
     if (c.pointSize > 0)
         font.setPointSize(c.pointSize);
     font.setBold(c.bold);
+    if ((c.style == CTRL_COMMAND_BUTTON || c.style == CTRL_TOGGLE_BUTTON) && c.width > 0)
+        fit_caption(static_cast<QPushButton *>(w), font, c.width - 12, c.height);
     w->setFont(font);
     QPalette palette = QApplication::palette();
     if (c.textColor >= 0) {

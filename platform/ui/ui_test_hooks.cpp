@@ -234,7 +234,7 @@ int ui_test_text(int panel, int control, char *text, std::size_t size)
     case CTRL_TEXT_BOX: shown = static_cast<TextBox *>(w)->toPlainText(); break;
     case CTRL_TEXT_MSG: shown = static_cast<QLabel *>(w)->text(); break;
     case CTRL_COMMAND_BUTTON:
-    case CTRL_TOGGLE_BUTTON: shown = static_cast<QPushButton *>(w)->text(); break;
+    case CTRL_TOGGLE_BUTTON: shown = static_cast<QPushButton *>(w)->text().replace('\n', ' '); break;
     case CTRL_CHECK_BOX: shown = static_cast<QCheckBox *>(w)->text(); break;
     case CTRL_RING: shown = static_cast<QComboBox *>(w)->currentText(); break;
     case CTRL_LIST_BOX: {

@@ -209,8 +209,16 @@ TEST_F(UiResource, MainPanelClickThrough)
     QImage image(QString::fromStdString(shot));
     EXPECT_GE(image.width(), 564);
     EXPECT_GE(image.height(), 362);
-    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+    if (const char *dir = std::getenv("KLV_UI_SHOTS")) {
         ui_test_grab_panel(main, (std::string(dir) + "/panel-25.png").c_str());
+        // The longest captions of the language file, to see that they still read.
+        const std::pair<int, const char *> german[] = {
+            {2, "Schnittstelle"}, {3, "Geräte-ID"}, {4, "IP-Adresse des Servers eingeben"}, {19, "Baudrate"},
+            {12, "Maximaler Leistungsbedarf"}, {14, "Oberschwingungen"}, {11, "Datenerfassung"}};
+        for (auto [control, text] : german)
+            SetCtrlAttribute(main, control, ATTR_LABEL_TEXT, text);
+        ui_test_grab_panel(main, (std::string(dir) + "/panel-25-de.png").c_str());
+    }
 
     // Exit: the button's callback ends the loop the program runs.
     QTimer::singleShot(0, [main] { ui_test_commit(main, 22); });
