@@ -31,9 +31,8 @@ namespace {
 
 const char kTitle[] = "TCP/IP";
 
-// The client's wait: rounds of a short rest, each after the pending events.
+// The client waits in rounds of a short rest, each after the pending events.
 constexpr double kWaitRound = 0.01;
-constexpr int kWaitRounds = (int)(RELAY_REPLY_WAIT_SECONDS / kWaitRound);
 constexpr double kSuccessPause = 0.2;
 
 constexpr int kDigitsPerByte = 3;
@@ -255,7 +254,8 @@ int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, uns
     if (written < length + 1)
         return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
 
-    for (int round = 0; round < kWaitRounds && recibida_respuesta_de_servidor == -1; ++round) {
+    const double inicio = Timer();
+    while (recibida_respuesta_de_servidor == -1 && Timer() - inicio < RELAY_REPLY_WAIT_SECONDS) {
         ProcessSystemEvents();
         if (recibida_respuesta_de_servidor == -1)
             Delay(kWaitRound);
@@ -319,11 +319,16 @@ void serve_request(unsigned handle)
         else
             telefono_servidor[0] = '\0';
         char sin_ip[1] = "";
+        // The server runs the request on its own port, even where this program is a relay
+        // client as well.
+        const int cliente = VEXO_CLIENTE;
+        VEXO_CLIENTE = 0;
         CmtGetLock(Vexo_Lock);
         result = Vexo_TransmitirDatos(request.puerto, texto_a_mensaje(recibido + RELAY_REQUEST_HEADER),
                                       request.longitud, respuesta_servidor, request.velocidad, telefono_servidor, 0, 0,
                                       sin_ip, 0);
         CmtReleaseLock(Vexo_Lock);
+        VEXO_CLIENTE = cliente;
     }
     // A reply the client could not read whole is no reply either.
     if (result != 0 || respuesta_servidor[kReplyCountAt] > RELAY_MAX_REPLY_COUNT)

@@ -1,0 +1,382 @@
+// The PC relay: a relay server and a relay client in one program on loopback, the server's
+// exchange going to the simulated instrument on a pseudo-terminal pair; raw peers on sockets of
+// their own for the requests and replies no client or server of ours would send.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "link/jbus.h"
+#include "link/mensajes.h"
+#include "link/modem.h"
+#include "link/relay.h"
+#include "platform/rs232/rs232.h"
+#include "platform/tcp/tcpsupp.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/utility/utility.h"
+#include "services/utilidades.h"
+#include "tests/link/link_test_support.h"
+#include "tests/services/inside_loop.h"
+#include "tests/sim/sim.h"
+
+namespace {
+
+constexpr int kPort = 1;
+constexpr uint8_t kAddress = 5;
+constexpr uint16_t kRegister = 100;
+const std::string kFailure(15, '0');
+
+using Bytes = std::vector<uint8_t>;
+
+// Three digits per byte, as the reply travels.
+std::string digits_of(const Bytes &bytes)
+{
+    std::string text;
+    for (uint8_t b : bytes) {
+        char group[4];
+        snprintf(group, sizeof group, "%03d", b);
+        text += group;
+    }
+    return text;
+}
+
+int free_tcp_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A peer on a socket of its own, on a thread of its own, while this thread serves events: sends
+// the bytes (in two writes when split_at is given) and reads what comes back until the other side
+// falls silent.
+std::string raw_exchange(int port, const std::string &bytes, size_t split_at = std::string::npos)
+{
+    std::atomic<bool> done{false};
+    std::string answer;
+    std::thread peer([&] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons((uint16_t)port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+            const size_t first = split_at == std::string::npos ? bytes.size() : split_at;
+            send(fd, bytes.data(), first, MSG_NOSIGNAL);
+            if (first < bytes.size()) {
+                usleep(100000);
+                send(fd, bytes.data() + first, bytes.size() - first, MSG_NOSIGNAL);
+            }
+            for (;;) {
+                pollfd p = {fd, POLLIN, 0};
+                if (poll(&p, 1, answer.empty() ? 1500 : 200) <= 0)
+                    break;
+                char buffer[512];
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                answer.append(buffer, (size_t)n);
+            }
+        }
+        close(fd);
+        done = true;
+    });
+    while (!done) {
+        ProcessSystemEvents();
+        usleep(1000);
+    }
+    peer.join();
+    return answer;
+}
+
+class RelayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_link_test_environment();
+        // The server's client-connected and -disconnected messages, answered as they show.
+        closer = std::make_unique<InsideLoop>(
+            InsideLoop::Repeating{},
+            [this] {
+                if (message_popup_panel) {
+                    char text[256] = "";
+                    ui_test_text(message_popup_panel, message_popup_button - 1, text, sizeof text);
+                    messages.push_back(text);
+                    ui_test_commit(message_popup_panel, message_popup_button);
+                }
+                return true;
+            },
+            0.02);
+        sim.set_address(kAddress);
+        sim.set_input_registers(kRegister, {0x1234, 0xABCD});
+        sim.set_holding_registers(kRegister, {0});
+        rs232_set_device(kPort, sim.start_pty().c_str());
+        Vexo_GEN_Escribir_char_REG("Relay", "AllowedPorts", "1");
+        Vexo_GEN_Escribir_char_REG("Relay", "AllowedClients", "");
+        Vexo_GEN_Escribir_int_REG("Relay", "AllowDialling", 0);
+        VexoLog_FP = tmpfile();
+        port = free_tcp_port();
+        ASSERT_EQ(Vexo_Servidor_TCPIP_conectar(port), 0);
+        take_link_log();
+    }
+    void TearDown() override
+    {
+        if (client > 0)
+            Vexo_Cliente_TCPIP_desconectar((unsigned)client);
+        Vexo_Servidor_TCPIP_desconectar(port);
+        VEXO_CLIENTE = 0;
+        utility_set_delay_scale(1.0);
+        fclose(VexoLog_FP);
+        VexoLog_FP = nullptr;
+        CloseCom(kPort);
+        rs232_set_device(kPort, nullptr);
+        closer.reset();
+    }
+
+    void connect_client(int to_port)
+    {
+        client = Vexo_Cliente_TCPIP_conectar(to_port, "127.0.0.1");
+        ASSERT_GT(client, 0);
+        VEXO_CLIENTE = 1;
+    }
+    int exchange(const Bytes &frame, const char *phone_text = "")
+    {
+        memcpy(request, frame.data(), frame.size());
+        snprintf(phone, sizeof phone, "%s", phone_text);
+        return Vexo_TransmitirDatos(kPort, request, (int)frame.size(), reply, 19200, phone, 1, 0, nullptr, 0);
+    }
+    std::string trace_log()
+    {
+        fflush(VexoLog_FP);
+        rewind(VexoLog_FP);
+        std::string all;
+        char line[1024];
+        while (fgets(line, sizeof line, VexoLog_FP))
+            all += line;
+        return all;
+    }
+    // A well-formed request for the simulated instrument: a read of its two input registers.
+    static std::string read_request_text(int for_port = kPort, const char *phone = "00000000000000000000")
+    {
+        char text[RELAY_REQUEST_SIZE];
+        snprintf(text, sizeof text, "%03d-19200-%s-006-005004000100000002", for_port, phone);
+        return std::string(text) + '\0';
+    }
+
+    sim::Sim sim;
+    std::unique_ptr<InsideLoop> closer;
+    std::vector<std::string> messages;
+    int port = 0, client = 0;
+    unsigned char request[RELAY_MAX_REQUEST_BYTES + 2] = {};
+    unsigned char reply[JBUS_REPLY_SIZE] = {};
+    char phone[20] = "";
+};
+
+TEST_F(RelayTest, RequestTravelsToTheServersInstrumentAndBack)
+{
+    connect_client(port);
+    ASSERT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 0);
+    const Bytes expected = with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD});
+    EXPECT_EQ(Bytes(reply, reply + expected.size()), expected);
+    ASSERT_EQ(sim.request_count(), 1u);
+    EXPECT_EQ(sim.requests()[0].raw, with_crc({kAddress, 4, 0, kRegister, 0, 2}));
+    EXPECT_EQ(messages, std::vector<std::string>({"[274]"}));
+
+    // A write reply comes back as six bytes of 1.
+    memset(reply, 0xAA, sizeof reply);
+    ASSERT_EQ(exchange({kAddress, 6, 0, kRegister, 0, 9}), 0);
+    EXPECT_EQ(Bytes(reply, reply + 7), Bytes({1, 1, 1, 1, 1, 1, 0xAA}));
+    EXPECT_EQ(sim.get_register(sim::Table::Holding, kRegister), 9);
+
+    // The server's exchange fails: fifteen zeros, and the client's exchange fails.
+    sim.push_fault(sim::Fault::no_reply());
+    sim.push_fault(sim::Fault::no_reply());
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 1);
+    EXPECT_EQ(take_link_log(), "[24] (1519200)\n");
+
+    const std::string log = trace_log();
+    EXPECT_NE(log.find("CLIENTE. CONECTADO AL SERVIDOR. N_CLIENTE = " + std::to_string(client) + "  Hora: "),
+              std::string::npos);
+    // Six request bytes: the 35-character header, 18 digits and the NUL.
+    EXPECT_NE(log.find("CLIENTE: Vexo_TransmitirDatos: 54 001-19200-00000000000000000000-006-005004000100000002  Hora: "),
+              std::string::npos);
+    EXPECT_NE(log.find(" Mensaje: 001-19200-00000000000000000000-006-005004000100000002 Hora: "), std::string::npos);
+    EXPECT_NE(log.find(" Se van a enviar al CLIENTE 27 bytes. Hora: "), std::string::npos) << log;
+    EXPECT_NE(log.find(". Recibidos 27 bytes. Datos: " + digits_of(expected) + " Hora: "), std::string::npos);
+    EXPECT_NE(log.find(" Se han enviado al CLIENTE 15 DATOS: " + kFailure + " Longitud: 15 Hora: "), std::string::npos);
+    EXPECT_NE(log.find("SERVIDOR CONECTADO. Hora: "), std::string::npos);
+}
+
+TEST_F(RelayTest, RefusedRequestsReachNoPort)
+{
+    connect_client(port);
+    // A port the server does not serve; a number to dial while dialling is off (the leading zero
+    // of the number is lost on the way); a client address the server does not serve.
+    Vexo_GEN_Escribir_char_REG("Relay", "AllowedPorts", "2, 3");
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 1);
+    Vexo_GEN_Escribir_char_REG("Relay", "AllowedPorts", "3 1");
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}, "0123"), 1);
+    EXPECT_NE(trace_log().find("-00000000000000000123-"), std::string::npos);
+    Vexo_GEN_Escribir_char_REG("Relay", "AllowedClients", "10.1.2.3");
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 1);
+    EXPECT_EQ(sim.request_count(), 0u);
+    EXPECT_EQ(take_link_log(), "[24] (1519200)\n[24] (15192000123)\n[24] (1519200)\n");
+
+    Vexo_GEN_Escribir_char_REG("Relay", "AllowedClients", "10.1.2.3,127.0.0.1");
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 0);
+    EXPECT_EQ(sim.request_count(), 1u);
+}
+
+TEST_F(RelayTest, ServerListensOnLoopbackOnly)
+{
+    EXPECT_EQ(Vexo_Cliente_TCPIP_conectar(port, "127.0.0.2"), -1);
+    EXPECT_NE(trace_log().find("CLIENTE. NO SE HA PODIDO CONECTAR AL SERVIDOR. ERROR: "), std::string::npos);
+}
+
+TEST_F(RelayTest, MalformedRequestsGetTheFailureReply)
+{
+    const std::string header = "001-19200-00000000000000000000-";
+    const struct {
+        std::string text;
+        const char *why;
+    } cases[] = {
+        {header + "002-005004000100" + '\0', "length against the digit groups"},
+        {header + "000-" + '\0', "no request bytes"},
+        {header + "075-" + std::string(75 * 3, '1') + '\0', "more than a client can send"},
+        {header + "002-005256" + '\0', "a group above 255"},
+        {header + "002-0050040" + '\0', "a group cut short"},
+        {"00a-19200-00000000000000000000-002-005004" + std::string(1, '\0'), "a port that is no number"},
+        {"001-19200-10000000000000000000-002-005004" + std::string(1, '\0'), "a number of twenty digits"},
+        {"001-19200-00000000000000000000+002-005004" + std::string(1, '\0'), "a separator"},
+        {header + "002-005004", "no end"},
+        {std::string(400, '1'), "longer than the receive text"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(raw_exchange(port, c.text).substr(0, 15), kFailure) << c.why;
+    EXPECT_EQ(sim.request_count(), 0u);
+
+    // A request that comes in two pieces is gathered up to its NUL.
+    const std::string whole = read_request_text();
+    EXPECT_EQ(raw_exchange(port, whole, 20), digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD})));
+}
+
+// A server of the test's own that answers each request with the scripted text, in two pieces.
+std::string scripted_first, scripted_second;
+unsigned scripted_handle = 0;
+int scripted_server(unsigned handle, int event, int, void *)
+{
+    if (event == TCP_DATAREADY) {
+        char request[RELAY_RECEIVE_SIZE];
+        ServerTCPRead(handle, request, sizeof request, 500);
+        ServerTCPWrite(handle, scripted_first.data(), (unsigned)scripted_first.size(), 500);
+        scripted_handle = handle;
+    }
+    return 0;
+}
+
+TEST_F(RelayTest, ClientGathersTheAnnouncedReplyAndRefusesWhatItCannotTake)
+{
+    const int other = free_tcp_port();
+    ASSERT_EQ(RegisterTCPServerEx((unsigned)other, scripted_server, nullptr, "127.0.0.1"), 0);
+    connect_client(other);
+    const struct {
+        std::string first, second;
+        int result;
+        Bytes bytes;
+    } cases[] = {
+        {"001003", "002000010001002", 0, {1, 3, 2, 0, 10, 1, 2}},
+        {"001003095", "", 1, {}},          // more than a client can read
+        {"001003002000x10001002", "", 1, {}},
+        {kFailure, "", 1, {}},
+    };
+    for (const auto &c : cases) {
+        scripted_first = c.first;
+        scripted_handle = 0;
+        memset(reply, 0xAA, sizeof reply);
+        InsideLoop second([&] {
+            if (scripted_handle && !c.second.empty())
+                ServerTCPWrite(scripted_handle, c.second.data(), (unsigned)c.second.size(), 500);
+        }, 0.1);
+        EXPECT_EQ(exchange({kAddress, 3, 0, 0, 0, 1}), c.result) << c.first;
+        if (c.result == 0) {
+            EXPECT_EQ(Bytes(reply, reply + c.bytes.size()), c.bytes);
+            EXPECT_EQ(reply[c.bytes.size()], 0xAA);
+        }
+    }
+    take_link_log();
+    UnregisterTCPServer((unsigned)other);
+}
+
+TEST_F(RelayTest, ClientGivesUpAfterFifteenSecondsAtRealSpeed)
+{
+    const int other = free_tcp_port();
+    scripted_first.clear();
+    ASSERT_EQ(RegisterTCPServerEx((unsigned)other, [](unsigned, int, int, void *) { return 0; }, nullptr, "127.0.0.1"),
+              0);
+    connect_client(other);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 1);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 15.0);
+    EXPECT_LT(elapsed, 17.0);
+    EXPECT_EQ(take_link_log(), "[24] (1519200)\n");
+    UnregisterTCPServer((unsigned)other);
+}
+
+TEST_F(RelayTest, ServerGoingAwayEndsTheClientsEventLoop)
+{
+    connect_client(port);
+    ui_test_clear_popups();
+    ui_test_queue_popup_answer(1);
+    InsideLoop stop_server([&] { Vexo_Servidor_TCPIP_desconectar(port); }, 0.1);
+    InsideLoop safety([] { QuitUserInterface(-9); }, 5.0);
+    EXPECT_EQ(RunUserInterface(), 0);
+    ASSERT_GE(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "TCP/IP");
+    EXPECT_STREQ(ui_test_popup_message(0), "[276]");
+}
+
+TEST(RelayTexts, RequestAndReplyTexts)
+{
+    RelayRequest request = {1, 9600, 0, 6, {kAddress, 4, 0, 100, 0, 2}};
+    char text[RELAY_REQUEST_SIZE];
+    ASSERT_EQ(relay_format_request(request, text), 53);
+    EXPECT_STREQ(text, "001-09600-00000000000000000000-006-005004000100000002");
+    RelayRequest back = {};
+    ASSERT_EQ(relay_parse_request(text, &back), 1);
+    EXPECT_EQ(Bytes(back.bytes, back.bytes + back.longitud), Bytes({kAddress, 4, 0, 100, 0, 2}));
+    EXPECT_EQ(back.velocidad, 9600);
+
+    request.telefono = 9999999999999999999ull;
+    request.longitud = RELAY_MAX_REQUEST_BYTES;
+    ASSERT_EQ(relay_format_request(request, text), RELAY_REQUEST_HEADER + 3 * RELAY_MAX_REQUEST_BYTES);
+    ASSERT_EQ(relay_parse_request(text, &back), 1);
+    EXPECT_EQ(back.telefono, 9999999999999999999ull);
+    request.longitud = RELAY_MAX_REQUEST_BYTES + 1;
+    EXPECT_EQ(relay_format_request(request, text), -1);
+
+    const unsigned char reply[] = {1, 3, 2, 0, 10, 255, 7};
+    EXPECT_STREQ(convierte_mensaje_a_texto(reply, 7), "001003002000010255007");
+    const unsigned char *bytes = texto_a_mensaje("0010027");
+    EXPECT_EQ(Bytes(bytes, bytes + 3), Bytes({1, 2, 7}));
+    // Longer texts are taken as far as the buffer holds.
+    texto_a_mensaje(std::string(3 * RELAY_MESSAGE_SIZE + 30, '9').c_str());
+}
+
+} // namespace
