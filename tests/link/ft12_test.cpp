@@ -9,6 +9,7 @@
 #include "link/ft12.h"
 #include "link/modem.h"
 #include "platform/rs232/rs232.h"
+#include "platform/utility/utility.h"
 #include "tests/link/link_test_support.h"
 #include "tests/link/serial_peer.h"
 
@@ -44,6 +45,10 @@ protected:
     }
     void TearDown() override
     {
+        utility_set_delay_scale(1.0);
+        Vexo_Colgar_Modem();
+        Telefono_Anterior[0] = '\0';
+        Puerto_Anterior = Velocidad_Anterior = 0;
         CloseCom(kPort);
         rs232_set_device(kPort, nullptr);
         Traza_Decimal = Traza_Hexadecimal = 0;
@@ -169,6 +174,28 @@ TEST_F(Ft12Test, VariableRequestIsAcknowledgedByteForByte)
     EXPECT_EQ(Vexo_TransmitirDatos_Tipo_3_Variable(kPort, 5, too_long, sizeof too_long, kFast, phone, 1, 0, 8, 1), 1);
     EXPECT_EQ(line.received(), "");
     EXPECT_EQ(FCB_Tipo_3, 1) << "a refused call is no exchange";
+}
+
+TEST_F(Ft12Test, ModemCallIsDialledOnceAndKeptUp)
+{
+    utility_set_delay_scale(0.01);
+    SerialPeer modem;
+    modem.on_line("ATD", "\r\nCONNECT 115200\r\n");
+    modem.on_line("AT", "\r\nOK\r\n");
+    modem.bridge_to(line.path());
+    rs232_set_device(kPort, modem.path().c_str());
+    line.push_reply({1, 2, 3, 4, 5, 6});
+    line.push_reply({6, 5, 4, 3, 2, 1});
+    snprintf(phone, sizeof phone, "555 1");
+    ASSERT_EQ(Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(kPort, 9, kAddress, reply, kFast, phone, 1, 0, 8, 1), 0);
+    EXPECT_STREQ(phone, "555");
+    EXPECT_EQ(Bytes(reply, reply + 6), Bytes({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Modem_Conectado, 1);
+    const size_t lines = modem.lines().size();
+    ASSERT_EQ(Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(kPort, 9, kAddress, reply, kFast, phone, 1, 0, 8, 1), 0);
+    EXPECT_EQ(Bytes(reply, reply + 6), Bytes({6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(modem.lines().size(), lines) << "no second dial while the call is up";
+    EXPECT_GE(GetInQLen(kPort), 0) << "the call keeps its port open";
 }
 
 TEST_F(Ft12Test, ReplyTimeoutsByBaudRate)
