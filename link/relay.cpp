@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "link/jbus.h"
 #include "link/mensajes.h"
@@ -111,6 +111,8 @@ bool are_byte_groups(const char *text, int groups)
 bool list_holds(const char *list, const char *item)
 {
     const size_t length = strlen(item);
+    if (!length)
+        return false;
     const char *s = list;
     while (*s) {
         s += strspn(s, ", \t");
