@@ -5,6 +5,7 @@
 #include "services/idioma.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -168,4 +169,67 @@ int confirm_clear(int title_label, int question_label)
     char question[kQuestionRoom];
     std::snprintf(question, sizeof question, "%s", etiqueta[question_label]);
     return ConfirmPopup(etiqueta[title_label], question);
+}
+
+void show_raw_field(int panel, const RawField &field, const unsigned char *record)
+{
+    const unsigned char *b = record + field.offset;
+    double value = 0;
+    switch (field.form) {
+    case RawForm::Byte: value = b[0]; break;
+    case RawForm::Word: value = conversion_word(b[0], b[1]); break;
+    case RawForm::Int32: value = conversion_int32(b[0], b[1], b[2], b[3]); break;
+    case RawForm::Float: value = conversion_float(b[0], b[1], b[2], b[3]); break;
+    case RawForm::ScaledWord: value = conversion_word(b[0], b[1]) / static_cast<double>(field.scale); break;
+    }
+    SetCtrlVal(panel, field.control, value);
+}
+
+void pack_raw_field(int panel, const RawField &field, unsigned char *record)
+{
+    unsigned char *b = record + field.offset;
+    switch (field.form) {
+    case RawForm::Byte: {
+        unsigned char byte = 0;
+        GetCtrlVal(panel, field.control, &byte);
+        b[0] = byte;
+        return;
+    }
+    case RawForm::Word: {
+        unsigned short word = 0;
+        GetCtrlVal(panel, field.control, &word);
+        conversion_split_word(word, b);
+        return;
+    }
+    case RawForm::Int32: {
+        int value = 0;
+        GetCtrlVal(panel, field.control, &value);
+        conversion_split_int32(value, b);
+        return;
+    }
+    case RawForm::Float: {
+        float value = 0;
+        GetCtrlVal(panel, field.control, &value);
+        conversion_split_float(value, b);
+        return;
+    }
+    case RawForm::ScaledWord: {
+        float value = 0;
+        GetCtrlVal(panel, field.control, &value);
+        // In single precision, as the control holds it: 23.4 times 10 is then 234, not 233.99...
+        float scaled = value * field.scale;
+        conversion_split_word(low_word_of(scaled), b);
+        return;
+    }
+    }
+}
+
+uint16_t low_word_of(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double low = std::fmod(std::trunc(value), 65536.0);
+    if (low < 0)
+        low += 65536.0;
+    return static_cast<uint16_t>(low);
 }

@@ -98,6 +98,17 @@ void show_values(int panel, const ValueSlot (&slots)[N], const T *values)
         show_value(panel, slot, static_cast<double>(values[slot.value]));
 }
 
+// A table filled column by column, each column from row 1: values[k] goes to column
+// k / rows + 1, row k % rows + 1, for `columns` columns.
+template <typename T>
+void show_table_by_columns(int panel, int table, const T *values, int columns, int rows)
+{
+    for (int column = 1; column <= columns; column++)
+        for (int row = 1; row <= rows; row++)
+            show_value(panel, ValueSlot{0, table, column, row},
+                       static_cast<double>(values[(column - 1) * rows + (row - 1)]));
+}
+
 // One tick: read() runs the screen's commands into its buffer and returns 1 on success; show()
 // writes the buffer into the controls. A failed read writes nothing and shows nothing.
 template <typename Read, typename Show>
@@ -132,3 +143,40 @@ void clear_after_confirmation(const ClearSpec &spec, int panel, Clear clear)
         clear();
     apply_timer_step(panel, spec.timer, spec.after);
 }
+
+// A field of a raw record (register bytes as received, high byte first) and the control that
+// shows it. The configuration screens read a record into their controls and pack the controls
+// back into the same bytes for the write, so one table serves both ways.
+enum class RawForm {
+    Byte,        // one unsigned byte
+    Word,        // unsigned 16-bit, two bytes
+    Int32,       // 32-bit integer, four bytes
+    Float,       // IEEE-754 single, four bytes
+    ScaledWord,  // unsigned 16-bit shown divided by `scale`; written as the control's float times
+                 // `scale`, truncated toward zero, its low 16 bits
+};
+struct RawField {
+    int offset;  // first byte in the record
+    RawForm form;
+    int control;
+    float scale = 1;
+};
+void show_raw_field(int panel, const RawField &field, const unsigned char *record);
+void pack_raw_field(int panel, const RawField &field, unsigned char *record);
+template <std::size_t N>
+void show_raw_fields(int panel, const RawField (&fields)[N], const unsigned char *record)
+{
+    for (const RawField &field : fields)
+        show_raw_field(panel, field, record);
+}
+template <std::size_t N>
+void pack_raw_fields(int panel, const RawField (&fields)[N], unsigned char *record)
+{
+    for (const RawField &field : fields)
+        pack_raw_field(panel, field, record);
+}
+
+// What a 16-bit register keeps of a number: the value truncated toward zero, its low 16 bits
+// (so -1 gives 65535 and 70000 gives 4464). Whatever the magnitude, the result is defined; a
+// value that is not a finite number gives 0.
+uint16_t low_word_of(double value);
