@@ -7,12 +7,14 @@
 
 namespace {
 
+constexpr int kRegsReles = 2 * BXN9_REGS_CONFIG_RELE;  // DO1 then DO2
+
 constexpr RegisterBlock kModulosConectados[] = {
     {.function = kFnReadInput, .first = BXN9_REG_MODULOS_CONECTADOS, .count = BXN9_REGS_MODULOS_CONECTADOS,
      .form = Decode::Word}};
 constexpr RegisterBlock kConfigReles[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_CONFIG_DO1, .count = 2 * BXN9_REGS_CONFIG_RELE},
-    {.function = kFnReadInput, .first = BXN9_REG_ESTADO_RELES, .count = 1, .dest = 4 * BXN9_REGS_CONFIG_RELE},
+    {.function = kFnReadInput, .first = BXN9_REG_CONFIG_DO1, .count = kRegsReles},
+    {.function = kFnReadInput, .first = BXN9_REG_ESTADO_RELES, .count = 1, .dest = 2 * kRegsReles},
 };
 constexpr RegisterBlock kConfiguracionBasica[] = {
     {.function = kFnReadInput, .first = BXN9_REG_CONFIG_BASICA, .count = BXN9_REGS_CONFIG_BASICA}};

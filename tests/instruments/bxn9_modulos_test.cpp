@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "instruments/bxn9/bxn9_modulos.h"
+#include "tests/link/link_test_support.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
 
@@ -460,17 +461,11 @@ TEST(Bxn9HistoryReply, TheSubReplyHeaderMustDescribeTheRecord)
     rs232_set_device(ModbusLink::kCom, peer.path().c_str());
     char none[1] = "";
     ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
-    auto crc = [](Bytes f) {
-        const unsigned short c = modbus_crc16(f.data(), static_cast<int>(f.size()));
-        f.push_back(c & 0xFF);
-        f.push_back(c >> 8);
-        return f;
-    };
     // Two registers: byte count 6, sub-reply length 5, reference type 6.
     const Bytes wrong[] = {
-        crc({1, 0x14, 7, 5, 6, 0xA1, 0xA2, 0xA3, 0xA4}),
-        crc({1, 0x14, 6, 4, 6, 0xA1, 0xA2, 0xA3, 0xA4}),
-        crc({1, 0x14, 6, 5, 5, 0xA1, 0xA2, 0xA3, 0xA4}),
+        with_crc({1, 0x14, 7, 5, 6, 0xA1, 0xA2, 0xA3, 0xA4}),
+        with_crc({1, 0x14, 6, 4, 6, 0xA1, 0xA2, 0xA3, 0xA4}),
+        with_crc({1, 0x14, 6, 5, 5, 0xA1, 0xA2, 0xA3, 0xA4}),
     };
     unsigned char out[6];
     for (const Bytes &reply : wrong) {
@@ -479,7 +474,7 @@ TEST(Bxn9HistoryReply, TheSubReplyHeaderMustDescribeTheRecord)
         EXPECT_EQ(Vexo_BXN9_LecturaHistoricosXK1(ModbusLink::kCom, 1, out, 8, 0, 2, none, 0, none), -1);
         EXPECT_EQ(Bytes(out, out + 6), Bytes(6, 0xEE));
     }
-    peer.push_reply(crc({1, 0x14, 6, 5, 6, 0xA1, 0xA2, 0xA3, 0xA4}));
+    peer.push_reply(with_crc({1, 0x14, 6, 5, 6, 0xA1, 0xA2, 0xA3, 0xA4}));
     EXPECT_EQ(Vexo_BXN9_LecturaHistoricosXK1(ModbusLink::kCom, 1, out, 8, 0, 2, none, 0, none), 1);
     EXPECT_EQ(Bytes(out, out + 6), (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xEE, 0xEE}));
     Vexo_Cerrar_Puerto(ModbusLink::kCom);
