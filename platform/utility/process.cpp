@@ -91,3 +91,34 @@ int run_program(const char *path, const char *const argv[], const char *workingF
         return 128 + WTERMSIG(status);
     return RUN_WAIT_FAILED;
 }
+
+int start_program(const char *path, const char *const argv[])
+{
+    if (!path || path[0] != '/' || !argv || !argv[0] || access(path, X_OK) != 0)
+        return RUN_NOT_STARTED;
+    // The program is started from a short-lived middle process, so that it is adopted by init
+    // and reaped there. Between fork and exec only async-signal-safe calls are made.
+    pid_t middle = fork();
+    if (middle < 0)
+        return RUN_NOT_STARTED;
+    if (middle == 0) {
+        setsid();
+        pid_t program = fork();
+        if (program == 0) {
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, STDIN_FILENO);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            execve(path, const_cast<char *const *>(argv), environ);
+            _exit(127);
+        }
+        _exit(program < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0)
+        if (errno != EINTR)
+            return RUN_NOT_STARTED;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : RUN_NOT_STARTED;
+}

@@ -14,3 +14,8 @@ enum {
 // negative RUN_ code.
 int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
                 int quietOutput);
+
+// Starts the program at the absolute path with argv (as above) and does not wait for it: it runs
+// on by itself, with no input and its output discarded, and is never left behind as a zombie.
+// 0 when started, RUN_NOT_STARTED otherwise.
+int start_program(const char *path, const char *const argv[]);
