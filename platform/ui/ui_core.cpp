@@ -9,7 +9,6 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>

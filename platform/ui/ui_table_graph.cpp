@@ -451,20 +451,30 @@ int InsertTableRows(int panel, int control, int beforeRow, int count)
     return 0;
 }
 
+// The rows or columns first .. first + count - 1 (count -1: to the end) of n, as [begin, end)
+// from 0; 0 or a negative code.
+static int span(int first, int count, int n, int &begin, int &end)
+{
+    if (first < 1 || first > n)
+        return UIE_INVALID_INDEX;
+    if (count == 0 || count < -1)
+        return UIE_INVALID_VALUE;
+    begin = first - 1;
+    end = count == -1 || count > n - begin ? n : begin + count;
+    return 0;
+}
+
 int DeleteTableRows(int panel, int control, int firstRow, int count)
 {
     Control *c;
     if (int rc = table_lookup(panel, control, c))
         return rc;
-    int n = static_cast<int>(c->cells.size());
-    if (firstRow < 1 || firstRow > n)
-        return UIE_INVALID_INDEX;
-    if (count == 0 || count < -1)
-        return UIE_INVALID_VALUE;
-    int last = count == -1 || firstRow - 1 + count > n ? n : firstRow - 1 + count;
-    c->cells.erase(c->cells.begin() + (firstRow - 1), c->cells.begin() + last);
+    int first = 0, last = 0;
+    if (int rc = span(firstRow, count, static_cast<int>(c->cells.size()), first, last))
+        return rc;
+    c->cells.erase(c->cells.begin() + first, c->cells.begin() + last);
     if (static_cast<int>(c->rowLabels.size()) >= last)
-        c->rowLabels.erase(c->rowLabels.begin() + (firstRow - 1), c->rowLabels.begin() + last);
+        c->rowLabels.erase(c->rowLabels.begin() + first, c->rowLabels.begin() + last);
     render_table(*c);
     return 0;
 }
@@ -500,15 +510,12 @@ int DeleteTableColumns(int panel, int control, int firstColumn, int count)
     Control *c;
     if (int rc = table_lookup(panel, control, c))
         return rc;
-    int n = static_cast<int>(c->columns.size());
-    if (firstColumn < 1 || firstColumn > n)
-        return UIE_INVALID_INDEX;
-    if (count == 0 || count < -1)
-        return UIE_INVALID_VALUE;
-    int last = count == -1 || firstColumn - 1 + count > n ? n : firstColumn - 1 + count;
-    c->columns.erase(c->columns.begin() + (firstColumn - 1), c->columns.begin() + last);
+    int first = 0, last = 0;
+    if (int rc = span(firstColumn, count, static_cast<int>(c->columns.size()), first, last))
+        return rc;
+    c->columns.erase(c->columns.begin() + first, c->columns.begin() + last);
     for (auto &row : c->cells)
-        row.erase(row.begin() + (firstColumn - 1), row.begin() + last);
+        row.erase(row.begin() + first, row.begin() + last);
     render_table(*c);
     return 0;
 }
@@ -533,6 +540,12 @@ void render_graph(Control &c)
         return;
     x->setTitleText(QString::fromUtf8(c.xName.c_str()));
     y->setTitleText(QString::fromUtf8(c.yName.c_str()));
+    // A graph's background colour fills its plot area only, so that light traces show on a dark
+    // area while the axis labels stay on the chart's own light background.
+    if (c.backColor >= 0) {
+        c.chart->setPlotAreaBackgroundBrush(QBrush(rgb(c.backColor)));
+        c.chart->setPlotAreaBackgroundVisible(true);
+    }
     double xMax = 1, yMin = 0, yMax = 0;
     bool any = false;
     for (const Plot &plot : c.plots) {

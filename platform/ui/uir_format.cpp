@@ -778,7 +778,6 @@ void read_file(const std::string &text, const Callbacks &callbacks, Want want, T
     PanelSpec panel;
     std::set<int> controlIds, menuIds;
     int lastMenu = 0;
-    const Callbacks none;
     while (parser.statement(st)) {
         if (st.keyword == "panel") {
             if (inPanel)
@@ -790,7 +789,7 @@ void read_file(const std::string &text, const Callbacks &callbacks, Want want, T
             panel = PanelSpec{};
             if (!wanted)
                 drop_callback(st);
-            read_panel_line(st, wanted ? callbacks : none, panel);
+            read_panel_line(st, callbacks, panel);
             inPanel = true;
             controlIds.clear();
             menuIds.clear();
@@ -799,11 +798,10 @@ void read_file(const std::string &text, const Callbacks &callbacks, Want want, T
         }
         if (!inPanel)
             throw Error{st.line, "'" + st.keyword + "' outside a panel"};
-        const Callbacks &cb = wanted ? callbacks : none;
         if (st.keyword == "control") {
             if (!wanted)
                 drop_callback(st);
-            ControlSpec c = read_control(st, cb);
+            ControlSpec c = read_control(st, callbacks);
             if (!controlIds.insert(c.id).second)
                 throw Error{st.line, "control " + std::to_string(c.id) + " described twice in this panel"};
             panel.controls.push_back(std::move(c));
@@ -813,7 +811,7 @@ void read_file(const std::string &text, const Callbacks &callbacks, Want want, T
                 throw Error{st.line, "item before any menu"};
             if (!wanted)
                 drop_callback(st);
-            MenuSpec m = read_menu(st, cb, isMenu, isMenu ? 0 : lastMenu);
+            MenuSpec m = read_menu(st, callbacks, isMenu, isMenu ? 0 : lastMenu);
             if (!menuIds.insert(m.id).second)
                 throw Error{st.line, "menu number " + std::to_string(m.id) + " used twice in this panel"};
             if (isMenu)

@@ -467,3 +467,25 @@ TEST_F(UiControls, SwitchesAndCheckBoxes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiControls, TextMessagesSizeThemselvesToTheirText)
+{
+    int text = NewCtrl(panel, CTRL_TEXT_MSG, "", 18, 20);
+    SetCtrlVal(panel, text, "OK");
+    int narrow = 0, wide = 0, height = 0;
+    GetCtrlAttribute(panel, text, ATTR_WIDTH, &narrow);
+    SetCtrlVal(panel, text, "Connection to server failed ! Please check the cable");
+    GetCtrlAttribute(panel, text, ATTR_WIDTH, &wide);
+    GetCtrlAttribute(panel, text, ATTR_HEIGHT, &height);
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(wide, 3 * narrow);
+    EXPECT_GT(height, 0);
+    SetCtrlVal(panel, text, "two\nlines");
+    int twoLines = 0;
+    GetCtrlAttribute(panel, text, ATTR_HEIGHT, &twoLines);
+    EXPECT_GT(twoLines, height);
+}
+
+}  // namespace
