@@ -1,6 +1,11 @@
 #include "screens/callbacks.h"
 
 #include "platform/ui/userint.h"
+#include "screens/alarmas.h"
+#include "screens/configuracion.h"
+#include "screens/calidad.h"
+#include "screens/energias.h"
+#include "screens/exportar.h"
 #include "screens/instantaneas.h"
 #include "screens/principal.h"
 
@@ -29,13 +34,63 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Toma_Datos", KLV6400_Toma_Datos},
     {"KLV6400_Toma_Datos_Timer", KLV6400_Toma_Datos_Timer},
     {"KLV6400_Terminar_Toma_Datos", KLV6400_Terminar_Toma_Datos},
+    // Power quality and waveforms.
+    {"KLV6400_Calidad", KLV6400_Calidad},
+    {"KLV6400_Calidad_Visualizar_Timer", KLV6400_Calidad_Visualizar_Timer},
+    {"KLV6400_Terminar_Visualizar_Calidad", KLV6400_Terminar_Visualizar_Calidad},
+    {"Abrir_Forma_Onda", Abrir_Forma_Onda},
+    {"Graficar_Forma_Onda", Graficar_Forma_Onda},
+    {"KLV6400_Terminar_Onda", KLV6400_Terminar_Onda},
+    // Energies, tariffs and the tariff configuration.
+    {"KLV6400_Energias", KLV6400_Energias},
+    {"KLV6400_Actualizar_Energia_Timer", KLV6400_Actualizar_Energia_Timer},
+    {"KLV6400_Borrar_Contadores_Energia", KLV6400_Borrar_Contadores_Energia},
+    {"KLV6400_Borrar_Contadores_Horas", KLV6400_Borrar_Contadores_Horas},
+    {"KLV6400_Terminar_Energias", KLV6400_Terminar_Energias},
+    {"KLV6400_Visualizar_Tarifas", KLV6400_Visualizar_Tarifas},
+    {"KLV6400_Tarifas_Visualizar_Timer", KLV6400_Tarifas_Visualizar_Timer},
+    {"KLV6400_Terminar_Tarifas", KLV6400_Terminar_Tarifas},
+    {"KLV6400_Visualizar_Configuracion_Tarifas", KLV6400_Visualizar_Configuracion_Tarifas},
+    {"KLV6400_Validar_Configuracion_Tarifas", KLV6400_Validar_Configuracion_Tarifas},
+    {"KLV6400_Terminar_Configuracion_Tarifas", KLV6400_Terminar_Configuracion_Tarifas},
+    // Configuration, relay output and the instrument's clock.
+    {"KLV6400_Configuracion", KLV6400_Configuracion},
+    {"KLV6400_Terminar_Configuracion", KLV6400_Terminar_Configuracion},
+    {"KLV6400_Validar_Configuracion", KLV6400_Validar_Configuracion},
+    {"KLV6400_Configurar_InOut", KLV6400_Configurar_InOut},
+    {"KLV6400_Terminar_Config_Reles", KLV6400_Terminar_Config_Reles},
+    {"KLV6400_Validar_Config_Reles", KLV6400_Validar_Config_Reles},
+    {"KLV6400_Config_Cambia_Estado_DO1", KLV6400_Config_Cambia_Estado_DO1},
+    {"KLV6400_Reset_Cont_Pulsos", KLV6400_Reset_Cont_Pulsos},
+    {"KLV6401_Configurar_FechaHora", KLV6401_Configurar_FechaHora},
+    {"KLV6400_Config_Out_Modo", KLV6400_Config_Out_Modo},
+    {"KLV6400_ConfigRelesCambiaModo_DO1", KLV6400_ConfigRelesCambiaModo_DO1},
+    {"KLV6400_CambiaModoDI1", KLV6400_CambiaModoDI1},
+    {"KLV6400_CambiaModoDI2", KLV6400_CambiaModoDI2},
+    // Event record and alarms.
+    {"KLV6400_Event_Record", KLV6400_Event_Record},
+    {"KLV6400_Event_Record_Timer", KLV6400_Event_Record_Timer},
+    {"KLV6400_Event_Record_Borrar", KLV6400_Event_Record_Borrar},
+    {"KLV6400_Event_Record_Terminar", KLV6400_Event_Record_Terminar},
+    {"KLV6400_ConfigAlarmas", KLV6400_ConfigAlarmas},
+    {"KLV6400_Alarmas_Timer", KLV6400_Alarmas_Timer},
+    {"KLV6400_Validar_Config_Alarmas", KLV6400_Validar_Config_Alarmas},
+    {"KLV6400_Terminar_Config_Alarmas", KLV6400_Terminar_Config_Alarmas},
+    // Table exports.
+    {"KLV6400_Eventos_Exportar_OVV", KLV6400_Eventos_Exportar_OVV},
+    {"KLV6400_Eventos_Exportar_UNDV", KLV6400_Eventos_Exportar_UNDV},
+    {"KLV6400_Eventos_Exportar_OVC", KLV6400_Eventos_Exportar_OVC},
+    {"KLV6400_Eventos_Exportar_UNDC", KLV6400_Eventos_Exportar_UNDC},
+    {"KLV6400_Eventos_Exportar_OVW", KLV6400_Eventos_Exportar_OVW},
+    {"KLV6400_Eventos_Exportar_UNDW", KLV6400_Eventos_Exportar_UNDW},
+    {"KLV6400_Eventos_Exportar_MAXMIN", KLV6400_Eventos_Exportar_MAXMIN},
+    {"KLV6400_Eventos_Exportar_MAXDEMA", KLV6400_Eventos_Exportar_MAXDEMA},
+    {"KLV6400_Eventos_Exportar_ARMO", KLV6400_Eventos_Exportar_ARMO},
+    {"KLV6400_Energias_Exportar", KLV6400_Energias_Exportar},
     // Screens still to come.
-    {"KLV6400_Energias", screen_not_built_yet},
-    {"KLV6400_Calidad", screen_not_built_yet},
     {"KLV6400_Harmonicos", screen_not_built_yet},
     {"KLV6400_MaxMin", screen_not_built_yet},
     {"KLV6400_MaxDemanda", screen_not_built_yet},
-    {"KLV6400_Configuracion", screen_not_built_yet},
     {"KLV6400_Modulos", screen_not_built_yet},
 };
 
