@@ -209,6 +209,12 @@ TEST_F(RelayTest, RequestTravelsToTheServersInstrumentAndBack)
     sim.push_fault(sim::Fault::no_reply());
     EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 1);
     EXPECT_EQ(take_link_log(), "[24] (1519200)\n");
+    // So does a reply with more data than a client can read (a byte count of 95).
+    sim.push_fault(sim::Fault::over_long(91));
+    EXPECT_EQ(exchange({kAddress, 4, 0, kRegister, 0, 2}), 1);
+    EXPECT_EQ(sim.request_count(), 5u);
+    EXPECT_EQ(sim.requests().back().reply.size(), 100u) << "the instrument answered whole";
+    take_link_log();
 
     const std::string log = trace_log();
     EXPECT_NE(log.find("CLIENTE. CONECTADO AL SERVIDOR. N_CLIENTE = " + std::to_string(client) + "  Hora: "),
