@@ -1,0 +1,240 @@
+#include "screens/configuracion.h"
+
+#include "instruments/klv6400/klv6400_configuracion.h"
+#include "instruments/klv6400/klv6400_medidas.h"
+#include "instruments/klv6401/klv6401_comandos.h"
+#include "instruments/reloj.h"
+#include "link/modbus_transporte.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "screens/etiquetas.h"
+#include "screens/pantalla.h"
+#include "screens/principal.h"
+#include "services/idioma.h"
+
+#include <cstring>
+
+int Panel_Configuracion = 0;
+int Panel_InOut = 0;
+
+namespace {
+
+// Room of the openers' and validates' record buffers, as the command sets' own.
+constexpr int kRoom = 304;
+
+// Register 2053 travels in the basic-configuration write (bytes 8-9), yet the configuration
+// panel has no control for it: on the KLV6401 it is the relay output's register, shown and
+// written by the I/O screen. The write therefore sends back the value the program last knew the
+// instrument to hold, so that validating the configuration never changes it.
+unsigned char registro_2053[2];
+
+constexpr RawField kBasica[] = {
+    {0, RawForm::Byte, CONFIG_2049_ALTO},  {1, RawForm::Byte, CONFIG_2049_BAJO},
+    {2, RawForm::Word, CONFIG_2050},       {4, RawForm::Word, CONFIG_2051},
+    {6, RawForm::Word, CONFIG_2052},       {10, RawForm::Byte, CONFIG_2054_ALTO},
+    {11, RawForm::Byte, CONFIG_2054_BAJO}, {14, RawForm::Word, CONFIG_2056},
+    {16, RawForm::Word, CONFIG_2057},      {18, RawForm::Int32, CONFIG_2058},
+    {22, RawForm::Int32, CONFIG_2060},
+};
+constexpr int kBasica2053 = 8;
+
+// Offsets in the record as read from 2062; the write starts at byte 2 (register 2063), so the
+// byte before the control's (the high byte of 2063) is always sent as 0.
+constexpr RawField kMaxDemanda[] = {
+    {3, RawForm::Byte, CONFIG_2063_BAJO},
+    {4, RawForm::Word, CONFIG_2064},
+    {6, RawForm::Word, CONFIG_2065},
+};
+constexpr int kMaxDemandaEscrita = 2;
+
+constexpr RawField kQualify[] = {
+    {0, RawForm::ScaledWord, CONFIG_2066, 10},
+    {2, RawForm::ScaledWord, CONFIG_2067, 10},
+    {4, RawForm::ScaledWord, CONFIG_2068, 100},
+    {6, RawForm::ScaledWord, CONFIG_2069, 100},
+};
+
+constexpr RawField kDO1[] = {
+    {0, RawForm::Word, INOUT_MODO},
+    {2, RawForm::ScaledWord, INOUT_2103, 100},
+    {4, RawForm::Word, INOUT_2104},
+    {6, RawForm::ScaledWord, INOUT_2105, 100},
+    {8, RawForm::Float, INOUT_2106},
+    {12, RawForm::Float, INOUT_2108},
+    {16, RawForm::Word, INOUT_2053},
+};
+// Shown beside control 6 and never read back.
+constexpr RawField kDO1Copias[] = {
+    {4, RawForm::Word, INOUT_2104_COPIA_1},
+    {4, RawForm::Word, INOUT_2104_COPIA_2},
+};
+constexpr int kDO1_2053 = 16;
+
+// Only the first read decides whether the screen opens. A later block whose read fails is not
+// shown: its controls keep the panel's own values rather than bytes of another block.
+int leer_configuracion(int panel)
+{
+    unsigned char datos[kRoom] = {};
+    if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+        return -1;
+    show_raw_fields(panel, kBasica, datos);
+    std::memcpy(registro_2053, datos + kBasica2053, sizeof registro_2053);
+    if (Vexo_KLV6400_LeerConfig_MaxDemanda(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        show_raw_fields(panel, kMaxDemanda, datos);
+    if (Vexo_KLV6400_LeerConfig_Qualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        show_raw_fields(panel, kQualify, datos);
+    return 1;
+}
+
+int leer_inout(int panel)
+{
+    unsigned char datos[kRoom] = {};
+    if (Vexo2_KLV6401_LeerConfig_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+        return -1;
+    show_raw_fields(panel, kDO1, datos);
+    show_raw_fields(panel, kDO1Copias, datos);
+    std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
+    unsigned char estado = 0;
+    if (Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, &estado, Telefono, TCP_Puerto, IP) == 1)
+        SetCtrlVal(panel, INOUT_ESTADO, estado);
+    return 1;
+}
+
+constexpr ScreenSpec kConfiguracion = {
+    .resource = PANEL_CONFIGURACION,
+    .panel = &Panel_Configuracion,
+    .filler = nullptr,
+    .timer = 0,
+    .on_open = TimerStep::Leave,
+    .interval = 0,
+    .on_close = TimerStep::Leave,
+    .parent = nullptr,
+    .parent_on_open = TimerStep::Leave,
+    .parent_on_close = TimerStep::Leave,
+    .read_before_display = leer_configuracion,
+};
+
+// The parent has no timer to stop or restart.
+constexpr ScreenSpec kInOut = {
+    .resource = PANEL_INOUT,
+    .panel = &Panel_InOut,
+    .filler = nullptr,
+    .timer = 0,
+    .on_open = TimerStep::Leave,
+    .interval = 0,
+    .on_close = TimerStep::Leave,
+    .parent = &kConfiguracion,
+    .parent_on_open = TimerStep::Leave,
+    .parent_on_close = TimerStep::Leave,
+    .read_before_display = leer_inout,
+};
+
+constexpr ClearSpec kBorrarPulsos = {
+    .timer = 0,
+    .title_label = LABEL_ENERGY,
+    .question_label = LABEL_RESET_COUNTERS_QUESTION,
+};
+
+}  // namespace
+
+int KLV6400_Configuracion(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        open_screen(kConfiguracion, panel);
+    return 0;
+}
+
+int KLV6400_Terminar_Configuracion(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        close_screen(kConfiguracion, panel);
+    return 0;
+}
+
+// Block by block: a failed basic or maximum-demand write ends the validate there. Nothing is
+// shown either way and nothing is read back.
+int KLV6400_Validar_Configuracion(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    unsigned char datos[kRoom] = {};
+    pack_raw_fields(panel, kBasica, datos);
+    std::memcpy(datos + kBasica2053, registro_2053, sizeof registro_2053);
+    if (Vexo_KLV6400_EscribirConfigBasica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+        return 0;
+    Delay(kPausaEscrituraConfig);
+
+    std::memset(datos, 0, sizeof datos);
+    pack_raw_fields(panel, kMaxDemanda, datos);
+    if (Vexo_KLV6400_EscribirMaxDemanda(Puerto, Identidad, datos + kMaxDemandaEscrita, Telefono, TCP_Puerto,
+                                        IP) != 1)
+        return 0;
+    Delay(kPausaEscrituraConfig);
+
+    std::memset(datos, 0, sizeof datos);
+    pack_raw_fields(panel, kQualify, datos);
+    Vexo_KLV6400_EscribirQualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP);
+    return 0;
+}
+
+int KLV6400_Configurar_InOut(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        open_screen(kInOut, panel);
+    return 0;
+}
+
+int KLV6400_Terminar_Config_Reles(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        close_screen(kInOut, panel);
+    return 0;
+}
+
+int KLV6400_Validar_Config_Reles(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    unsigned char datos[kRoom] = {};
+    pack_raw_fields(panel, kDO1, datos);
+    if (Vexo2_KLV6401_Escribir_Config_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
+    return 0;
+}
+
+int KLV6400_Config_Cambia_Estado_DO1(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    unsigned short modo = 0;
+    GetCtrlVal(panel, INOUT_MODO, &modo);
+    if (modo != kModoDO1Manual)
+        return 0;
+    int estado = 0;
+    GetCtrlVal(panel, INOUT_ESTADO, &estado);
+    Vexo2_KLV6401_Cambia_Estado_DO1(Puerto, Identidad, static_cast<unsigned char>(estado & 0xFF), Telefono,
+                                    TCP_Puerto, IP);
+    return 0;
+}
+
+int KLV6400_Reset_Cont_Pulsos(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        clear_after_confirmation(kBorrarPulsos, panel, [] {
+            Vexo_KLV6400_BorrarContadoresPulsos(Puerto, Identidad, Telefono, TCP_Puerto, IP);
+        });
+    return 0;
+}
+
+// The command tells the user itself when the instrument took the new time.
+int KLV6401_Configurar_FechaHora(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        Vexo2_KLV6401_Escribir_Hora(Puerto, Identidad, Telefono, TCP_Puerto, IP);
+    return 0;
+}
+
+int KLV6400_Config_Out_Modo(int, int, int, void *, int, int) { return 0; }
+int KLV6400_ConfigRelesCambiaModo_DO1(int, int, int, void *, int, int) { return 0; }
+int KLV6400_CambiaModoDI1(int, int, int, void *, int, int) { return 0; }
+int KLV6400_CambiaModoDI2(int, int, int, void *, int, int) { return 0; }
