@@ -1,0 +1,46 @@
+#pragma once
+// The maxima/minima screen (panel 21) and the maximum-demand screen (panel 4), both opened from
+// the main panel: each polls its table on a timer and clears the instrument's values after a
+// question.
+
+// The two screens' panels; each stale once its screen has closed, until it opens again.
+extern int Panel_MaxMin;
+extern int Panel_Max_Demanda;
+
+int KLV6400_MaxMin(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int KLV6400_Terminar_Max_Min(int panel, int control, int event, void *callbackData, int eventData1,
+                             int eventData2);
+int KLV6400_MaxMin_Visualizar_Timer(int panel, int control, int event, void *callbackData, int eventData1,
+                                    int eventData2);
+int KLV6400_Reset_Max_Min(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+
+int KLV6400_MaxDemanda(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int KLV6400_Terminar_Max_Demanda(int panel, int control, int event, void *callbackData, int eventData1,
+                                 int eventData2);
+int KLV6400_Actualizar_Max_Demanda_Timer(int panel, int control, int event, void *callbackData, int eventData1,
+                                         int eventData2);
+int KLV6400_Validar_Max_Demanda(int panel, int control, int event, void *callbackData, int eventData1,
+                                int eventData2);
+int KLV6400_Reset_Max_Demanda(int panel, int control, int event, void *callbackData, int eventData1,
+                              int eventData2);
+
+// Controls of the two panels.
+enum {
+    MAXMIN_TIMER = 5,
+    MAXMIN_TABLA = 6,
+    MAXMIN_CERRAR = 7,
+    MAXMIN_RESET = 8,
+    MAXMIN_EXPORTAR = 9,
+
+    MAX_DEMANDA_TABLA = 6,
+    MAX_DEMANDA_TIMER = 7,
+    MAX_DEMANDA_CERRAR = 8,
+    MAX_DEMANDA_VALIDAR = 9,
+    MAX_DEMANDA_RESET = 10,
+    MAX_DEMANDA_EXPORTAR = 11,
+};
+// Table shapes: each column holds consecutive values of the read, from row 1.
+constexpr int kMaxMinColumnas = 8;
+constexpr int kMaxMinFilas = 15;
+constexpr int kMaxDemandaColumnas = 6;
+constexpr int kMaxDemandaFilas = 6;
