@@ -201,8 +201,9 @@ int exchange(int puerto, const unsigned char *frame, int length, unsigned char *
         link_show_picture(ICONO_ENVIO);
         SetComTime(puerto, timeout);
         jbus_trace_request(frame, length);
-        const int failure =
-            ComWrt(puerto, (const char *)frame, length) < length ? JBUS_WRITE_FAILURE : read_reply(puerto, respuesta, direccion);
+        const int failure = ComWrt(puerto, (const char *)frame, length) < length
+                                ? JBUS_WRITE_FAILURE
+                                : read_reply(puerto, respuesta, direccion);
         if (failure == kReplyGood) {
             link_show_picture(ICONO_RESPUESTA);
             flush_port(puerto);

@@ -177,7 +177,8 @@ void client_reply_read(unsigned handle)
     if (n < 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
         MessagePopup(kTitle, etiqueta[LABEL_NO_ANSWER]);
-        trace("CLIENTE %d. Recibir de Servidor. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(n), Dame_la_Hora());
+        trace("CLIENTE %d. Recibir de Servidor. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(n),
+              Dame_la_Hora());
         recibida_respuesta_de_servidor = 0;
         return;
     }

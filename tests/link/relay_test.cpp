@@ -220,9 +220,9 @@ TEST_F(RelayTest, RequestTravelsToTheServersInstrumentAndBack)
     EXPECT_NE(log.find("CLIENTE. CONECTADO AL SERVIDOR. N_CLIENTE = " + std::to_string(client) + "  Hora: "),
               std::string::npos);
     // Six request bytes: the 35-character header, 18 digits and the NUL.
-    EXPECT_NE(log.find("CLIENTE: Vexo_TransmitirDatos: 54 001-19200-00000000000000000000-006-005004000100000002  Hora: "),
-              std::string::npos);
-    EXPECT_NE(log.find(" Mensaje: 001-19200-00000000000000000000-006-005004000100000002 Hora: "), std::string::npos);
+    const std::string text = "001-19200-00000000000000000000-006-005004000100000002";
+    EXPECT_NE(log.find("CLIENTE: Vexo_TransmitirDatos: 54 " + text + "  Hora: "), std::string::npos);
+    EXPECT_NE(log.find(" Mensaje: " + text + " Hora: "), std::string::npos);
     EXPECT_NE(log.find(" Se van a enviar al CLIENTE 27 bytes. Hora: "), std::string::npos) << log;
     EXPECT_NE(log.find(". Recibidos 27 bytes. Datos: " + digits_of(expected) + " Hora: "), std::string::npos);
     EXPECT_NE(log.find(" Se han enviado al CLIENTE 15 DATOS: " + kFailure + " Longitud: 15 Hora: "), std::string::npos);
