@@ -7,6 +7,7 @@
 #include "screens/energias.h"
 #include "screens/exportar.h"
 #include "screens/instantaneas.h"
+#include "screens/maximos.h"
 #include "screens/principal.h"
 
 #include <iterator>
@@ -87,10 +88,18 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Eventos_Exportar_MAXDEMA", KLV6400_Eventos_Exportar_MAXDEMA},
     {"KLV6400_Eventos_Exportar_ARMO", KLV6400_Eventos_Exportar_ARMO},
     {"KLV6400_Energias_Exportar", KLV6400_Energias_Exportar},
+    // Maxima and minima, maximum demand.
+    {"KLV6400_MaxMin", KLV6400_MaxMin},
+    {"KLV6400_Terminar_Max_Min", KLV6400_Terminar_Max_Min},
+    {"KLV6400_MaxMin_Visualizar_Timer", KLV6400_MaxMin_Visualizar_Timer},
+    {"KLV6400_Reset_Max_Min", KLV6400_Reset_Max_Min},
+    {"KLV6400_MaxDemanda", KLV6400_MaxDemanda},
+    {"KLV6400_Terminar_Max_Demanda", KLV6400_Terminar_Max_Demanda},
+    {"KLV6400_Actualizar_Max_Demanda_Timer", KLV6400_Actualizar_Max_Demanda_Timer},
+    {"KLV6400_Validar_Max_Demanda", KLV6400_Validar_Max_Demanda},
+    {"KLV6400_Reset_Max_Demanda", KLV6400_Reset_Max_Demanda},
     // Screens still to come.
     {"KLV6400_Harmonicos", screen_not_built_yet},
-    {"KLV6400_MaxMin", screen_not_built_yet},
-    {"KLV6400_MaxDemanda", screen_not_built_yet},
     {"KLV6400_Modulos", screen_not_built_yet},
 };
 
