@@ -86,7 +86,7 @@ void Switch::paintEvent(QPaintEvent *)
     int trackHeight = qMin(height() - 4, 20);
     int trackWidth = qMax(2 * trackHeight, width() - offWidth - onWidth - 12);
     trackWidth = qMin(trackWidth, 2 * trackHeight + 8);
-    int x = (width() - (offWidth + onWidth + trackWidth + 12)) / 2;
+    int x = 0;  // flush left, under its label
     int cy = height() / 2;
     QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
     QColor dim = text;

@@ -4,6 +4,7 @@
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "platform/ui/uir_format.h"
+#include "screens/callbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -44,27 +45,27 @@ int menu_cb(int, int item, void *, int)
     return 0;
 }
 
-// The names that the two resource files bind; the program's own table lives with the screens.
-const UiCallbackEntry kTable[] = {
-    {"panelCB", panel_cb},
-    {"Terminar_Programa", quit_cb},
-    {"KLV6400_Seleccionar_Puerto", control_cb},
-    {"KLV6400_Cambia_Idioma_ESP", menu_cb},
-    {"KLV6400_Cambia_Idioma_ENG", menu_cb},
-    {"KLV6400_Cambia_Idioma_ALE", menu_cb},
-    {"KLV6400_Cambia_Idioma_POR", menu_cb},
-    {"KLV6400_Cambia_Idioma_ITA", menu_cb},
-    {"KLV6400_Pantalla_HELP", menu_cb},
-    {"KLV6400_Terminar_Help", panel_cb},
-    {"KLV6400_Toma_Datos", control_cb},
-    {"KLV6400_Energias", control_cb},
-    {"KLV6400_Calidad", control_cb},
-    {"KLV6400_Harmonicos", control_cb},
-    {"KLV6400_MaxMin", control_cb},
-    {"KLV6400_MaxDemanda", control_cb},
-    {"KLV6400_Configuracion", control_cb},
-    {"KLV6400_Modulos", control_cb},
-};
+// The resource files bind the program's callback names. The test keeps those names (they are
+// the screens' to add to) but puts recorders of the same kind behind them, so that a click
+// reaches no instrument.
+std::vector<UiCallbackEntry> recording_table()
+{
+    int count = 0;
+    const UiCallbackEntry *real = callback_table(&count);
+    std::vector<UiCallbackEntry> table;
+    for (int i = 0; i < count; ++i) {
+        const UiCallbackEntry &e = real[i];
+        if (e.kind == UI_CB_PANEL)
+            table.emplace_back(e.name, panel_cb);
+        else if (e.kind == UI_CB_MENU)
+            table.emplace_back(e.name, menu_cb);
+        else if (std::string(e.name) == "Terminar_Programa")
+            table.emplace_back(e.name, quit_cb);
+        else
+            table.emplace_back(e.name, control_cb);
+    }
+    return table;
+}
 
 class UiResource : public testing::Test {
 protected:
@@ -73,7 +74,8 @@ protected:
         static char arg0[] = "ui_resource_test";
         static char *argv[] = {arg0, nullptr};
         ASSERT_EQ(InitCVIRTEEx(1, argv, nullptr), 1);
-        ui_set_callback_table(kTable, static_cast<int>(std::size(kTable)));
+        static const std::vector<UiCallbackEntry> table = recording_table();
+        ui_set_callback_table(table.data(), static_cast<int>(table.size()));
         g_calls.clear();
         ui_test_clear_popups();
     }
