@@ -5,6 +5,7 @@
 #include "screens/configuracion.h"
 #include "screens/calidad.h"
 #include "screens/energias.h"
+#include "screens/eventos.h"
 #include "screens/exportar.h"
 #include "screens/instantaneas.h"
 #include "screens/maximos.h"
@@ -77,6 +78,29 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Alarmas_Timer", KLV6400_Alarmas_Timer},
     {"KLV6400_Validar_Config_Alarmas", KLV6400_Validar_Config_Alarmas},
     {"KLV6400_Terminar_Config_Alarmas", KLV6400_Terminar_Config_Alarmas},
+    // Events and the event-class histories.
+    {"KLV6400_Eventos", KLV6400_Eventos},
+    {"KLV6400_Terminar_Eventos", KLV6400_Terminar_Eventos},
+    {"KLV6400_Eventos_OVV", KLV6400_Eventos_OVV},
+    {"KLV6400_Eventos_UNDV", KLV6400_Eventos_UNDV},
+    {"KLV6400_Eventos_OVC", KLV6400_Eventos_OVC},
+    {"KLV6400_Eventos_UNDC", KLV6400_Eventos_UNDC},
+    {"KLV6400_Eventos_OVW", KLV6400_Eventos_OVW},
+    {"KLV6400_Eventos_UNDW", KLV6400_Eventos_UNDW},
+    {"KLV6400_Eventos_Descargar_OVV", KLV6400_Eventos_Descargar_OVV},
+    {"KLV6400_Eventos_Descargar_UNDV", KLV6400_Eventos_Descargar_UNDV},
+    {"KLV6400_Eventos_Descargar_OVC", KLV6400_Eventos_Descargar_OVC},
+    {"KLV6400_Eventos_Descargar_UNDC", KLV6400_Eventos_Descargar_UNDC},
+    {"KLV6400_Eventos_Descargar_OVW", KLV6400_Eventos_Descargar_OVW},
+    {"KLV6400_Eventos_Descargar_UNDW", KLV6400_Eventos_Descargar_UNDW},
+    {"KLV6400_Eventos_Terminar_HISTORICO", KLV6400_Eventos_Terminar_HISTORICO},
+    {"KLV6400_Borrar_Eventos", KLV6400_Borrar_Eventos},
+    {"KLV6400_Borrar_Historicos", KLV6400_Borrar_Historicos},
+    {"KLV6400_Eventos_SOE", KLV6400_Eventos_SOE},
+    {"KLV6400_Eventos_SOE_Terminar", KLV6400_Eventos_SOE_Terminar},
+    {"KLV6400_Eventos_VSAG", KLV6400_Eventos_VSAG},
+    {"KLV6400_Eventos_VOFF", KLV6400_Eventos_VOFF},
+    {"KLV6400_Eventos_VSWELL", KLV6400_Eventos_VSWELL},
     // Table exports.
     {"KLV6400_Eventos_Exportar_OVV", KLV6400_Eventos_Exportar_OVV},
     {"KLV6400_Eventos_Exportar_UNDV", KLV6400_Eventos_Exportar_UNDV},
