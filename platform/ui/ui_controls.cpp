@@ -389,7 +389,8 @@ void build_widget(Panel &panel, Control &c)
             if (!c)
                 return;
             // The box shows the value rounded to its precision; only a value the user changed counts.
-            double shown = QString::number(c->value, 'f', box->decimals()).toDouble();
+            double shown = std::clamp(QString::number(c->value, 'f', box->decimals()).toDouble(), box->minimum(),
+                                      box->maximum());
             if (enter || box->value() != shown)
                 user_set_number(ph, id, box->value(), enter);
         };
