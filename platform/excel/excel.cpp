@@ -38,6 +38,7 @@ struct Book {
     bool fromFile = false;  // opened from a file: its contents stay there
     bool shown = false;     // handed to the spreadsheet program
     std::string path;       // "" until saved (or the file it was opened from)
+    std::string asked;      // the file the last save was asked for, which path may differ from
     std::vector<Sheet> sheets;
 };
 
@@ -343,12 +344,15 @@ void show_if_visible(Book &book)
 
 int save_book(Book &book, const std::string &wanted)
 {
-    std::string path = wanted;
+    // Saved again under the same name, a workbook goes to its own file.
+    std::string path = wanted == book.asked ? book.path : wanted;
     if (path != book.path && exists(path))
         path = free_name(path);
-    if (!write_xlsx(book, path))
+    std::size_t slash = path.rfind('/');
+    if (!is_folder(slash == 0 ? "/" : path.substr(0, slash)) || !write_xlsx(book, path))
         return EXCEL_ERR_FILE;
     book.path = path;
+    book.asked = wanted;
     store().lastSaved = path;
     show_if_visible(book);
     return EXCEL_OK;
@@ -513,7 +517,7 @@ int ExcelRpt_WorkbookClose(CAObjHandle workbook, int saveChanges)
         return id;
     int result = EXCEL_OK;
     if (saveChanges && !book->fromFile)
-        result = book->path.empty() ? EXCEL_ERR_FILE : save_book(*book, book->path);
+        result = book->path.empty() ? EXCEL_ERR_FILE : save_book(*book, book->asked);
     std::erase(store().apps.at(book->app).books, id);
     close_book(*book);
     return result;
