@@ -167,30 +167,12 @@ int exchange(int puerto, const unsigned char *frame, int length, unsigned char *
         ComSetEscape(puerto, CLRRTS);
         ComSetEscape(puerto, SETDTR);
     } else {
-        if (strncmp(telefono, Telefono_Anterior, sizeof Telefono_Anterior - 1) != 0 || puerto != Puerto_Anterior ||
-            velocidad != Velocidad_Anterior) {
-            Vexo_Colgar_Modem();
-            snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "%s", telefono);
-            Puerto_Anterior = puerto;
-            Velocidad_Anterior = velocidad;
-        }
+        jbus_follow_call(telefono, puerto, velocidad);
         if (!Modem_Conectado) {
             if (open_port(puerto, velocidad, paridad, bits, stops) < 0)
                 return jbus_port_failure(puerto, visualiza);
-            const int speed = Vexo_Conectar_con_modem(puerto, telefono);
-            if (speed < 0) {
-                Vexo_Colgar_Modem();
+            if (jbus_dial(puerto, telefono, velocidad, visualiza) != 0)
                 return 1;
-            }
-            if (speed != velocidad) {
-                Vexo_Colgar_Modem();
-                if (visualiza) {
-                    char texto[kTextSize];
-                    snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], velocidad);
-                    jbus_report(texto);
-                }
-                return 1;
-            }
         }
     }
 

@@ -103,33 +103,15 @@ int serial_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned 
 
     if (!modem) {
         CloseCom(puerto);
-    } else if (strncmp(telefono, Telefono_Anterior, sizeof Telefono_Anterior - 1) != 0 || puerto != Puerto_Anterior ||
-               velocidad != Velocidad_Anterior) {
-        Vexo_Colgar_Modem();
-        snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "%s", telefono);
-        Puerto_Anterior = puerto;
-        Velocidad_Anterior = velocidad;
+    } else {
+        jbus_follow_call(telefono, puerto, velocidad);
     }
 
     if (!(modem && Modem_Conectado)) {
         if (jbus_open_port(puerto, velocidad) < 0)
             return jbus_port_failure(puerto, visualiza);
-        if (modem) {
-            int speed = Vexo_Conectar_con_modem(puerto, telefono);
-            if (speed < 0) {
-                Vexo_Colgar_Modem();
-                return 1;
-            }
-            if (speed != velocidad) {
-                Vexo_Colgar_Modem();
-                if (visualiza) {
-                    char texto[kTextSize];
-                    snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], velocidad);
-                    jbus_report(texto);
-                }
-                return 1;
-            }
-        }
+        if (modem && jbus_dial(puerto, telefono, velocidad, visualiza) != 0)
+            return 1;
     }
 
     link_show_picture(ICONO_ENVIO);
@@ -302,6 +284,31 @@ int tcp_exchange(unsigned char *pregunta, int longitud, unsigned char *respuesta
 }
 
 } // namespace
+
+void jbus_follow_call(const char *telefono, int puerto, int velocidad)
+{
+    if (strncmp(telefono, Telefono_Anterior, sizeof Telefono_Anterior - 1) == 0 && puerto == Puerto_Anterior &&
+        velocidad == Velocidad_Anterior)
+        return;
+    Vexo_Colgar_Modem();
+    snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "%s", telefono);
+    Puerto_Anterior = puerto;
+    Velocidad_Anterior = velocidad;
+}
+
+int jbus_dial(int puerto, const char *telefono, int velocidad, int visualiza)
+{
+    const int speed = Vexo_Conectar_con_modem(puerto, telefono);
+    if (speed >= 0 && speed == velocidad)
+        return 0;
+    Vexo_Colgar_Modem();
+    if (speed >= 0 && visualiza) {
+        char texto[kTextSize];
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], velocidad);
+        jbus_report(texto);
+    }
+    return 1;
+}
 
 int Vexo_TransmitirDatos(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
                          char *telefono, int visualiza, int extra, char *ip, int tcp_puerto)

@@ -83,5 +83,11 @@ int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad
                         int cerrar, int failure);
 // A serial port that would not open: its text when visualiza is set. 1.
 int jbus_port_failure(int puerto, int visualiza);
+// A modem link: hangs up the remembered call when the number, the port or the speed differ from
+// it, and remembers these.
+void jbus_follow_call(const char *telefono, int puerto, int velocidad);
+// Dials on an open port: 0 when the modem connected at the link's speed; otherwise the call is hung
+// up (a refused speed reported when visualiza is set) and the result is 1.
+int jbus_dial(int puerto, const char *telefono, int velocidad, int visualiza);
 // 1 when the two bytes behind the first `longitud` bytes of the reply are their CRC, low byte first.
 int jbus_crc_matches(const unsigned char *reply, int longitud);
