@@ -37,7 +37,7 @@ int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName
 const char *wt_config_dir(void);
 
 // Tray icon.
-// ATTR_TRAY_MENU_ON_LEFT_CLICK (menu attribute, item 0): the menu also opens on a left click.
+// ATTR_TRAY_MENU_ON_LEFT_CLICK (a menu attribute): the menu also opens on a left click.
 enum { ATTR_TRAY_ICON_IMAGE = 5004, ATTR_TRAY_ICON_TOOLTIP = 5005, ATTR_TRAY_MENU_ON_LEFT_CLICK = 5002,
        ATTR_TRAY_MENU_ITEM_DIMMED = 5101, ATTR_TRAY_MENU_ITEM_CHECKED = 5102 };
 // A menu pick reaches the icon's callback as EVENT_TRAY_MENU_ITEM with the item's number (from 1).
