@@ -205,6 +205,21 @@ TEST_F(Energias, TheHourCounterClearSendsThePasswordAsRead)
     }
 }
 
+TEST_F(Energias, ALongHourCounterTitleIsCutToItsRoom)
+{
+    int panel = open_energy();
+    const char *saved = etiqueta[LABEL_HOUR_COUNTER];
+    std::string long_name(200, 'h');
+    etiqueta[LABEL_HOUR_COUNTER] = long_name.c_str();
+    ui_test_queue_popup_answer(0);
+    ASSERT_EQ(ui_test_commit(panel, ENERGIAS_BORRAR_HORAS), 1);
+    etiqueta[LABEL_HOUR_COUNTER] = saved;
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    std::string title = ui_test_popup_title(0);
+    EXPECT_EQ(title.size(), static_cast<size_t>(kHourClearTitleRoom - 1));
+    EXPECT_EQ(title.rfind("Energy. RESET hhh", 0), 0u);
+}
+
 TEST_F(Energias, WithoutThePasswordNothingIsAskedAndPollingStops)
 {
     int panel = open_energy();
