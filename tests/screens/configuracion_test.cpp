@@ -1,0 +1,416 @@
+// The configuration and relay-output screens against the simulated instrument over TCP: what the
+// openers read and show, the failed first reads, the validates on the wire block by block with
+// their pauses, register 2053 between the two maps, the relay switch, the pulse-counter clear and
+// the clock button.
+#include "tests/screens/screens_fixture.h"
+
+#include "platform/utility/utility.h"
+#include "screens/configuracion.h"
+#include "screens/pantalla.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+using Words = std::vector<uint16_t>;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t kBasica = 2049, kMaxDemanda = 2062, kQualify = 2066, kDO1 = 2102, kReg2053 = 2053;
+constexpr uint16_t kCoilDO1 = 4;
+constexpr double kEscalaPausas = 0.1;
+// The main panel's button of the configuration screen.
+constexpr int kBotonConfiguracion = 10;
+
+// 2049 .. 2061: bytes 0x01 0x03, 500, 100, 7, [2053], 0x02 0x05, [2055], 230, 400, 70000, -2.
+const Words kBasicaWords = {0x0103, 500, 100, 7, 0x0009, 0x0205, 0x4444, 230, 400, 0x0001, 0x1170, 0xFFFF, 0xFFFE};
+// 2062 .. 2065: 2063's low byte 15, 60, 1.
+const Words kMaxDemandaWords = {0x1111, 0x220F, 60, 1};
+const Words kQualifyWords = {235, 2070, 1000, 250};
+// 2102 .. 2109: mode 2, 12.34, 7, 2.5, 230.0, 10.0; then 2053.
+const Words kDO1Words = {2, 1234, 7, 250, 0x4366, 0x0000, 0x4120, 0x0000};
+
+class Configuracion : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        start_ui();
+        table_ = label_table("2");
+        ASSERT_NE(table_, nullptr);
+    }
+    void SetUp() override
+    {
+        etiqueta = table_;
+        // The validate's pauses, shortened; the TCP wait shrinks with them, to 1 s.
+        utility_set_delay_scale(kEscalaPausas);
+        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        ASSERT_GT(main_, 0) << ui_last_error();
+        DisplayPanel(main_);
+        sim_.set_holding_registers(kBasica, kBasicaWords);
+        sim_.set_holding_registers(kMaxDemanda, kMaxDemandaWords);
+        sim_.set_holding_registers(kQualify, kQualifyWords);
+        sim_.set_holding_registers(kDO1, kDO1Words);
+        sim_.set_coils(kCoilDO1, {true});
+        connect(main_, sim_, Link::Tcp);
+        sim_.clear_log();
+        ui_test_clear_popups();
+    }
+    void TearDown() override
+    {
+        utility_set_delay_scale(1);
+        for (int panel : {Panel_InOut, Panel_Configuracion})
+            if (ui_test_panel_exists(panel) == 1)
+                DiscardPanel(panel);
+        // A hidden panel's switch takes no input: the link would stay open into the next test.
+        DisplayPanel(main_);
+        disconnect(main_);
+        DiscardPanel(main_);
+        sim_.stop();
+    }
+    int open_config()
+    {
+        EXPECT_EQ(ui_test_commit(main_, kBotonConfiguracion), 1);
+        fprintf(stderr, "DEBUG reqs=%zu popups=%d exists=%d\n", sim_.request_count(), ui_test_popup_count(), ui_test_panel_exists(Panel_Configuracion));
+        for (auto &r : sim_.requests()) fprintf(stderr, "DEBUG fn=%d first=%d reply=%zu t=%f now=%f\n", r.function, r.first, r.reply.size(), r.time, sim_.seconds());
+        return Panel_Configuracion;
+    }
+    int open_inout()
+    {
+        int config = open_config();
+        sim_.clear_log();
+        EXPECT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+        return Panel_InOut;
+    }
+
+    static const char **table_;
+    int main_ = 0;
+    sim::Sim sim_;
+};
+const char **Configuracion::table_ = nullptr;
+
+struct Expected {
+    int control;
+    double value;
+};
+
+TEST_F(Configuracion, OpeningReadsTheThreeBlocksAndShowsThemInPlaceOfTheMainPanel)
+{
+    int panel = open_config();
+    ASSERT_GT(panel, 0);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 3u);
+    const uint16_t firsts[] = {kBasica, kMaxDemanda, kQualify};
+    const uint16_t counts[] = {13, 4, 4};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(log[i].function, 3);
+        EXPECT_EQ(log[i].first, firsts[i]);
+        EXPECT_EQ(log[i].count, counts[i]);
+    }
+    const Expected kShown[] = {
+        {CONFIG_2049_ALTO, 1},  {CONFIG_2049_BAJO, 3}, {CONFIG_2050, 500},  {CONFIG_2051, 100},
+        {CONFIG_2052, 7},       {CONFIG_2054_ALTO, 2}, {CONFIG_2054_BAJO, 5}, {CONFIG_2056, 230},
+        {CONFIG_2057, 400},     {CONFIG_2058, 70000},  {CONFIG_2060, -2},   {CONFIG_2063_BAJO, 15},
+        {CONFIG_2064, 60},      {CONFIG_2065, 1},      {CONFIG_2066, 23.5}, {CONFIG_2067, 207},
+        {CONFIG_2068, 10},      {CONFIG_2069, 2.5},
+    };
+    for (const Expected &e : kShown)
+        EXPECT_NEAR(value_of(panel, e.control), e.value, 1e-4) << "control " << e.control;
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+    EXPECT_EQ(ui_test_is_visible(main_), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-3.png").c_str());
+
+    ASSERT_EQ(ui_test_commit(panel, CONFIG_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+}
+
+TEST_F(Configuracion, AFailedFirstReadLeavesTheMainPanelDisplayed)
+{
+    sim_.push_fault(sim::Fault::exception(2));
+    int panels = ui_test_panel_count();
+    EXPECT_EQ(ui_test_commit(main_, kBotonConfiguracion), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    EXPECT_EQ(ui_test_panel_exists(Panel_Configuracion), 0);
+    EXPECT_EQ(ui_test_panel_count(), panels);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+// A later block that cannot be read is not shown, so its controls never carry the bytes of the
+// block read before it; the other blocks are.
+TEST_F(Configuracion, ALaterFailedReadLeavesOnlyItsOwnControlsAsThePanelHasThem)
+{
+    sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::exception(4));
+    int panel = open_config();
+    ASSERT_GT(panel, 0);
+    EXPECT_EQ(sim_.request_count(), 3u);
+    EXPECT_EQ(value_of(panel, CONFIG_2050), 500);
+    for (int control : {CONFIG_2063_BAJO, CONFIG_2064, CONFIG_2065})
+        EXPECT_EQ(value_of(panel, control), 0) << "control " << control;
+    EXPECT_NEAR(value_of(panel, CONFIG_2066), 23.5, 1e-4);
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+}
+
+TEST_F(Configuracion, ValidateWritesTheControlsBlockByBlock)
+{
+    int panel = open_config();
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2050, 501), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2058, 123456), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2063_BAJO, 30), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2066, 23.5), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2067, 23.4), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2068, 2.5), 1);
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, CONFIG_VALIDAR), 1);
+
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    for (const auto &r : log)
+        EXPECT_EQ(r.function, 16);
+    // Register 2053 goes back as read; 2055 is never written.
+    EXPECT_EQ(log[0].first, 2049);
+    EXPECT_EQ(log[0].words(), (Words{0x0103, 501, 100, 7, 0x0009, 0x0205}));
+    EXPECT_EQ(log[1].first, 2056);
+    EXPECT_EQ(log[1].words(), (Words{230, 400, 0x0001, 0xE240, 0xFFFF, 0xFFFE}));
+    // 2063 carries 0 in its high byte.
+    EXPECT_EQ(log[2].first, 2063);
+    EXPECT_EQ(log[2].data, (Bytes{0x00, 30, 0x00, 60, 0x00, 1}));
+    // 23.5 and 23.4 tenths, 2.5 and 2.5 hundredths.
+    EXPECT_EQ(log[3].first, 2066);
+    EXPECT_EQ(log[3].data, (Bytes{0x00, 0xEB, 0x00, 0xEA, 0x00, 0xFA, 0x00, 0xFA}));
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+}
+
+TEST_F(Configuracion, AFailedWriteEndsTheValidateAtThatBlock)
+{
+    struct Case {
+        const char *name;
+        int failing_request;  // 0-based
+        size_t sent;
+    };
+    // The basic block is two requests; the maximum-demand block is the third.
+    const Case kCases[] = {{"basic", 0, 1}, {"basic, second request", 1, 2}, {"maximum demand", 2, 3}};
+    int panel = open_config();
+    for (const Case &c : kCases) {
+        sim_.clear_log();
+        for (int i = 0; i < c.failing_request; i++)
+            sim_.push_fault(sim::Fault::none());
+        sim_.push_fault(sim::Fault::exception(4));
+        ASSERT_EQ(ui_test_commit(panel, CONFIG_VALIDAR), 1);
+        EXPECT_EQ(sim_.request_count(), c.sent) << c.name;
+        EXPECT_EQ(ui_test_popup_count(), 0) << c.name;
+    }
+    // A failed qualify write is not reported either.
+    sim_.clear_log();
+    for (int i = 0; i < 3; i++)
+        sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::exception(4));
+    ASSERT_EQ(ui_test_commit(panel, CONFIG_VALIDAR), 1);
+    EXPECT_EQ(sim_.request_count(), 4u);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+// At real speed: a pause of 1.0 s after the basic block and after the maximum-demand block.
+TEST_F(Configuracion, ValidatePausesOneSecondBeforeTheNextBlock)
+{
+    int panel = open_config();
+    utility_set_delay_scale(1);
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, CONFIG_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    // Each gap also holds the transaction's closing pause of 0.15 s.
+    double gap_after_basic = log[2].time - log[1].time;
+    double gap_after_demand = log[3].time - log[2].time;
+    EXPECT_GE(gap_after_basic, kPausaEscrituraConfig + 0.1);
+    EXPECT_LT(gap_after_basic, kPausaEscrituraConfig + 1.0);
+    EXPECT_GE(gap_after_demand, kPausaEscrituraConfig + 0.1);
+    EXPECT_LT(gap_after_demand, kPausaEscrituraConfig + 1.0);
+    // No pause between the basic block's two requests beyond the transaction's own.
+    EXPECT_LT(log[1].time - log[0].time, kPausaEscrituraConfig);
+}
+
+TEST_F(Configuracion, TheIOScreenReadsTheRelayOutputAndClosesBackToTheConfiguration)
+{
+    sim_.set_holding_registers(kReg2053, {0x1234});
+    int config = open_config();
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+    int panel = Panel_InOut;
+    ASSERT_GT(panel, 0);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(log[0].first, kDO1);
+    EXPECT_EQ(log[0].count, 8);
+    EXPECT_EQ(log[1].first, kReg2053);
+    EXPECT_EQ(log[1].count, 1);
+    EXPECT_EQ(log[2].function, 1);
+    EXPECT_EQ(log[2].first, kCoilDO1);
+
+    const Expected kShown[] = {
+        {INOUT_MODO, 2},   {INOUT_2103, 12.34}, {INOUT_2104, 7}, {INOUT_2104_COPIA_1, 7}, {INOUT_2104_COPIA_2, 7},
+        {INOUT_2105, 2.5}, {INOUT_2106, 230},   {INOUT_2108, 10}, {INOUT_2053, 0x1234},   {INOUT_ESTADO, 1},
+    };
+    for (const Expected &e : kShown)
+        EXPECT_NEAR(value_of(panel, e.control), e.value, 1e-4) << "control " << e.control;
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+    EXPECT_EQ(ui_test_is_visible(config), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-24.png").c_str());
+
+    ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(config), 1);
+    ASSERT_EQ(ui_test_commit(config, CONFIG_CERRAR), 1);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+}
+
+TEST_F(Configuracion, AFailedRelayOutputReadLeavesTheConfigurationDisplayed)
+{
+    int config = open_config();
+    sim_.clear_log();
+    sim_.push_fault(sim::Fault::exception(2));
+    ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    EXPECT_EQ(ui_test_panel_exists(Panel_InOut), 0);
+    EXPECT_EQ(ui_test_is_visible(config), 1);
+    EXPECT_EQ(Panel_Anterior, main_);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+// The I/O validate writes register 2053 from its own control; a later configuration validate
+// sends that value again rather than an older one.
+TEST_F(Configuracion, RegisterOf2053StaysWhatTheRelayOutputWroteLast)
+{
+    sim_.set_holding_registers(kReg2053, {5});
+    int panel = open_inout();
+    ASSERT_EQ(ui_test_commit_value(panel, INOUT_2103, 12.5), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, INOUT_2104, 8), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, INOUT_2106, -1.5), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, INOUT_2053, 77), 1);
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].function, 16);
+    EXPECT_EQ(log[0].first, kDO1);
+    EXPECT_EQ(log[0].words(), (Words{2, 1250, 8, 250, 0xBFC0, 0x0000, 0x4120, 0x0000}));
+    EXPECT_EQ(log[1].first, kReg2053);
+    EXPECT_EQ(log[1].words(), (Words{77}));
+    EXPECT_EQ(ui_test_popup_count(), 0);
+
+    ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(Panel_Configuracion, CONFIG_VALIDAR), 1);
+    log = sim_.take_log();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log[0].first, 2049);
+    EXPECT_EQ(log[0].words()[4], 77);
+}
+
+TEST_F(Configuracion, TheRelaySwitchSendsTheStateOnlyInModeTwo)
+{
+    struct Case {
+        double mode;
+        double state;
+        Bytes sent;  // empty: nothing sent
+    };
+    const Case kCases[] = {{1, 1, {}}, {3, 0, {}}, {2, 1, {0xFF, 0x00}}, {2, 0, {0x00, 0x00}}};
+    int panel = open_inout();
+    for (const Case &c : kCases) {
+        ASSERT_EQ(ui_test_commit_value(panel, INOUT_MODO, c.mode), 1);
+        sim_.clear_log();
+        ASSERT_EQ(ui_test_commit_value(panel, INOUT_ESTADO, c.state), 1);
+        auto log = sim_.take_log();
+        if (c.sent.empty()) {
+            EXPECT_TRUE(log.empty()) << "mode " << c.mode;
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u) << "mode " << c.mode;
+        EXPECT_EQ(log[0].function, 5);
+        EXPECT_EQ(log[0].first, kCoilDO1);
+        EXPECT_EQ(log[0].data, c.sent);
+        EXPECT_EQ(sim_.get_coil(kCoilDO1), c.state != 0);
+    }
+}
+
+TEST_F(Configuracion, ThePulseCounterClearAsksFirst)
+{
+    int panel = open_inout();
+    for (int answer : {0, 1}) {
+        sim_.clear_log();
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(answer);
+        ASSERT_EQ(ui_test_commit(panel, INOUT_BORRAR_PULSOS), 1);
+        ASSERT_EQ(ui_test_popup_count(), 1);
+        EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_CONFIRM_POPUP);
+        EXPECT_STREQ(ui_test_popup_title(0), etiqueta[15]);
+        EXPECT_STREQ(ui_test_popup_message(0), etiqueta[85]);
+        auto log = sim_.take_log();
+        if (answer == 0) {
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].function, 0x0E);
+        EXPECT_EQ(log[0].data, (Bytes{0xA9, 0xA6, 0xFF, 0xFF}));
+    }
+}
+
+TEST_F(Configuracion, TheClockButtonSetsTheInstrumentClockAndSaysSoOnlyOnSuccess)
+{
+    int panel = open_config();
+    sim_.clear_log();
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit(panel, CONFIG_FECHA_HORA), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].function, 0x0E);
+    ASSERT_EQ(log[0].data.size(), 8u);
+    EXPECT_EQ(log[0].data[0], 0xA3);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_MESSAGE_POPUP);
+    EXPECT_STREQ(ui_test_popup_title(0), "");
+    EXPECT_STREQ(ui_test_popup_message(0), "Fecha Actualizada");
+
+    ui_test_clear_popups();
+    sim_.push_fault(sim::Fault::exception(1));
+    ASSERT_EQ(ui_test_commit(panel, CONFIG_FECHA_HORA), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+}
+
+// The close boxes close the screens as their buttons do.
+TEST_F(Configuracion, TheCloseBoxesCloseBothScreens)
+{
+    int panel = open_inout();
+    int config = Panel_Configuracion;
+    ASSERT_EQ(ui_test_close_panel(panel), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(config), 1);
+    ASSERT_EQ(ui_test_close_panel(config), 1);
+    EXPECT_EQ(ui_test_panel_exists(config), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+}
+
+TEST(LowWordOf, KeepsTheLow16BitsOfTheTruncatedValue)
+{
+    const struct {
+        double value;
+        uint16_t word;
+    } kCases[] = {{1234.9, 1234}, {0.4, 0}, {-1.5, 65535}, {70000, 4464}, {-65536, 0}, {1e20, 0}, {NAN, 0}};
+    for (const auto &c : kCases)
+        EXPECT_EQ(low_word_of(c.value), c.word) << c.value;
+}
+
+}  // namespace
