@@ -4,6 +4,7 @@
 #include "screens/alarmas.h"
 #include "screens/configuracion.h"
 #include "screens/calidad.h"
+#include "screens/harmonicos.h"
 #include "screens/energias.h"
 #include "screens/eventos.h"
 #include "screens/exportar.h"
@@ -43,6 +44,13 @@ const UiCallbackEntry kCallbacks[] = {
     {"Abrir_Forma_Onda", Abrir_Forma_Onda},
     {"Graficar_Forma_Onda", Graficar_Forma_Onda},
     {"KLV6400_Terminar_Onda", KLV6400_Terminar_Onda},
+    // Harmonics table and graph.
+    {"KLV6400_Harmonicos", KLV6400_Harmonicos},
+    {"KLV6400_Harmonicos_Visualizar_Timer", KLV6400_Harmonicos_Visualizar_Timer},
+    {"KLV6400_Terminar_Harmonicos", KLV6400_Terminar_Harmonicos},
+    {"KLV6400_Harmonicos_Modo_Grafico", KLV6400_Harmonicos_Modo_Grafico},
+    {"KLV6400_Harmonicos_Modo_Grafico_Timer", KLV6400_Harmonicos_Modo_Grafico_Timer},
+    {"KLV6400_Terminar_Harmonicos_Grafico", KLV6400_Terminar_Harmonicos_Grafico},
     // Energies, tariffs and the tariff configuration.
     {"KLV6400_Energias", KLV6400_Energias},
     {"KLV6400_Actualizar_Energia_Timer", KLV6400_Actualizar_Energia_Timer},
@@ -123,7 +131,6 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Validar_Max_Demanda", KLV6400_Validar_Max_Demanda},
     {"KLV6400_Reset_Max_Demanda", KLV6400_Reset_Max_Demanda},
     // Screens still to come.
-    {"KLV6400_Harmonicos", screen_not_built_yet},
     {"KLV6400_Modulos", screen_not_built_yet},
 };
 

@@ -1,0 +1,167 @@
+#include "screens/harmonicos.h"
+
+#include "instruments/klv6400/klv6400_harmonicos.h"
+#include "instruments/klv6400/klv6400_medidas.h"
+#include "instruments/klv6400/klv6400_registros.h"
+#include "link/modbus_transporte.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "screens/etiquetas.h"
+#include "screens/pantalla.h"
+#include "screens/principal.h"
+
+int Panel_Harmonicos = 0;
+int Panel_Harmonicos_Grafico = 0;
+
+namespace {
+
+constexpr ScreenSpec kHarmonicos = {
+    .resource = PANEL_HARMONICOS,
+    .panel = &Panel_Harmonicos,
+    .filler = nullptr,
+    .timer = HARMONICOS_TIMER,
+    .on_open = TimerStep::RestartEnable,
+    .interval = 0,
+    .on_close = TimerStep::RestartDisable,
+    .parent = nullptr,
+    .parent_on_open = TimerStep::Leave,
+    .parent_on_close = TimerStep::Leave,
+    .read_before_display = nullptr,
+};
+
+// The table polls again once the graph closes.
+constexpr ScreenSpec kGrafico = {
+    .resource = PANEL_HARMONICOS_GRAFICO,
+    .panel = &Panel_Harmonicos_Grafico,
+    .filler = nullptr,
+    .timer = HARMONICOS_GRAFICO_TIMER,
+    .on_open = TimerStep::RestartEnable,
+    .interval = 0,
+    .on_close = TimerStep::RestartDisable,
+    .parent = &kHarmonicos,
+    .parent_on_open = TimerStep::RestartDisable,
+    .parent_on_close = TimerStep::RestartEnable,
+    .read_before_display = nullptr,
+};
+
+constexpr TickPolicy kPollTabla = {HARMONICOS_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,
+                                   TimerStep::RestartEnable};
+constexpr TickPolicy kPollGrafico = {HARMONICOS_GRAFICO_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,
+                                     TimerStep::RestartEnable};
+
+// The words are unsigned hundredths.
+constexpr double kCentesimas = 100;
+
+// The first six words of the block (one per series).
+constexpr ValueSlot kThd[] = {
+    {0, HARMONICOS_THD, 1, 1, kCentesimas}, {1, HARMONICOS_THD, 2, 1, kCentesimas},
+    {2, HARMONICOS_THD, 3, 1, kCentesimas}, {3, HARMONICOS_THD, 4, 1, kCentesimas},
+    {4, HARMONICOS_THD, 5, 1, kCentesimas}, {5, HARMONICOS_THD, 6, 1, kCentesimas},
+};
+
+// Columns 1 to 5 take three fundamentals each, rows 1 to 3; the last four go to row 4 of
+// columns 6 to 9.
+constexpr int F = HARMONICOS_FUNDAMENTAL;
+constexpr ValueSlot kFundamental[] = {
+    {0, F, 1, 1},  {1, F, 1, 2},  {2, F, 1, 3},  {3, F, 2, 1},  {4, F, 2, 2},  {5, F, 2, 3},  {6, F, 3, 1},
+    {7, F, 3, 2},  {8, F, 3, 3},  {9, F, 4, 1},  {10, F, 4, 2}, {11, F, 4, 3}, {12, F, 5, 1}, {13, F, 5, 2},
+    {14, F, 5, 3}, {15, F, 6, 4}, {16, F, 7, 4}, {17, F, 8, 4}, {18, F, 9, 4},
+};
+
+// Column x of the harmonics table shows the x-th group of six words after the first: the first
+// three series in rows 1 to 3, the other three in rows 6 to 8.
+constexpr int kFilasSerie[KLV6400_SERIES_HARMONICOS] = {1, 2, 3, 6, 7, 8};
+
+void show_harmonics_table(int panel, const unsigned short *h)
+{
+    for (int x = 1; x < KLV6400_PUNTOS_HARMONICOS; x++)
+        for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++) {
+            const int word = KLV6400_SERIES_HARMONICOS * x + s;
+            show_value(panel, {word, HARMONICOS_TABLA, x, kFilasSerie[s], kCentesimas}, h[word]);
+        }
+}
+
+struct Curva {
+    int grafico;
+    int color;
+};
+// Series 1 to 6, in the order they are drawn.
+constexpr Curva kCurvas[KLV6400_SERIES_HARMONICOS] = {
+    {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 255, 0)},   {HARMONICOS_GRAFICO_TENSIONES, MakeColor(0, 0, 255)},
+    {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 0, 0)},     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 255, 0)},
+    {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(0, 0, 255)},    {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 0, 0)},
+};
+
+}  // namespace
+
+int KLV6400_Harmonicos(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        open_screen(kHarmonicos, panel);
+    return 0;
+}
+
+int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    float fundamental[KLV6400_NUM_FUNDAMENTAL];
+    unsigned short harmonicos[KLV6400_NUM_HARMONICOS];
+    poll_tick(
+        kPollTabla, panel,
+        [&] {
+            if (Vexo_KLV6400_LeerHarmonicos_Fundamental(Puerto, Identidad, fundamental, Telefono, TCP_Puerto, IP) != 1)
+                return -1;
+            Delay(kHarmonicosPausa);
+            return Vexo_KLV6400_LeerHarmonicos_Total(Puerto, Identidad, harmonicos, Telefono, TCP_Puerto, IP);
+        },
+        [&] {
+            show_values(panel, kThd, harmonicos);
+            show_values(panel, kFundamental, fundamental);
+            show_harmonics_table(panel, harmonicos);
+        });
+    return 0;
+}
+
+int KLV6400_Terminar_Harmonicos(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        close_screen(kHarmonicos, panel);
+    return 0;
+}
+
+int KLV6400_Harmonicos_Modo_Grafico(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        open_screen(kGrafico, panel);
+    return 0;
+}
+
+// Each tick shows only the curves of its own poll: a failed read leaves both graphs empty.
+int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    double series[KLV6400_SERIES_HARMONICOS][KLV6400_PUNTOS_HARMONICOS + 1] = {};
+    poll_tick(
+        kPollGrafico, panel,
+        [&] {
+            DeleteGraphPlot(panel, HARMONICOS_GRAFICO_TENSIONES, -1, VAL_IMMEDIATE_DRAW);
+            DeleteGraphPlot(panel, HARMONICOS_GRAFICO_CORRIENTES, -1, VAL_IMMEDIATE_DRAW);
+            return TMP_Vexo_KLV6400_LeerHarmonicos_Total(Puerto, Identidad, Telefono, TCP_Puerto, IP, series[0],
+                                                         series[1], series[2], series[3], series[4], series[5]);
+        },
+        [&] {
+            for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++)
+                PlotY(panel, kCurvas[s].grafico, series[s], KLV6400_PUNTOS_HARMONICOS, VAL_DOUBLE, VAL_THIN_LINE,
+                      VAL_SIMPLE_DOT, VAL_SOLID, 1, kCurvas[s].color);
+        });
+    return 0;
+}
+
+int KLV6400_Terminar_Harmonicos_Grafico(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        close_screen(kGrafico, panel);
+    return 0;
+}

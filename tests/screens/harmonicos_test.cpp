@@ -1,0 +1,246 @@
+// The harmonics table and graph screens against the simulated instrument over TCP: where each
+// fundamental and each harmonics word lands with its scale, the pause between the two reads, the
+// stop-polling policy of both screens, the six curves of the graph and the way back from each.
+#include "tests/screens/screens_fixture.h"
+
+#include "instruments/klv6400/klv6400_registros.h"
+#include "screens/harmonicos.h"
+#include "screens/pantalla.h"
+
+#include <cstdlib>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+// The main panel's button of the screen.
+constexpr int kBotonHarmonicos = 14;
+
+// Word k of the block: distinct, with hundredths that the graph drops.
+uint16_t word(int k) { return static_cast<uint16_t>(1000 + 7 * k); }
+std::vector<uint16_t> words(int offset = 0)
+{
+    std::vector<uint16_t> v;
+    for (int k = 0; k < KLV6400_NUM_HARMONICOS; k++)
+        v.push_back(static_cast<uint16_t>(word(k) + offset));
+    return v;
+}
+float fundamental(int k) { return 200.0f + static_cast<float>(k) + 0.5f; }
+std::vector<float> fundamentals()
+{
+    std::vector<float> v;
+    for (int k = 0; k < KLV6400_NUM_FUNDAMENTAL; k++)
+        v.push_back(fundamental(k));
+    return v;
+}
+
+double cell(int panel, int table, int column, int row)
+{
+    double v = -12345;
+    ui_test_cell_value(panel, table, column, row, &v);
+    return v;
+}
+
+int timer_enabled(int panel, int timer)
+{
+    int enabled = -1;
+    double interval = 0;
+    ui_test_timer_state(panel, timer, &enabled, &interval);
+    return enabled;
+}
+
+class Harmonicos : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        start_ui();
+        table_ = label_table("2");
+        ASSERT_NE(table_, nullptr);
+    }
+    void SetUp() override
+    {
+        etiqueta = table_;
+        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        ASSERT_GT(main_, 0) << ui_last_error();
+        DisplayPanel(main_);
+        sim_.set_floats(sim::Table::Holding, KLV6400_REG_FUNDAMENTAL, fundamentals());
+        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words());
+        connect(main_, sim_, Link::Tcp);
+        sim_.clear_log();
+    }
+    void TearDown() override
+    {
+        for (int panel : {Panel_Harmonicos_Grafico, Panel_Harmonicos})
+            if (ui_test_panel_exists(panel) == 1)
+                DiscardPanel(panel);
+        disconnect(main_);
+        DiscardPanel(main_);
+        sim_.stop();
+    }
+    // The tests tick the timers themselves: a real tick would take the faults they queue.
+    static void hold_timer(int panel, int timer) { SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 3600.0); }
+    int open()
+    {
+        EXPECT_EQ(ui_test_commit(main_, kBotonHarmonicos), 1);
+        hold_timer(Panel_Harmonicos, HARMONICOS_TIMER);
+        return Panel_Harmonicos;
+    }
+    int open_graph(int table)
+    {
+        EXPECT_EQ(ui_test_commit(table, HARMONICOS_GRAFICO), 1);
+        hold_timer(Panel_Harmonicos_Grafico, HARMONICOS_GRAFICO_TIMER);
+        return Panel_Harmonicos_Grafico;
+    }
+    void expect_table(int panel, int offset)
+    {
+        for (int c = 1; c <= 6; c++)
+            EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, c, 1), (word(c - 1) + offset) / 100.0) << "H" << c - 1;
+        const int rows[] = {1, 2, 3, 6, 7, 8};
+        for (int x = 1; x <= 62; x++)
+            for (int s = 0; s < 6; s++)
+                EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, x, rows[s]), (word(6 * x + s) + offset) / 100.0)
+                    << "column " << x << " row " << rows[s];
+    }
+
+    static const char **table_;
+    int main_ = 0;
+    sim::Sim sim_;
+};
+const char **Harmonicos::table_ = nullptr;
+
+TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
+{
+    int panel = open();
+    ASSERT_GT(panel, 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 0u);
+
+    ASSERT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[0].first, 1322);
+    EXPECT_EQ(log[0].count, 38);
+    EXPECT_EQ(log[1].first, 1410);
+    EXPECT_EQ(log[1].count, 6);
+    // The tick's own pause comes on top of the transport's pause after the first read.
+    EXPECT_GE(log[1].time - log[0].time, 0.15 + kHarmonicosPausa - 0.02);
+    EXPECT_LT(log[1].time - log[0].time, 0.15 + kHarmonicosPausa + 0.25);
+
+    expect_table(panel, 0);
+    EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, 1, 1), 10.0);
+    EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, 62, 8), word(377) / 100.0);
+    // Rows 4 and 5 of table 3 keep the description's zeros.
+    for (int x = 1; x <= 62; x++)
+        for (int r : {4, 5})
+            EXPECT_EQ(cell(panel, HARMONICOS_TABLA, x, r), 0) << "column " << x << " row " << r;
+    // Fundamentals: three to a column in columns 1 to 5, the last four in row 4 of columns 6 to 9.
+    for (int c = 1; c <= 5; c++) {
+        for (int r = 1; r <= 3; r++)
+            EXPECT_FLOAT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, r), fundamental(3 * (c - 1) + r - 1));
+        EXPECT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, 4), 0) << "column " << c;
+    }
+    for (int c = 6; c <= 9; c++) {
+        EXPECT_FLOAT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, 4), fundamental(c + 9));
+        for (int r = 1; r <= 3; r++)
+            EXPECT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, r), 0);
+    }
+    EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 1);
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-9.png").c_str());
+}
+
+// Either read failing leaves all three tables and stops the polling; the pause is made only once
+// the fundamentals are in.
+TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
+{
+    struct Case {
+        int failing_request;  // 0 the fundamentals, 1 the head of the block, 4 a later block
+        size_t requests;
+        double least_seconds;
+    };
+    for (Case c : {Case{0, 1, 0.0}, Case{1, 2, kHarmonicosPausa}, Case{4, 5, kHarmonicosPausa}}) {
+        SCOPED_TRACE(c.failing_request);
+        int panel = open();
+        ASSERT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 1);
+        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words(500));
+        for (int k = 0; k < c.failing_request; k++)
+            sim_.push_fault(sim::Fault::none());
+        sim_.push_fault(sim::Fault::exception(4));
+        sim_.clear_log();
+        double start = sim_.seconds();
+        ASSERT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 1);
+        double took = sim_.seconds() - start;
+        EXPECT_EQ(sim_.request_count(), c.requests);
+        if (c.failing_request == 0)
+            EXPECT_LT(took, kHarmonicosPausa + 0.15);
+        else
+            EXPECT_GE(took, c.least_seconds);
+        expect_table(panel, 0);
+        EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 0);
+        EXPECT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 0);
+        EXPECT_EQ(ui_test_popup_count(), 0);
+        ASSERT_EQ(ui_test_commit(panel, HARMONICOS_CERRAR), 1);
+        EXPECT_EQ(ui_test_is_visible(main_), 1);
+        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words());
+    }
+}
+
+TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickAndClosingRestartsTheTable)
+{
+    int table = open();
+    int graph = open_graph(table);
+    ASSERT_GT(graph, 0);
+    EXPECT_EQ(ui_test_is_visible(graph), 1);
+    EXPECT_EQ(ui_test_is_visible(table), 0);
+    EXPECT_EQ(timer_enabled(table, HARMONICOS_TIMER), 0);
+    EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 1);
+    EXPECT_EQ(Panel_Anterior, main_);
+
+    for (int tick = 0; tick < 2; tick++) {
+        ASSERT_EQ(ui_test_timer_tick(graph, HARMONICOS_GRAFICO_TIMER), 1);
+        EXPECT_EQ(sim_.take_log().size(), 7u);
+        const int colours[] = {MakeColor(255, 255, 0), MakeColor(0, 0, 255), MakeColor(255, 0, 0)};
+        for (int g : {HARMONICOS_GRAFICO_TENSIONES, HARMONICOS_GRAFICO_CORRIENTES}) {
+            ASSERT_EQ(ui_test_plot_count(graph, g), 3) << "graph " << g << " tick " << tick;
+            for (int i = 0; i < 3; i++) {
+                EXPECT_EQ(ui_test_plot_color(graph, g, i), colours[i]);
+                const int series = (g == HARMONICOS_GRAFICO_TENSIONES ? 0 : 3) + i;
+                double y[80];
+                ASSERT_EQ(ui_test_plot_points(graph, g, i, y, 80), 63);
+                // Point n of a series is its n-th word in whole hundredths.
+                for (int n : {0, 1, 62})
+                    EXPECT_EQ(y[n], word(6 * n + series) / 100) << "series " << series << " point " << n;
+            }
+        }
+        EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 1);
+    }
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(graph, (std::string(dir) + "/panel-8.png").c_str());
+
+    ASSERT_EQ(ui_test_commit(graph, HARMONICOS_GRAFICO_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(graph), 0);
+    EXPECT_EQ(ui_test_is_visible(table), 1);
+    EXPECT_EQ(timer_enabled(table, HARMONICOS_TIMER), 1);
+    EXPECT_EQ(Panel_Anterior, main_);
+}
+
+TEST_F(Harmonicos, AFailedGraphReadLeavesBothGraphsEmptyAndStopsIt)
+{
+    int graph = open_graph(open());
+    ASSERT_EQ(ui_test_timer_tick(graph, HARMONICOS_GRAFICO_TIMER), 1);
+    for (int k = 0; k < 3; k++)
+        sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::exception(4));
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_timer_tick(graph, HARMONICOS_GRAFICO_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 4u);
+    EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_TENSIONES), 0);
+    EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_CORRIENTES), 0);
+    EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 0);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+}  // namespace
