@@ -1,0 +1,322 @@
+// The event-record and alarm screens against the simulated instrument over TCP: the event record
+// polled into its 35 controls, a failed read stopping the poll and the erase button restarting
+// it; the alarm screen's one load on its first tick, its failed reads, and the validate's four
+// writes with the 16-bit limits and activation words cut to their low 16 bits.
+#include "tests/screens/screens_fixture.h"
+
+#include "screens/alarmas.h"
+#include "screens/pantalla.h"
+
+#include <cstdint>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+using Words = std::vector<uint16_t>;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t kEventRecord = 2016;
+constexpr uint16_t kLimites = 2128, kLimites2 = 2268, kActivacion = 2276, kActivacion2 = 2314;
+// The main panel's buttons of the two screens.
+constexpr int kBotonEventRecord = 40;
+constexpr int kBotonAlarmas = 41;
+
+// Entry k: bytes 10k+1 .. 10k+6, then the value 1000k + 7; the last entry's value is 0xFFFE.
+Words event_record_words()
+{
+    Words w;
+    for (int k = 0; k < kEntradasEventRecord; k++) {
+        int b = 10 * k;
+        w.push_back(static_cast<uint16_t>((b + 1) << 8 | (b + 2)));
+        w.push_back(static_cast<uint16_t>((b + 3) << 8 | (b + 4)));
+        w.push_back(static_cast<uint16_t>((b + 5) << 8 | (b + 6)));
+        w.push_back(k == kEntradasEventRecord - 1 ? 0xFFFE : static_cast<uint16_t>(1000 * k + 7));
+    }
+    return w;
+}
+
+double expected_event_field(int entry, int field)
+{
+    if (field < 6)
+        return 10 * entry + field + 1;
+    return entry == kEntradasEventRecord - 1 ? 65534 : 1000 * entry + 7;
+}
+
+float limit_value(int k) { return k < kNumLimitesFlotantes ? 1000.5f + k : 100.0f + k; }
+int activation_value(int k) { return k == kActivacionSinControl ? 9999 : 200 + k; }
+
+class AlarmasTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        start_ui();
+        table_ = label_table("2");
+        ASSERT_NE(table_, nullptr);
+    }
+    void SetUp() override
+    {
+        etiqueta = table_;
+        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        ASSERT_GT(main_, 0) << ui_last_error();
+        DisplayPanel(main_);
+        sim_.set_holding_registers(kEventRecord, event_record_words());
+        std::vector<float> limits;
+        for (int k = 0; k < kNumLimitesFlotantes; k++)
+            limits.push_back(limit_value(k));
+        sim_.set_floats(sim::Table::Holding, kLimites, limits);
+        Words limits2, activation;
+        for (int k = kNumLimitesFlotantes; k < kNumLimitesAlarma; k++)
+            limits2.push_back(static_cast<uint16_t>(limit_value(k)));
+        sim_.set_holding_registers(kLimites2, limits2);
+        for (int k = 0; k < kNumActivacionAlarma; k++)
+            activation.push_back(static_cast<uint16_t>(activation_value(k)));
+        sim_.set_holding_registers(kActivacion, Words(activation.begin(), activation.begin() + 24));
+        sim_.set_holding_registers(kActivacion2, Words(activation.begin() + 24, activation.end()));
+        connect(main_, sim_, Link::Tcp);
+        sim_.clear_log();
+        ui_test_clear_popups();
+    }
+    void TearDown() override
+    {
+        for (int panel : {Panel_Event_Record, Panel_Alarmas})
+            if (ui_test_panel_exists(panel) == 1)
+                DiscardPanel(panel);
+        // A hidden panel's switch takes no input: the link would stay open into the next test.
+        DisplayPanel(main_);
+        disconnect(main_);
+        DiscardPanel(main_);
+        sim_.stop();
+    }
+    int open(int button)
+    {
+        EXPECT_EQ(ui_test_commit(main_, button), 1);
+        return button == kBotonEventRecord ? Panel_Event_Record : Panel_Alarmas;
+    }
+    static int timer_enabled(int panel, int timer)
+    {
+        int enabled = -1;
+        double interval = 0;
+        ui_test_timer_state(panel, timer, &enabled, &interval);
+        return enabled;
+    }
+    void expect_event_record(int panel)
+    {
+        for (int k = 0; k < kEntradasEventRecord; k++)
+            for (int f = 0; f < 7; f++)
+                EXPECT_EQ(value_of(panel, kControlesEventRecord[k][f]), expected_event_field(k, f))
+                    << "entry " << k << " field " << f;
+    }
+
+    static const char **table_;
+    int main_ = 0;
+    sim::Sim sim_;
+};
+const char **AlarmasTest::table_ = nullptr;
+
+TEST_F(AlarmasTest, TheEventRecordOpensWithItsTimerAndReadsNothingBeforeTheFirstTick)
+{
+    int panel = open(kBotonEventRecord);
+    ASSERT_GT(panel, 0);
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+    EXPECT_EQ(ui_test_is_visible(main_), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 0u);
+}
+
+TEST_F(AlarmasTest, EachEventRecordTickShowsTheFiveEntries)
+{
+    int panel = open(kBotonEventRecord);
+    ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(log[0].first, kEventRecord);
+    EXPECT_EQ(log[0].count, 20);
+    // The last entry's 0xFF 0xFE is 65534, not negative.
+    expect_event_record(panel);
+    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-6.png").c_str());
+
+    sim_.set_holding_registers(kEventRecord, Words(20, 0x0101));
+    ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(value_of(panel, kControlesEventRecord[4][6]), 257);
+}
+
+TEST_F(AlarmasTest, AFailedEventRecordReadStopsThePollUntilTheEraseButton)
+{
+    int panel = open(kBotonEventRecord);
+    ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
+    sim_.set_holding_registers(kEventRecord, Words(20, 0));
+    sim_.push_fault(sim::Fault::exception(4));
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    expect_event_record(panel);
+    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 0);
+    // No further tick arrives.
+    EXPECT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 0);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+
+    // The erase asks nothing, is sent while polling is stopped, and starts the poll again.
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, EVENT_RECORD_BORRAR), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].function, 0x0E);
+    EXPECT_EQ(log[0].data, (Bytes{0xA9, 0xA3, 0xFF, 0xFF}));
+    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(value_of(panel, kControlesEventRecord[0][0]), 0);
+}
+
+// A failed erase restarts the timer all the same.
+TEST_F(AlarmasTest, AFailedEraseStillRestartsThePoll)
+{
+    int panel = open(kBotonEventRecord);
+    sim_.push_fault(sim::Fault::exception(3));
+    ASSERT_EQ(ui_test_commit(panel, EVENT_RECORD_BORRAR), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+}
+
+TEST_F(AlarmasTest, ClosingTheEventRecordBringsTheMainPanelBack)
+{
+    int panel = open(kBotonEventRecord);
+    ASSERT_EQ(ui_test_commit(panel, EVENT_RECORD_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+    int again = open(kBotonEventRecord);
+    ASSERT_EQ(ui_test_close_panel(again), 1);
+    EXPECT_EQ(ui_test_panel_exists(again), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+}
+
+TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
+{
+    int panel = open(kBotonAlarmas);
+    ASSERT_GT(panel, 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    EXPECT_EQ(sim_.request_count(), 0u);
+    EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 1);
+
+    ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    const uint16_t firsts[] = {kLimites, kLimites2, kActivacion, kActivacion2};
+    const uint16_t counts[] = {112, 4, 24, 7};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(log[i].function, 3);
+        EXPECT_EQ(log[i].first, firsts[i]);
+        EXPECT_EQ(log[i].count, counts[i]);
+    }
+    for (int k = 0; k < kNumLimitesAlarma; k++)
+        EXPECT_FLOAT_EQ(value_of(panel, kControlesLimites[k]), limit_value(k)) << "limit " << k;
+    for (int k = 0; k < kNumActivacionAlarma; k++)
+        if (kControlesActivacion[k] > 0)
+            EXPECT_EQ(value_of(panel, kControlesActivacion[k]), activation_value(k)) << "word " << k;
+    EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 0);
+    // Never again while the panel lives.
+    EXPECT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 0);
+    EXPECT_EQ(sim_.request_count(), 0u);
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-26.png").c_str());
+
+    ASSERT_EQ(ui_test_commit(panel, ALARMAS_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+}
+
+TEST_F(AlarmasTest, AFailedAlarmReadLeavesItsControlsAndTheTimerOff)
+{
+    struct Case {
+        const char *name;
+        int failing_request;
+        size_t sent;
+        bool limits_shown;
+    };
+    // The limits are two requests, then the activation words two more.
+    const Case kCases[] = {{"limits", 0, 1, false}, {"16-bit limits", 1, 2, false}, {"activation", 2, 3, true}};
+    for (const Case &c : kCases) {
+        int panel = open(kBotonAlarmas);
+        sim_.clear_log();
+        for (int i = 0; i < c.failing_request; i++)
+            sim_.push_fault(sim::Fault::none());
+        sim_.push_fault(sim::Fault::exception(2));
+        ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+        EXPECT_EQ(sim_.request_count(), c.sent) << c.name;
+        EXPECT_EQ(value_of(panel, kControlesLimites[0]), c.limits_shown ? limit_value(0) : 0) << c.name;
+        EXPECT_EQ(value_of(panel, kControlesLimites[59]), c.limits_shown ? limit_value(59) : 0) << c.name;
+        EXPECT_EQ(value_of(panel, kControlesActivacion[0]), 0) << c.name;
+        EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 0) << c.name;
+        EXPECT_EQ(ui_test_popup_count(), 0) << c.name;
+        ASSERT_EQ(ui_test_commit(panel, ALARMAS_CERRAR), 1);
+    }
+}
+
+TEST_F(AlarmasTest, ValidateWritesEveryControlInFourBlocks)
+{
+    int panel = open(kBotonAlarmas);
+    ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+    const double kLimites16[] = {1234.9, 0.4, -1.5, 70000};
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(ui_test_commit_value(panel, kControlesLimites[kNumLimitesFlotantes + i], kLimites16[i]), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, kControlesLimites[3], -2.25), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, kControlesActivacion[0], 70000), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, kControlesActivacion[30], -1), 1);
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
+
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    const uint16_t firsts[] = {kLimites, kLimites2, kActivacion, kActivacion2};
+    const uint16_t counts[] = {112, 4, 24, 7};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(log[i].function, 16);
+        EXPECT_EQ(log[i].first, firsts[i]);
+        EXPECT_EQ(log[i].count, counts[i]);
+    }
+    // Each single's bytes most significant first.
+    ASSERT_EQ(log[0].data.size(), 224u);
+    Bytes limit0(log[0].data.begin(), log[0].data.begin() + 4);
+    EXPECT_EQ(limit0, (Bytes{0x44, 0x7A, 0x20, 0x00}));  // 1000.5
+    Bytes limit3(log[0].data.begin() + 12, log[0].data.begin() + 16);
+    EXPECT_EQ(limit3, (Bytes{0xC0, 0x10, 0x00, 0x00}));  // -2.25
+    EXPECT_EQ(log[1].words(), (Words{1234, 0, 65535, 4464}));
+
+    Words activation = log[2].words();
+    Words activation2 = log[3].words();
+    EXPECT_EQ(activation[0], 4464);
+    for (int k = 1; k < 24; k++)
+        EXPECT_EQ(activation[k], activation_value(k)) << "word " << k;
+    // Register 2316 goes as 0, whatever the instrument held there.
+    EXPECT_EQ(activation2, (Words{224, 225, 0, 227, 228, 229, 65535}));
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+}
+
+TEST_F(AlarmasTest, ValidateAfterAFailedLoadWritesThePanelsOwnValues)
+{
+    int panel = open(kBotonAlarmas);
+    sim_.push_fault(sim::Fault::exception(2));
+    ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+    sim_.clear_log();
+    // Failed writes are not reported either.
+    sim_.push_fault(sim::Fault::exception(4));
+    ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].data, Bytes(224, 0));
+    EXPECT_EQ(log[1].words(), Words(4, 0));
+    EXPECT_EQ(log[2].words(), Words(24, 0));
+    EXPECT_EQ(log[3].words(), Words(7, 0));
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+}  // namespace
