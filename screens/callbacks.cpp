@@ -10,15 +10,12 @@
 #include "screens/exportar.h"
 #include "screens/instantaneas.h"
 #include "screens/maximos.h"
+#include "screens/modulos.h"
 #include "screens/principal.h"
 
 #include <iterator>
 
 namespace {
-
-// The main panel's buttons of the screens this build does not hold yet: they do nothing until
-// their screens replace these entries.
-int screen_not_built_yet(int, int, int, void *, int, int) { return 0; }
 
 const UiCallbackEntry kCallbacks[] = {
     // Main panel.
@@ -51,6 +48,12 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Harmonicos_Modo_Grafico", KLV6400_Harmonicos_Modo_Grafico},
     {"KLV6400_Harmonicos_Modo_Grafico_Timer", KLV6400_Harmonicos_Modo_Grafico_Timer},
     {"KLV6400_Terminar_Harmonicos_Grafico", KLV6400_Terminar_Harmonicos_Grafico},
+    // Status and versions.
+    {"KLV6400_Modulos", KLV6400_Modulos},
+    {"KLV6400_Terminar_Modulos", KLV6400_Terminar_Modulos},
+    {"KLV6400_Modulos_Timer", KLV6400_Modulos_Timer},
+    {"KLV6400_Versiones", KLV6400_Versiones},
+    {"KLV6400_Terminar_Versiones", KLV6400_Terminar_Versiones},
     // Energies, tariffs and the tariff configuration.
     {"KLV6400_Energias", KLV6400_Energias},
     {"KLV6400_Actualizar_Energia_Timer", KLV6400_Actualizar_Energia_Timer},
@@ -130,8 +133,6 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Actualizar_Max_Demanda_Timer", KLV6400_Actualizar_Max_Demanda_Timer},
     {"KLV6400_Validar_Max_Demanda", KLV6400_Validar_Max_Demanda},
     {"KLV6400_Reset_Max_Demanda", KLV6400_Reset_Max_Demanda},
-    // Screens still to come.
-    {"KLV6400_Modulos", screen_not_built_yet},
 };
 
 }  // namespace

@@ -1,0 +1,177 @@
+#include "screens/modulos.h"
+
+#include "instruments/klv6401/klv6401_comandos.h"
+#include "instruments/klv6401/klv6401_registros.h"
+#include "link/modbus_transporte.h"
+#include "platform/ui/userint.h"
+#include "screens/etiquetas.h"
+#include "screens/pantalla.h"
+#include "screens/principal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+int Panel_Modulos = 0;
+int Panel_Versiones = 0;
+
+namespace {
+
+constexpr ScreenSpec kModulos = {
+    .resource = PANEL_MODULOS,
+    .panel = &Panel_Modulos,
+    .filler = nullptr,
+    .timer = MODULOS_TIMER,
+    .on_open = TimerStep::RestartEnable,
+    .interval = 0,
+    .on_close = TimerStep::RestartDisable,
+    .parent = nullptr,
+    .parent_on_open = TimerStep::Leave,
+    .parent_on_close = TimerStep::Leave,
+    .read_before_display = nullptr,
+};
+
+constexpr ScreenSpec kVersiones = {
+    .resource = PANEL_VERSIONES,
+    .panel = &Panel_Versiones,
+    .filler = nullptr,
+    .timer = 0,
+    .on_open = TimerStep::Leave,
+    .interval = 0,
+    .on_close = TimerStep::Leave,
+    .parent = nullptr,
+    .parent_on_open = TimerStep::Leave,
+    .parent_on_close = TimerStep::Leave,
+    .read_before_display = nullptr,
+};
+
+// The tick's one buffer, which each read writes from its start, and its one text.
+constexpr int kBufferEstado = 112;
+constexpr int kTextoEstado = 304;
+static_assert(kBufferEstado >= KLV6401_BYTE_TEXTO_FABRICANTE + 2 * KLV6401_REGS_TEXTO_FABRICANTE);
+constexpr int kLargoTextoFabricante = 2 * KLV6401_REGS_TEXTO_FABRICANTE;
+
+// Config_DO1: the word at bytes 4-5 shows in three controls.
+constexpr RawField kConfigDO1[] = {
+    {0, RawForm::Word, MODULOS_DO1_MODO},
+    {2, RawForm::ScaledWord, 6, 100},
+    {4, RawForm::Word, 14},
+    {4, RawForm::Word, 63},
+    {4, RawForm::Word, 60},
+    {6, RawForm::ScaledWord, 16, 100},
+    {8, RawForm::Float, 18},
+    {12, RawForm::Float, 17},
+    {16, RawForm::Word, 22},
+};
+
+// One alarm indicator: a bit of a byte of Alarmas_Estado (bit 0 the least significant).
+struct Indicador {
+    int byte;
+    int bit;
+    int control;
+};
+constexpr Indicador kAlarmas[] = {
+    {1, 0, 28}, {1, 1, 25}, {1, 2, 48}, {1, 3, 45}, {1, 4, 47}, {1, 5, 44}, {1, 6, 46}, {1, 7, 43},
+    {0, 0, 42}, {0, 1, 39}, {0, 2, 41}, {0, 3, 38}, {0, 4, 40}, {0, 5, 37},
+    {3, 0, 36}, {3, 1, 33}, {3, 2, 35}, {3, 3, 32}, {3, 4, 34}, {3, 5, 31},
+    {2, 6, 30}, {2, 7, 27},
+    {5, 6, 54}, {5, 7, 51},
+    {4, 0, 53}, {4, 1, 50}, {4, 2, 52}, {4, 3, 49}, {4, 4, 29}, {4, 5, 26},
+};
+
+// The input type's suffix by its code in byte 3; other codes add nothing.
+constexpr const char *kTiposEntrada[] = {"%s_80mA", "%s_0.333V", "%s_10/2.5"};
+
+void show_clock(int panel, const unsigned char *estado, char *texto)
+{
+    std::snprintf(texto, kTextoEstado, "%d-%d-%d", estado[2], estado[1], estado[0]);
+    SetCtrlVal(panel, MODULOS_FECHA, texto);
+    std::snprintf(texto, kTextoEstado, "%d:%d:%d", estado[3], estado[4], estado[5]);
+    SetCtrlVal(panel, MODULOS_HORA, texto);
+}
+
+void show_relay(int panel, unsigned char estado)
+{
+    SetCtrlVal(panel, MODULOS_RELE, estado);
+    SetCtrlAttribute(panel, MODULOS_RELE, ATTR_IMAGE_FILE, estado != 0 ? MODULOS_RELE_CERRADO : MODULOS_RELE_ABIERTO);
+}
+
+void show_maker_information(int panel, const unsigned char *info, char *texto)
+{
+    const char *alimentacion = info[0] != 0 ? "SelfPower" : "AuxPower";
+    const unsigned tipo = info[3];
+    if (tipo < std::size(kTiposEntrada))
+        std::snprintf(texto, kTextoEstado, kTiposEntrada[tipo], alimentacion);
+    else
+        std::snprintf(texto, kTextoEstado, "%s", alimentacion);
+    SetCtrlVal(panel, MODULOS_ALIMENTACION, texto);
+    // The instrument fills all 32 characters without a terminating zero when the text is that long.
+    const char *fabricante = reinterpret_cast<const char *>(info + KLV6401_BYTE_TEXTO_FABRICANTE);
+    const std::size_t largo = strnlen(fabricante, kLargoTextoFabricante);
+    std::memcpy(texto, fabricante, largo);
+    texto[largo] = '\0';
+    SetCtrlVal(panel, MODULOS_FABRICANTE, texto);
+}
+
+void show_alarms(int panel, const unsigned char *alarmas)
+{
+    for (const Indicador &indicador : kAlarmas)
+        SetCtrlVal(panel, indicador.control, (alarmas[indicador.byte] >> indicador.bit) & 1);
+}
+
+}  // namespace
+
+int KLV6400_Modulos(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        open_screen(kModulos, panel);
+    return 0;
+}
+
+int KLV6400_Terminar_Modulos(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        close_screen(kModulos, panel);
+    return 0;
+}
+
+// Only the clock read decides whether the tick goes on; each later group is shown when its own
+// read succeeded and otherwise keeps what it showed, since the buffer would still hold the bytes
+// of an earlier read.
+int KLV6400_Modulos_Timer(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    apply_timer_step(panel, MODULOS_TIMER, TimerStep::RestartDisable);
+    unsigned char datos[kBufferEstado] = {};
+    char texto[kTextoEstado];
+    if (Vexo2_KLV6401_LeerEstado_Total(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1) {
+        apply_timer_step(panel, MODULOS_TIMER, TimerStep::RestartEnable);
+        return 0;
+    }
+    show_clock(panel, datos, texto);
+    if (Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        show_relay(panel, datos[0]);
+    if (Vexo2_KLV6401_LeerInfo_Fabricante(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        show_maker_information(panel, datos, texto);
+    if (Vexo2_KLV6401_LeerConfig_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        show_raw_fields(panel, kConfigDO1, datos);
+    if (Vexo2_KLV6401_LeerAlarmas_Estado(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
+        show_alarms(panel, datos);
+    apply_timer_step(panel, MODULOS_TIMER, TimerStep::RestartEnable);
+    return 0;
+}
+
+int KLV6400_Versiones(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        open_screen(kVersiones, panel);
+    return 0;
+}
+
+int KLV6400_Terminar_Versiones(int panel, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        close_screen(kVersiones, panel);
+    return 0;
+}

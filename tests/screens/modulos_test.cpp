@@ -1,0 +1,268 @@
+// The status and versions screens against the simulated instrument over TCP: the five reads of a
+// status tick and what each shows (clock texts, relay picture, power and input text, maker text,
+// DO1 configuration, the 30 alarm indicators), a failed clock read, a failed later read, and the
+// versions screen's way in and out.
+#include "tests/screens/screens_fixture.h"
+
+#include "instruments/klv6401/klv6401_registros.h"
+#include "screens/modulos.h"
+#include "screens/pantalla.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+// The main panel's buttons of the two screens.
+constexpr int kBotonEstado = 17;
+constexpr int kBotonVersiones = 43;
+
+// Indicator of each bit, by byte of Alarmas_Estado.
+struct Bit {
+    int byte, bit, control;
+};
+const Bit kIndicators[] = {
+    {1, 0, 28}, {1, 1, 25}, {1, 2, 48}, {1, 3, 45}, {1, 4, 47}, {1, 5, 44}, {1, 6, 46}, {1, 7, 43},
+    {0, 0, 42}, {0, 1, 39}, {0, 2, 41}, {0, 3, 38}, {0, 4, 40}, {0, 5, 37}, {3, 0, 36}, {3, 1, 33},
+    {3, 2, 35}, {3, 3, 32}, {3, 4, 34}, {3, 5, 31}, {2, 6, 30}, {2, 7, 27}, {5, 6, 54}, {5, 7, 51},
+    {4, 0, 53}, {4, 1, 50}, {4, 2, 52}, {4, 3, 49}, {4, 4, 29}, {4, 5, 26},
+};
+
+uint16_t reg(int high, int low) { return static_cast<uint16_t>(high << 8 | low); }
+
+std::string image_of(int panel, int control)
+{
+    char file[256] = "";
+    GetCtrlAttribute(panel, control, ATTR_IMAGE_FILE, file);
+    return file;
+}
+
+int timer_enabled(int panel, int timer)
+{
+    int enabled = -1;
+    double interval = 0;
+    ui_test_timer_state(panel, timer, &enabled, &interval);
+    return enabled;
+}
+
+class Modulos : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        start_ui();
+        table_ = label_table("2");
+        ASSERT_NE(table_, nullptr);
+    }
+    void SetUp() override
+    {
+        etiqueta = table_;
+        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        ASSERT_GT(main_, 0) << ui_last_error();
+        DisplayPanel(main_);
+        // Clock 14-12-26 9:5:3 (year - 2000, month, day, hour, minute, second).
+        sim_.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
+        sim_.set_coils(KLV6401_BOBINA_DO1, {false});
+        sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(0, 0), reg(0, 2)});
+        sim_.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, "KLV6401 SN 26-004417", 16);
+        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1, {2, 12345, 7, 250, 0, 0, 0, 0});
+        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 4, 230.5f);
+        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 6, 10.25f);
+        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1_2053, {65535});
+        sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO, {0, 0, 0});
+        connect(main_, sim_, Link::Tcp);
+        sim_.clear_log();
+    }
+    void TearDown() override
+    {
+        for (int panel : {Panel_Modulos, Panel_Versiones})
+            if (ui_test_panel_exists(panel) == 1)
+                DiscardPanel(panel);
+        disconnect(main_);
+        DiscardPanel(main_);
+        sim_.stop();
+    }
+    int open()
+    {
+        EXPECT_EQ(ui_test_commit(main_, kBotonEstado), 1);
+        // The tests tick the timer themselves: a real tick would take the faults they queue.
+        SetCtrlAttribute(Panel_Modulos, MODULOS_TIMER, ATTR_INTERVAL, 3600.0);
+        return Panel_Modulos;
+    }
+    void set_alarms(std::vector<uint8_t> bytes)
+    {
+        sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO,
+                                   {reg(bytes[0], bytes[1]), reg(bytes[2], bytes[3]), reg(bytes[4], bytes[5])});
+    }
+
+    static const char **table_;
+    int main_ = 0;
+    sim::Sim sim_;
+};
+const char **Modulos::table_ = nullptr;
+
+TEST_F(Modulos, ATickReadsTheFiveBlocksAndShowsEachGroup)
+{
+    int panel = open();
+    ASSERT_GT(panel, 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 0u);
+
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 7u);
+    const int firsts[] = {162, 4, 2048, 0xFF00, 2102, 2053, 244};
+    for (size_t k = 0; k < log.size(); k++)
+        EXPECT_EQ(log[k].first, firsts[k]) << "request " << k;
+    EXPECT_EQ(log[1].function, 1);
+
+    EXPECT_EQ(text_of(panel, MODULOS_FECHA), "14-12-26");
+    EXPECT_EQ(text_of(panel, MODULOS_HORA), "9:5:3");
+    EXPECT_EQ(value_of(panel, MODULOS_RELE), 0);
+    EXPECT_EQ(image_of(panel, MODULOS_RELE), "open3.ico");
+    EXPECT_EQ(text_of(panel, MODULOS_ALIMENTACION), "AuxPower_10/2.5");
+    EXPECT_EQ(text_of(panel, MODULOS_FABRICANTE), "KLV6401 SN 26-004417");
+    EXPECT_EQ(value_of(panel, MODULOS_DO1_MODO), 2);
+    EXPECT_DOUBLE_EQ(value_of(panel, 6), 123.45);
+    for (int control : {14, 63, 60})
+        EXPECT_EQ(value_of(panel, control), 7) << control;
+    EXPECT_DOUBLE_EQ(value_of(panel, 16), 2.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(value_of(panel, 18)), 230.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(value_of(panel, 17)), 10.25f);
+    EXPECT_EQ(value_of(panel, 22), 65535);
+    for (const Bit &b : kIndicators)
+        EXPECT_EQ(value_of(panel, b.control), 0) << b.control;
+    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-22.png").c_str());
+}
+
+TEST_F(Modulos, TheRelayStateAndTheMakerInformationInEachForm)
+{
+    int panel = open();
+    struct Case {
+        bool relay;
+        int self_powered, input_type;
+        const char *text;
+        const char *power;
+    } cases[] = {
+        {true, 1, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "SelfPower_80mA"},
+        {false, 0, 1, "short", "AuxPower_0.333V"},
+        {true, 0, 7, "", "AuxPower"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.power);
+        sim_.set_coils(KLV6401_BOBINA_DO1, {c.relay});
+        sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(c.self_powered, 0), reg(0, c.input_type)});
+        // Sixteen registers of text; a text of 32 characters has no terminating zero.
+        sim_.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, c.text, 16);
+        ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+        EXPECT_EQ(value_of(panel, MODULOS_RELE), c.relay ? 1 : 0);
+        EXPECT_EQ(image_of(panel, MODULOS_RELE), c.relay ? "close3.ico" : "open3.ico");
+        EXPECT_EQ(text_of(panel, MODULOS_ALIMENTACION), c.power);
+        EXPECT_EQ(text_of(panel, MODULOS_FABRICANTE), c.text);
+    }
+}
+
+// Five ticks give each indicator its own on/off sequence (indicator k lights at tick t when bit t
+// of k + 1 is set), so a bit sent to the wrong indicator shows as a wrong sequence.
+TEST_F(Modulos, EachAlarmBitLightsItsOwnIndicator)
+{
+    int panel = open();
+    const int count = static_cast<int>(std::size(kIndicators));
+    for (int tick = 0; tick < 5; tick++) {
+        std::vector<uint8_t> bytes(6, 0);
+        for (int k = 0; k < count; k++)
+            if ((k + 1) >> tick & 1)
+                bytes[kIndicators[k].byte] |= static_cast<uint8_t>(1 << kIndicators[k].bit);
+        set_alarms(bytes);
+        ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+        for (int k = 0; k < count; k++)
+            EXPECT_EQ(value_of(panel, kIndicators[k].control), (k + 1) >> tick & 1)
+                << "tick " << tick << ", indicator " << kIndicators[k].control;
+    }
+    // Register 244's low bit lights indicator 28 alone; the bits that no indicator shows light
+    // nothing.
+    set_alarms({0xC0, 0x01, 0x3F, 0xC0, 0xC0, 0x3F});
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    for (const Bit &b : kIndicators)
+        EXPECT_EQ(value_of(panel, b.control), b.control == 28 ? 1 : 0) << b.control;
+}
+
+TEST_F(Modulos, AFailedClockReadLeavesThePanelAndKeepsPolling)
+{
+    int panel = open();
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    sim_.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(27, 1), reg(2, 3), reg(4, 5), 0});
+    sim_.set_coils(KLV6401_BOBINA_DO1, {true});
+    sim_.push_fault(sim::Fault::exception(4));
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    EXPECT_EQ(text_of(panel, MODULOS_FECHA), "14-12-26");
+    EXPECT_EQ(image_of(panel, MODULOS_RELE), "open3.ico");
+    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(text_of(panel, MODULOS_FECHA), "2-1-27");
+    EXPECT_EQ(text_of(panel, MODULOS_HORA), "3:4:5");
+    EXPECT_EQ(image_of(panel, MODULOS_RELE), "close3.ico");
+}
+
+// A later read that fails does not end the tick: the groups after it are read and shown, and the
+// failed group keeps what it showed.
+TEST_F(Modulos, AFailedLaterReadKeepsItsGroupAndTheTickGoesOn)
+{
+    int panel = open();
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(1, 0), reg(0, 0)});
+    sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1, {3});
+    set_alarms({0, 1, 0, 0, 0, 0});
+    // The clock and the relay answer; the maker information's first block fails.
+    sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::exception(4));
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 6u);
+    EXPECT_EQ(text_of(panel, MODULOS_ALIMENTACION), "AuxPower_10/2.5");
+    EXPECT_EQ(text_of(panel, MODULOS_FABRICANTE), "KLV6401 SN 26-004417");
+    EXPECT_EQ(value_of(panel, MODULOS_DO1_MODO), 3);
+    EXPECT_EQ(value_of(panel, 28), 1);
+    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+}
+
+TEST_F(Modulos, ClosingTheStatusScreenDisplaysTheMainPanel)
+{
+    int panel = open();
+    ASSERT_EQ(ui_test_commit(panel, MODULOS_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+}
+
+TEST_F(Modulos, TheVersionsScreenReadsNothingAndReturnsToItsCaller)
+{
+    ASSERT_EQ(ui_test_commit(main_, kBotonVersiones), 1);
+    int panel = Panel_Versiones;
+    ASSERT_EQ(ui_test_panel_exists(panel), 1);
+    EXPECT_EQ(ui_test_is_visible(panel), 1);
+    EXPECT_EQ(ui_test_is_visible(main_), 0);
+    EXPECT_EQ(Panel_Anterior, main_);
+    EXPECT_EQ(title_of(panel), "Versions");
+    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+        ui_test_grab_panel(panel, (std::string(dir) + "/panel-29.png").c_str());
+    ASSERT_EQ(ui_test_commit(panel, VERSIONES_CERRAR), 1);
+    EXPECT_EQ(ui_test_panel_exists(panel), 0);
+    EXPECT_EQ(ui_test_is_visible(main_), 1);
+    EXPECT_EQ(sim_.request_count(), 0u);
+}
+
+}  // namespace
