@@ -94,9 +94,10 @@ int leer_inout(int panel)
     show_raw_fields(panel, kDO1, datos);
     show_raw_fields(panel, kDO1Copias, datos);
     std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
+    // Unchecked: a failed state read shows the relay open.
     unsigned char estado = 0;
-    if (Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, &estado, Telefono, TCP_Puerto, IP) == 1)
-        SetCtrlVal(panel, INOUT_ESTADO, estado);
+    Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, &estado, Telefono, TCP_Puerto, IP);
+    SetCtrlVal(panel, INOUT_ESTADO, estado);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // writes with the 16-bit limits and activation words cut to their low 16 bits.
 #include "tests/screens/screens_fixture.h"
 
+#include "platform/utility/utility.h"
 #include "screens/alarmas.h"
 #include "screens/pantalla.h"
 
@@ -58,6 +59,8 @@ protected:
     void SetUp() override
     {
         etiqueta = table_;
+        // Each transaction's closing pause, shortened; the TCP wait shrinks with it, to 1 s.
+        utility_set_delay_scale(0.1);
         main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
         ASSERT_GT(main_, 0) << ui_last_error();
         DisplayPanel(main_);
@@ -88,6 +91,7 @@ protected:
         disconnect(main_);
         DiscardPanel(main_);
         sim_.stop();
+        utility_set_delay_scale(1);
     }
     int open(int button)
     {
