@@ -324,11 +324,13 @@ void show_in_spreadsheet_program(const std::string &file)
     }
     if (program.empty() || program[0] != '/')
         return;
+    // A relative name could pass for an option of the program.
+    std::string argument = file[0] == '/' ? file : "./" + file;
     const char *argv[4] = {program.c_str(), nullptr, nullptr, nullptr};
     int n = 1;
     if (extra)
         argv[n++] = extra;
-    argv[n] = file.c_str();
+    argv[n] = argument.c_str();
     start_program(program.c_str(), argv);
 }
 
