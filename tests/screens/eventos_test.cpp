@@ -172,8 +172,10 @@ TEST_P(Eventos, TheTenCountsAreReadBeforeThePanelShowsAndCloseBackToTheMainPanel
     EXPECT_EQ(value_of(events, kCountControls[0]), 18);
     for (int k = 1; k < 10; k++)
         EXPECT_EQ(value_of(events, kCountControls[k]), 3 * k + 1) << "count " << k;
-    if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+    if (const char *dir = std::getenv("KLV_UI_SHOTS")) {
         ui_test_grab_panel(events, (std::string(dir) + "/panel-7.png").c_str());
+        ui_test_grab_panel(main_, (std::string(dir) + "/panel-25.png").c_str());
+    }
 
     ASSERT_EQ(ui_test_commit(events, EVENTOS_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(events), 0);
