@@ -19,11 +19,11 @@ constexpr int kBotonHarmonicos = 14;
 
 // Word k of the block: distinct, with hundredths that the graph drops.
 uint16_t word(int k) { return static_cast<uint16_t>(1000 + 7 * k); }
-std::vector<uint16_t> words(int offset = 0)
+std::vector<uint16_t> words()
 {
     std::vector<uint16_t> v;
     for (int k = 0; k < KLV6400_NUM_HARMONICOS; k++)
-        v.push_back(static_cast<uint16_t>(word(k) + offset));
+        v.push_back(word(k));
     return v;
 }
 float fundamental(int k) { return 200.0f + static_cast<float>(k) + 0.5f; }
@@ -92,14 +92,14 @@ protected:
         hold_timer(Panel_Harmonicos_Grafico, HARMONICOS_GRAFICO_TIMER);
         return Panel_Harmonicos_Grafico;
     }
-    void expect_table(int panel, int offset)
+    void expect_table(int panel)
     {
         for (int c = 1; c <= 6; c++)
-            EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, c, 1), (word(c - 1) + offset) / 100.0) << "H" << c - 1;
+            EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, c, 1), word(c - 1) / 100.0) << "H" << c - 1;
         const int rows[] = {1, 2, 3, 6, 7, 8};
         for (int x = 1; x <= 62; x++)
             for (int s = 0; s < 6; s++)
-                EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, x, rows[s]), (word(6 * x + s) + offset) / 100.0)
+                EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, x, rows[s]), word(6 * x + s) / 100.0)
                     << "column " << x << " row " << rows[s];
     }
 
@@ -129,7 +129,7 @@ TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
     EXPECT_GE(log[1].time - log[0].time, 0.15 + kHarmonicosPausa - 0.02);
     EXPECT_LT(log[1].time - log[0].time, 0.15 + kHarmonicosPausa + 0.25);
 
-    expect_table(panel, 0);
+    expect_table(panel);
     EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, 1, 1), 10.0);
     EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, 62, 8), word(377) / 100.0);
     // Rows 4 and 5 of table 3 keep the description's zeros.
@@ -152,20 +152,17 @@ TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
         ui_test_grab_panel(panel, (std::string(dir) + "/panel-9.png").c_str());
 }
 
-// Either read failing leaves all three tables and stops the polling; the pause is made only once
-// the fundamentals are in.
+// Either read failing leaves all three tables as the description loads them (the instrument holds
+// no zero word) and stops the polling; the pause is made only once the fundamentals are in.
 TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
 {
     struct Case {
         int failing_request;  // 0 the fundamentals, 1 the head of the block, 4 a later block
         size_t requests;
-        double least_seconds;
     };
-    for (Case c : {Case{0, 1, 0.0}, Case{1, 2, kHarmonicosPausa}, Case{4, 5, kHarmonicosPausa}}) {
+    for (Case c : {Case{0, 1}, Case{1, 2}, Case{4, 5}}) {
         SCOPED_TRACE(c.failing_request);
         int panel = open();
-        ASSERT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 1);
-        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words(500));
         for (int k = 0; k < c.failing_request; k++)
             sim_.push_fault(sim::Fault::none());
         sim_.push_fault(sim::Fault::exception(4));
@@ -175,20 +172,27 @@ TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
         double took = sim_.seconds() - start;
         EXPECT_EQ(sim_.request_count(), c.requests);
         if (c.failing_request == 0)
-            EXPECT_LT(took, kHarmonicosPausa + 0.15);
+            EXPECT_LT(took, 0.15 + kHarmonicosPausa);
         else
-            EXPECT_GE(took, c.least_seconds);
-        expect_table(panel, 0);
+            EXPECT_GE(took, 0.15 + kHarmonicosPausa);
+        for (int table : {int{HARMONICOS_THD}, int{HARMONICOS_FUNDAMENTAL}, int{HARMONICOS_TABLA}})
+            for (int col = 1; col <= 62; col++)
+                for (int row = 1; row <= 8; row++) {
+                    double v = 0;
+                    if (ui_test_cell_value(panel, table, col, row, &v) == 0)
+                        EXPECT_EQ(v, 0) << "table " << table << " cell " << col << "," << row;
+                }
         EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 0);
         EXPECT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 0);
         EXPECT_EQ(ui_test_popup_count(), 0);
         ASSERT_EQ(ui_test_commit(panel, HARMONICOS_CERRAR), 1);
         EXPECT_EQ(ui_test_is_visible(main_), 1);
-        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words());
     }
 }
 
-TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickAndClosingRestartsTheTable)
+// Two good ticks leave three curves on each graph; a failed one leaves both graphs empty and stops
+// the graph, and closing it still restarts the table's polling.
+TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickStopsAtAFailureAndRestartsTheTable)
 {
     int table = open();
     int graph = open_graph(table);
@@ -220,27 +224,22 @@ TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickAndClosingRestartsTheTable)
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(graph, (std::string(dir) + "/panel-8.png").c_str());
 
+    // The paced reader fails at its fourth block: nothing of the tick is drawn.
+    for (int k = 0; k < 3; k++)
+        sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::exception(4));
+    ASSERT_EQ(ui_test_timer_tick(graph, HARMONICOS_GRAFICO_TIMER), 1);
+    EXPECT_EQ(sim_.take_log().size(), 4u);
+    EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_TENSIONES), 0);
+    EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_CORRIENTES), 0);
+    EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 0);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+
     ASSERT_EQ(ui_test_commit(graph, HARMONICOS_GRAFICO_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(graph), 0);
     EXPECT_EQ(ui_test_is_visible(table), 1);
     EXPECT_EQ(timer_enabled(table, HARMONICOS_TIMER), 1);
     EXPECT_EQ(Panel_Anterior, main_);
-}
-
-TEST_F(Harmonicos, AFailedGraphReadLeavesBothGraphsEmptyAndStopsIt)
-{
-    int graph = open_graph(open());
-    ASSERT_EQ(ui_test_timer_tick(graph, HARMONICOS_GRAFICO_TIMER), 1);
-    for (int k = 0; k < 3; k++)
-        sim_.push_fault(sim::Fault::none());
-    sim_.push_fault(sim::Fault::exception(4));
-    sim_.clear_log();
-    ASSERT_EQ(ui_test_timer_tick(graph, HARMONICOS_GRAFICO_TIMER), 1);
-    EXPECT_EQ(sim_.request_count(), 4u);
-    EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_TENSIONES), 0);
-    EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_CORRIENTES), 0);
-    EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 0);
-    EXPECT_EQ(ui_test_popup_count(), 0);
 }
 
 }  // namespace
