@@ -195,7 +195,10 @@ void press_close_box(int panel)
         return;
     int closeControl = p->closeControl;
     send_panel_event(panel, EVENT_CLOSE);
-    if (closeControl && find_control(panel, closeControl))
+    // A dimmed close control takes no input, whichever way it is pressed (a hidden one does:
+    // dialogs close through a hidden cancel button).
+    Control *c = closeControl ? find_control(panel, closeControl) : nullptr;
+    if (c && !c->dimmed)
         send_commit(panel, closeControl);
 }
 

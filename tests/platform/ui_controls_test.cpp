@@ -355,6 +355,11 @@ TEST_F(UiControls, CloseBoxNeverDestroysThePanel)
     EXPECT_EQ(ui_test_close_panel(panel), 0) << "the popup blocks its parent";
     EXPECT_EQ(ui_test_close_panel(dialog), 1);
     EXPECT_EQ(g_events, std::vector<std::string>{std::to_string(cancel) + ":1"});
+    // Dimmed, it takes no input from the close box either.
+    SetCtrlAttribute(dialog, cancel, ATTR_DIMMED, 1);
+    g_events.clear();
+    EXPECT_EQ(ui_test_close_panel(dialog), 1);
+    EXPECT_TRUE(g_events.empty());
     EXPECT_EQ(RemovePopup(0), 0);
     EXPECT_EQ(ui_test_is_modal(dialog), 0);
     EXPECT_EQ(ui_test_is_visible(dialog), 0);

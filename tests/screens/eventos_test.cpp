@@ -292,7 +292,7 @@ TEST_P(Eventos, TheStopControlEndsTheDownloadAfterItsPass)
     expect_undimmed(panel);
 }
 
-// Closing the panel through its close box while records arrive ends the download as well.
+// The close box does nothing while records arrive: the panel's close control is dimmed then.
 int close_after_two_rows(int panel, int, int event, void *, int, int)
 {
     int rows = 0;
@@ -302,19 +302,18 @@ int close_after_two_rows(int panel, int, int event, void *, int, int)
     return 0;
 }
 
-TEST_P(Eventos, ClosingTheClassPanelEndsItsDownload)
+TEST_P(Eventos, TheCloseBoxCannotCloseTheClassPanelDuringItsDownload)
 {
     fill_file(8, 40);
     int panel = open_class(kClases[0]);
-    int events = Panel_Eventos;
     int timer = NewCtrl(panel, CTRL_TIMER, "", 0, 0);
     SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 0.001);
     InstallCtrlCallback(panel, timer, close_after_two_rows, nullptr);
     SetCtrlAttribute(panel, timer, ATTR_ENABLED, 1);
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(events), 1);
-    EXPECT_LT(records_asked().size(), 10u);
+    EXPECT_EQ(ui_test_panel_exists(panel), 1);
+    EXPECT_EQ(rows(panel), 40);
+    expect_undimmed(panel);
 }
 
 // Both clear buttons: the password is read first, the question asked, and only a yes sends the

@@ -109,8 +109,12 @@ inline void connect(int panel, sim::Sim &sim, Link link)
 
 inline void disconnect(int panel)
 {
-    if (ui_test_panel_exists(panel) == 1)
-        ui_test_commit_value(panel, PRINCIPAL_INTERRUPTOR, 0);
+    if (ui_test_panel_exists(panel) != 1)
+        return;
+    // A hidden panel takes no input: bring the main panel back first, or the link stays open and
+    // its late close reaches the next test's first transaction.
+    DisplayPanel(panel);
+    ui_test_commit_value(panel, PRINCIPAL_INTERRUPTOR, 0);
 }
 
 }  // namespace screens_test
