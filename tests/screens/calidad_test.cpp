@@ -2,7 +2,7 @@
 // reads and where each value lands with its scale, the keep-polling policy of the quality screen,
 // the waveform traces with their colours, the waveform's stop at a failed channel, and the way
 // back from each screen.
-#include "tests/screens/screens_fixture.h"
+#include "tests/screens/polling_fixture.h"
 
 #include "instruments/klv6400/klv6400_registros.h"
 #include "instruments/klv6401/klv6401_registros.h"
@@ -41,60 +41,20 @@ std::vector<uint16_t> samples(int channel)
     return v;
 }
 
-double cell(int panel, int table, int column, int row)
-{
-    double v = -12345;
-    ui_test_cell_value(panel, table, column, row, &v);
-    return v;
-}
-
-int timer_enabled(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
-class Calidad : public testing::Test {
+class Calidad : public PollingScreen {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, float_values());
-        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
-        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS_2, kWords2);
-        for (int ch = 0; ch < 6; ch++)
-            sim_.set_holding_registers(static_cast<uint16_t>(klv6401_registro_onda(ch)), samples(ch));
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
+        start([](sim::Sim &sim) {
+            sim.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, float_values());
+            sim.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
+            sim.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS_2, kWords2);
+            for (int ch = 0; ch < 6; ch++)
+                sim.set_holding_registers(static_cast<uint16_t>(klv6401_registro_onda(ch)), samples(ch));
+        });
     }
-    void TearDown() override
-    {
-        for (int panel : {Panel_Onda, Panel_Calidad})
-            if (ui_test_panel_exists(panel) == 1)
-                DiscardPanel(panel);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
-    // The tests tick the timers themselves: a real tick would take the faults they queue.
-    static void hold_timer(int panel, int timer) { SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 3600.0); }
-    int open()
-    {
-        EXPECT_EQ(ui_test_commit(main_, kBotonCalidad), 1);
-        hold_timer(Panel_Calidad, CALIDAD_TIMER);
-        return Panel_Calidad;
-    }
+    void TearDown() override { finish({Panel_Onda, Panel_Calidad}); }
+    int open() { return open_from_main(kBotonCalidad, Panel_Calidad, CALIDAD_TIMER); }
     int open_waveform(int quality, std::initializer_list<int> ticked)
     {
         EXPECT_EQ(ui_test_commit(quality, CALIDAD_FORMA_ONDA), 1);
@@ -111,16 +71,11 @@ protected:
         for (int k = 0; k < 8; k++)
             EXPECT_FLOAT_EQ(value_of(panel, kFloatControls[k]), float_value(k) + base_offset) << "F" << k;
         for (int c = 1; c <= 6; c++)
-            EXPECT_FLOAT_EQ(cell(panel, CALIDAD_TABLA_THD, c, 1), float_value(7 + c) + base_offset) << "F" << 7 + c;
+            EXPECT_FLOAT_EQ(cell_of(panel, CALIDAD_TABLA_THD, c, 1), float_value(7 + c) + base_offset) << "F" << 7 + c;
         for (int c = 1; c <= 7; c++)
-            EXPECT_FLOAT_EQ(cell(panel, CALIDAD_TABLA_FP, c, 1), float_value(13 + c) + base_offset) << "F" << 13 + c;
+            EXPECT_FLOAT_EQ(cell_of(panel, CALIDAD_TABLA_FP, c, 1), float_value(13 + c) + base_offset) << "F" << 13 + c;
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **Calidad::table_ = nullptr;
 
 TEST_F(Calidad, OpensInPlaceOfTheMainPanelAndReadsNothingBeforeItsFirstTick)
 {
@@ -130,7 +85,7 @@ TEST_F(Calidad, OpensInPlaceOfTheMainPanelAndReadsNothingBeforeItsFirstTick)
     EXPECT_EQ(ui_test_is_visible(main_), 0);
     EXPECT_EQ(Panel_Anterior, main_);
     EXPECT_EQ(title_of(panel), "Power quality");
-    EXPECT_EQ(timer_enabled(panel, CALIDAD_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, CALIDAD_TIMER), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
 }
 
@@ -157,20 +112,20 @@ TEST_F(Calidad, ATickReadsBothBlocksAndShowsEveryValueWithItsScale)
     // Thousandths in the first two columns of table 24, tenths in the third and in row 4.
     const int R = CALIDAD_TABLA_REGISTROS;
     for (int r = 1; r <= 3; r++) {
-        EXPECT_DOUBLE_EQ(cell(panel, R, 1, r), kWords1[5 + r] / 1000.0);
-        EXPECT_DOUBLE_EQ(cell(panel, R, 2, r), kWords1[8 + r] / 1000.0);
-        EXPECT_DOUBLE_EQ(cell(panel, R, 3, r), kWords2[r] / 10.0);
+        EXPECT_DOUBLE_EQ(cell_of(panel, R, 1, r), kWords1[5 + r] / 1000.0);
+        EXPECT_DOUBLE_EQ(cell_of(panel, R, 2, r), kWords1[8 + r] / 1000.0);
+        EXPECT_DOUBLE_EQ(cell_of(panel, R, 3, r), kWords2[r] / 10.0);
     }
-    EXPECT_DOUBLE_EQ(cell(panel, R, 1, 1), 1.234);
-    EXPECT_DOUBLE_EQ(cell(panel, R, 4, 4), 6553.5);  // W12 = 65535, unsigned
+    EXPECT_DOUBLE_EQ(cell_of(panel, R, 1, 1), 1.234);
+    EXPECT_DOUBLE_EQ(cell_of(panel, R, 4, 4), 6553.5);  // W12 = 65535, unsigned
     for (int c = 5; c <= 7; c++)
-        EXPECT_DOUBLE_EQ(cell(panel, R, c, 4), kWords2[c - 1] / 10.0);  // W16 to W18
+        EXPECT_DOUBLE_EQ(cell_of(panel, R, c, 4), kWords2[c - 1] / 10.0);  // W16 to W18
     // The cells no value goes to keep the description's zeros.
     for (int c = 4; c <= 7; c++)
         for (int r = 1; r <= 3; r++)
-            EXPECT_EQ(cell(panel, R, c, r), 0) << c << "," << r;
+            EXPECT_EQ(cell_of(panel, R, c, r), 0) << c << "," << r;
     for (int c = 1; c <= 3; c++)
-        EXPECT_EQ(cell(panel, R, c, 4), 0) << c << ",4";
+        EXPECT_EQ(cell_of(panel, R, c, 4), 0) << c << ",4";
 
     // Each float appears exactly once on the whole panel.
     for (int k = 0; k < KLV6400_NUM_CALIDAD_FLOTANTES; k++) {
@@ -189,7 +144,7 @@ TEST_F(Calidad, ATickReadsBothBlocksAndShowsEveryValueWithItsScale)
                 }
         EXPECT_EQ(seen, 1) << "F" << k;
     }
-    EXPECT_EQ(timer_enabled(panel, CALIDAD_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, CALIDAD_TIMER), 1);
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(panel, (std::string(dir) + "/panel-1.png").c_str());
 }
@@ -221,7 +176,7 @@ TEST_F(Calidad, AFailedReadShowsNothingAndTheNextTickReadsAgain)
         expect_floats(panel, 0);
         EXPECT_DOUBLE_EQ(value_of(panel, 7), 230.5);
         EXPECT_EQ(ui_test_popup_count(), 0);
-        EXPECT_EQ(timer_enabled(panel, CALIDAD_TIMER), 1);
+        EXPECT_EQ(timer_enabled_of(panel, CALIDAD_TIMER), 1);
 
         sim_.clear_log();
         ASSERT_EQ(ui_test_timer_tick(panel, CALIDAD_TIMER), 1);
@@ -256,8 +211,8 @@ TEST_F(Calidad, TheWaveformScreenStopsTheQualityPollingAndPollsFromTheStart)
     EXPECT_NE(waveform, quality);
     EXPECT_EQ(ui_test_is_visible(waveform), 1);
     EXPECT_EQ(ui_test_is_visible(quality), 0);
-    EXPECT_EQ(timer_enabled(quality, CALIDAD_TIMER), 0);
-    EXPECT_EQ(timer_enabled(waveform, ONDA_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(quality, CALIDAD_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(waveform, ONDA_TIMER), 1);
     EXPECT_EQ(Panel_Anterior, main_);
     EXPECT_EQ(sim_.request_count(), 0u);
 }
@@ -279,7 +234,7 @@ TEST_F(Calidad, AWaveformTickDrawsTheTickedChannelsInTheirColours)
     ASSERT_EQ(ui_test_plot_points(waveform, ONDA_GRAFICO, 1, y, 64), 32);
     EXPECT_EQ(y[0], -1600 - KLV6401_ONDA_I3);  // raw signed samples, no scaling
     EXPECT_EQ(y[31], 1500 - KLV6401_ONDA_I3);
-    EXPECT_EQ(timer_enabled(waveform, ONDA_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(waveform, ONDA_TIMER), 1);
 
     // The next tick replaces the traces; with nothing ticked it clears the graph and reads nothing.
     ui_test_commit_value(waveform, ONDA_U1, 0);
@@ -290,7 +245,7 @@ TEST_F(Calidad, AWaveformTickDrawsTheTickedChannelsInTheirColours)
     ASSERT_EQ(ui_test_timer_tick(waveform, ONDA_TIMER), 1);
     EXPECT_EQ(ui_test_plot_count(waveform, ONDA_GRAFICO), 0);
     EXPECT_EQ(sim_.request_count(), 0u);
-    EXPECT_EQ(timer_enabled(waveform, ONDA_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(waveform, ONDA_TIMER), 1);
 }
 
 TEST_F(Calidad, AFailedChannelKeepsTheEarlierTracesAndStopsTheWaveformPolling)
@@ -308,7 +263,7 @@ TEST_F(Calidad, AFailedChannelKeepsTheEarlierTracesAndStopsTheWaveformPolling)
     EXPECT_EQ(sim_.request_count(), 2u);
     ASSERT_EQ(ui_test_plot_count(waveform, ONDA_GRAFICO), 1);
     EXPECT_EQ(ui_test_plot_color(waveform, ONDA_GRAFICO, 0), MakeColor(255, 0, 0));
-    EXPECT_EQ(timer_enabled(waveform, ONDA_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(waveform, ONDA_TIMER), 0);
     EXPECT_EQ(ui_test_timer_tick(waveform, ONDA_TIMER), 0);
     EXPECT_EQ(ui_test_popup_count(), 0);
 }
@@ -321,7 +276,7 @@ TEST_F(Calidad, ClosingTheWaveformShowsTheLastQualityValuesWithoutPolling)
     ASSERT_EQ(ui_test_commit(waveform, ONDA_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(waveform), 0);
     EXPECT_EQ(ui_test_is_visible(quality), 1);
-    EXPECT_EQ(timer_enabled(quality, CALIDAD_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(quality, CALIDAD_TIMER), 0);
     expect_floats(quality, 0);
     EXPECT_EQ(Panel_Anterior, main_);
 

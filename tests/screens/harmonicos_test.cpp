@@ -1,7 +1,7 @@
 // The harmonics table and graph screens against the simulated instrument over TCP: where each
 // fundamental and each harmonics word lands with its scale, the pause between the two reads, the
 // stop-polling policy of both screens, the six curves of the graph and the way back from each.
-#include "tests/screens/screens_fixture.h"
+#include "tests/screens/polling_fixture.h"
 
 #include "instruments/klv6400/klv6400_registros.h"
 #include "screens/harmonicos.h"
@@ -35,57 +35,17 @@ std::vector<float> fundamentals()
     return v;
 }
 
-double cell(int panel, int table, int column, int row)
-{
-    double v = -12345;
-    ui_test_cell_value(panel, table, column, row, &v);
-    return v;
-}
-
-int timer_enabled(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
-class Harmonicos : public testing::Test {
+class Harmonicos : public PollingScreen {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_FUNDAMENTAL, fundamentals());
-        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words());
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
+        start([](sim::Sim &sim) {
+            sim.set_floats(sim::Table::Holding, KLV6400_REG_FUNDAMENTAL, fundamentals());
+            sim.set_holding_registers(KLV6400_REG_HARMONICOS, words());
+        });
     }
-    void TearDown() override
-    {
-        for (int panel : {Panel_Harmonicos_Grafico, Panel_Harmonicos})
-            if (ui_test_panel_exists(panel) == 1)
-                DiscardPanel(panel);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
-    // The tests tick the timers themselves: a real tick would take the faults they queue.
-    static void hold_timer(int panel, int timer) { SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 3600.0); }
-    int open()
-    {
-        EXPECT_EQ(ui_test_commit(main_, kBotonHarmonicos), 1);
-        hold_timer(Panel_Harmonicos, HARMONICOS_TIMER);
-        return Panel_Harmonicos;
-    }
+    void TearDown() override { finish({Panel_Harmonicos_Grafico, Panel_Harmonicos}); }
+    int open() { return open_from_main(kBotonHarmonicos, Panel_Harmonicos, HARMONICOS_TIMER); }
     int open_graph(int table)
     {
         EXPECT_EQ(ui_test_commit(table, HARMONICOS_GRAFICO), 1);
@@ -95,19 +55,14 @@ protected:
     void expect_table(int panel)
     {
         for (int c = 1; c <= 6; c++)
-            EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, c, 1), word(c - 1) / 100.0) << "H" << c - 1;
+            EXPECT_DOUBLE_EQ(cell_of(panel, HARMONICOS_THD, c, 1), word(c - 1) / 100.0) << "H" << c - 1;
         const int rows[] = {1, 2, 3, 6, 7, 8};
         for (int x = 1; x <= 62; x++)
             for (int s = 0; s < 6; s++)
-                EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, x, rows[s]), word(6 * x + s) / 100.0)
+                EXPECT_DOUBLE_EQ(cell_of(panel, HARMONICOS_TABLA, x, rows[s]), word(6 * x + s) / 100.0)
                     << "column " << x << " row " << rows[s];
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **Harmonicos::table_ = nullptr;
 
 TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
 {
@@ -115,7 +70,7 @@ TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
     ASSERT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
     EXPECT_EQ(Panel_Anterior, main_);
-    EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, HARMONICOS_TIMER), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
 
     ASSERT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 1);
@@ -130,24 +85,24 @@ TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
     EXPECT_LT(log[1].time - log[0].time, 0.15 + kHarmonicosPausa + 0.25);
 
     expect_table(panel);
-    EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_THD, 1, 1), 10.0);
-    EXPECT_DOUBLE_EQ(cell(panel, HARMONICOS_TABLA, 62, 8), word(377) / 100.0);
+    EXPECT_DOUBLE_EQ(cell_of(panel, HARMONICOS_THD, 1, 1), 10.0);
+    EXPECT_DOUBLE_EQ(cell_of(panel, HARMONICOS_TABLA, 62, 8), word(377) / 100.0);
     // Rows 4 and 5 of table 3 keep the description's zeros.
     for (int x = 1; x <= 62; x++)
         for (int r : {4, 5})
-            EXPECT_EQ(cell(panel, HARMONICOS_TABLA, x, r), 0) << "column " << x << " row " << r;
+            EXPECT_EQ(cell_of(panel, HARMONICOS_TABLA, x, r), 0) << "column " << x << " row " << r;
     // Fundamentals: three to a column in columns 1 to 5, the last four in row 4 of columns 6 to 9.
     for (int c = 1; c <= 5; c++) {
         for (int r = 1; r <= 3; r++)
-            EXPECT_FLOAT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, r), fundamental(3 * (c - 1) + r - 1));
-        EXPECT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, 4), 0) << "column " << c;
+            EXPECT_FLOAT_EQ(cell_of(panel, HARMONICOS_FUNDAMENTAL, c, r), fundamental(3 * (c - 1) + r - 1));
+        EXPECT_EQ(cell_of(panel, HARMONICOS_FUNDAMENTAL, c, 4), 0) << "column " << c;
     }
     for (int c = 6; c <= 9; c++) {
-        EXPECT_FLOAT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, 4), fundamental(c + 9));
+        EXPECT_FLOAT_EQ(cell_of(panel, HARMONICOS_FUNDAMENTAL, c, 4), fundamental(c + 9));
         for (int r = 1; r <= 3; r++)
-            EXPECT_EQ(cell(panel, HARMONICOS_FUNDAMENTAL, c, r), 0);
+            EXPECT_EQ(cell_of(panel, HARMONICOS_FUNDAMENTAL, c, r), 0);
     }
-    EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, HARMONICOS_TIMER), 1);
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(panel, (std::string(dir) + "/panel-9.png").c_str());
 }
@@ -182,7 +137,7 @@ TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
                     if (ui_test_cell_value(panel, table, col, row, &v) == 0)
                         EXPECT_EQ(v, 0) << "table " << table << " cell " << col << "," << row;
                 }
-        EXPECT_EQ(timer_enabled(panel, HARMONICOS_TIMER), 0);
+        EXPECT_EQ(timer_enabled_of(panel, HARMONICOS_TIMER), 0);
         EXPECT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 0);
         EXPECT_EQ(ui_test_popup_count(), 0);
         ASSERT_EQ(ui_test_commit(panel, HARMONICOS_CERRAR), 1);
@@ -199,8 +154,8 @@ TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickStopsAtAFailureAndRestartsTheTa
     ASSERT_GT(graph, 0);
     EXPECT_EQ(ui_test_is_visible(graph), 1);
     EXPECT_EQ(ui_test_is_visible(table), 0);
-    EXPECT_EQ(timer_enabled(table, HARMONICOS_TIMER), 0);
-    EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(table, HARMONICOS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(graph, HARMONICOS_GRAFICO_TIMER), 1);
     EXPECT_EQ(Panel_Anterior, main_);
 
     for (int tick = 0; tick < 2; tick++) {
@@ -219,7 +174,7 @@ TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickStopsAtAFailureAndRestartsTheTa
                     EXPECT_EQ(y[n], word(6 * n + series) / 100) << "series " << series << " point " << n;
             }
         }
-        EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 1);
+        EXPECT_EQ(timer_enabled_of(graph, HARMONICOS_GRAFICO_TIMER), 1);
     }
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(graph, (std::string(dir) + "/panel-8.png").c_str());
@@ -232,13 +187,13 @@ TEST_F(Harmonicos, TheGraphDrawsSixCurvesEachTickStopsAtAFailureAndRestartsTheTa
     EXPECT_EQ(sim_.take_log().size(), 4u);
     EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_TENSIONES), 0);
     EXPECT_EQ(ui_test_plot_count(graph, HARMONICOS_GRAFICO_CORRIENTES), 0);
-    EXPECT_EQ(timer_enabled(graph, HARMONICOS_GRAFICO_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(graph, HARMONICOS_GRAFICO_TIMER), 0);
     EXPECT_EQ(ui_test_popup_count(), 0);
 
     ASSERT_EQ(ui_test_commit(graph, HARMONICOS_GRAFICO_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(graph), 0);
     EXPECT_EQ(ui_test_is_visible(table), 1);
-    EXPECT_EQ(timer_enabled(table, HARMONICOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(table, HARMONICOS_TIMER), 1);
     EXPECT_EQ(Panel_Anterior, main_);
 }
 

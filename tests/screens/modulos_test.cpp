@@ -2,7 +2,7 @@
 // status tick and what each shows (clock texts, relay picture, power and input text, maker text,
 // DO1 configuration, the 30 alarm indicators), a failed clock read, a failed later read, and the
 // versions screen's way in and out.
-#include "tests/screens/screens_fixture.h"
+#include "tests/screens/polling_fixture.h"
 
 #include "instruments/klv6401/klv6401_registros.h"
 #include "screens/modulos.h"
@@ -43,68 +43,31 @@ std::string image_of(int panel, int control)
     return file;
 }
 
-int timer_enabled(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
-class Modulos : public testing::Test {
+class Modulos : public PollingScreen {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
-        // Clock 14-12-26 9:5:3 (year - 2000, month, day, hour, minute, second).
-        sim_.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
-        sim_.set_coils(KLV6401_BOBINA_DO1, {false});
-        sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(0, 0), reg(0, 2)});
-        sim_.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, "KLV6401 SN 26-004417", 16);
-        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1, {2, 12345, 7, 250, 0, 0, 0, 0});
-        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 4, 230.5f);
-        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 6, 10.25f);
-        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1_2053, {65535});
-        sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO, {0, 0, 0});
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
+        start([](sim::Sim &sim) {
+            // Clock 14-12-26 9:5:3 (year - 2000, month, day, hour, minute, second).
+            sim.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
+            sim.set_coils(KLV6401_BOBINA_DO1, {false});
+            sim.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(0, 0), reg(0, 2)});
+            sim.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, "KLV6401 SN 26-004417", 16);
+            sim.set_holding_registers(KLV6401_REG_CONFIG_DO1, {2, 12345, 7, 250, 0, 0, 0, 0});
+            sim.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 4, 230.5f);
+            sim.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 6, 10.25f);
+            sim.set_holding_registers(KLV6401_REG_CONFIG_DO1_2053, {65535});
+            sim.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO, {0, 0, 0});
+        });
     }
-    void TearDown() override
-    {
-        for (int panel : {Panel_Modulos, Panel_Versiones})
-            if (ui_test_panel_exists(panel) == 1)
-                DiscardPanel(panel);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
-    int open()
-    {
-        EXPECT_EQ(ui_test_commit(main_, kBotonEstado), 1);
-        // The tests tick the timer themselves: a real tick would take the faults they queue.
-        SetCtrlAttribute(Panel_Modulos, MODULOS_TIMER, ATTR_INTERVAL, 3600.0);
-        return Panel_Modulos;
-    }
+    void TearDown() override { finish({Panel_Modulos, Panel_Versiones}); }
+    int open() { return open_from_main(kBotonEstado, Panel_Modulos, MODULOS_TIMER); }
     void set_alarms(std::vector<uint8_t> bytes)
     {
         sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO,
                                    {reg(bytes[0], bytes[1]), reg(bytes[2], bytes[3]), reg(bytes[4], bytes[5])});
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **Modulos::table_ = nullptr;
 
 TEST_F(Modulos, ATickReadsTheFiveBlocksAndShowsEachGroup)
 {
@@ -112,7 +75,7 @@ TEST_F(Modulos, ATickReadsTheFiveBlocksAndShowsEachGroup)
     ASSERT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
     EXPECT_EQ(Panel_Anterior, main_);
-    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, MODULOS_TIMER), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
 
     ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
@@ -139,7 +102,7 @@ TEST_F(Modulos, ATickReadsTheFiveBlocksAndShowsEachGroup)
     EXPECT_EQ(value_of(panel, 22), 65535);
     for (const Bit &b : kIndicators)
         EXPECT_EQ(value_of(panel, b.control), 0) << b.control;
-    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, MODULOS_TIMER), 1);
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(panel, (std::string(dir) + "/panel-22.png").c_str());
 }
@@ -208,7 +171,7 @@ TEST_F(Modulos, AFailedClockReadLeavesThePanelAndKeepsPolling)
     EXPECT_EQ(sim_.request_count(), 1u);
     EXPECT_EQ(text_of(panel, MODULOS_FECHA), "14-12-26");
     EXPECT_EQ(image_of(panel, MODULOS_RELE), "open3.ico");
-    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, MODULOS_TIMER), 1);
     EXPECT_EQ(ui_test_popup_count(), 0);
 
     ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
@@ -237,7 +200,7 @@ TEST_F(Modulos, AFailedLaterReadKeepsItsGroupAndTheTickGoesOn)
     EXPECT_EQ(text_of(panel, MODULOS_FABRICANTE), "KLV6401 SN 26-004417");
     EXPECT_EQ(value_of(panel, MODULOS_DO1_MODO), 3);
     EXPECT_EQ(value_of(panel, 28), 1);
-    EXPECT_EQ(timer_enabled(panel, MODULOS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, MODULOS_TIMER), 1);
 }
 
 TEST_F(Modulos, ClosingTheStatusScreenDisplaysTheMainPanel)
