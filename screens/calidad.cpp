@@ -18,15 +18,9 @@ namespace {
 constexpr ScreenSpec kCalidad = {
     .resource = PANEL_CALIDAD,
     .panel = &Panel_Calidad,
-    .filler = nullptr,
     .timer = CALIDAD_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     .on_close = TimerStep::RestartDisable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // The waveform panel's description starts its timer, so it polls from the start. Its closer
@@ -34,15 +28,12 @@ constexpr ScreenSpec kCalidad = {
 constexpr ScreenSpec kOnda = {
     .resource = PANEL_FORMA_ONDA,
     .panel = &Panel_Onda,
-    .filler = nullptr,
     .timer = ONDA_TIMER,
     .on_open = TimerStep::Leave,
-    .interval = 0,
     .on_close = TimerStep::Leave,
     .parent = &kCalidad,
     .parent_on_open = TimerStep::Disable,
     .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // Keeps polling through failed reads; a shown poll lets the interval run on without a restart.

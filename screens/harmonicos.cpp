@@ -18,30 +18,21 @@ namespace {
 constexpr ScreenSpec kHarmonicos = {
     .resource = PANEL_HARMONICOS,
     .panel = &Panel_Harmonicos,
-    .filler = nullptr,
     .timer = HARMONICOS_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     .on_close = TimerStep::RestartDisable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // The table polls again once the graph closes.
 constexpr ScreenSpec kGrafico = {
     .resource = PANEL_HARMONICOS_GRAFICO,
     .panel = &Panel_Harmonicos_Grafico,
-    .filler = nullptr,
     .timer = HARMONICOS_GRAFICO_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     .on_close = TimerStep::RestartDisable,
     .parent = &kHarmonicos,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,
-    .read_before_display = nullptr,
 };
 
 constexpr TickPolicy kPollTabla = {HARMONICOS_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,

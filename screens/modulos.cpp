@@ -20,29 +20,14 @@ namespace {
 constexpr ScreenSpec kModulos = {
     .resource = PANEL_MODULOS,
     .panel = &Panel_Modulos,
-    .filler = nullptr,
     .timer = MODULOS_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     .on_close = TimerStep::RestartDisable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 constexpr ScreenSpec kVersiones = {
     .resource = PANEL_VERSIONES,
     .panel = &Panel_Versiones,
-    .filler = nullptr,
-    .timer = 0,
-    .on_open = TimerStep::Leave,
-    .interval = 0,
-    .on_close = TimerStep::Leave,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // The tick's one buffer, which each read writes from its start, and its one text.
