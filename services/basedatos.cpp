@@ -189,7 +189,7 @@ int Vexo_Comprobar_Conexion_dBase(const char *nombre_dsn, int *conexion, const c
         return -1;
     }
     SetMouseCursor(VAL_BUSY_CURSOR);
-    char programa[PATH_SIZE], definicion[PATH_SIZE];
+    char programa[PATH_SIZE], definicion[PATH_SIZE + sizeof DSN_DEFINITION_FILE + 1];
     GetProjectDir(programa);
     snprintf(definicion, sizeof definicion, "%s/%s", programa, DSN_DEFINITION_FILE);
 

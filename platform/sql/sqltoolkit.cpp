@@ -398,7 +398,7 @@ int DBFetchNext(int hstmt)
         if (isNull && b.number)
             *b.number = 0;
         if (b.status)
-            *b.status = isNull ? DB_NULL_DATA : static_cast<long>(b.indicator);
+            *b.status = isNull ? static_cast<long>(DB_NULL_DATA) : static_cast<long>(b.indicator);
     }
     return finish(DB_SUCCESS);
 }

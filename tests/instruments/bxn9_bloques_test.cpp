@@ -111,8 +111,9 @@ const std::vector<BlockCase> &cases()
              for (int k = 0; k < 6; ++k) {
                  EXPECT_EQ(f[70 * k], 62.0f * k) << k;
                  EXPECT_EQ(f[70 * k + 61], 62.0f * k + 61) << k;
-                 if (k < 5)
+                 if (k < 5) {
                      EXPECT_EQ(f[70 * k + 62], -7.0f) << "the eight behind block " << k << " stay";
+                 }
              }
          }},
         {"ConfigCostesTarifas", reader<float>(Vexo_BXN9_LeerConfigCostesTarifas), 3, {{2080, 32}},

@@ -223,8 +223,9 @@ TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
     for (int k = 0; k < kNumLimitesAlarma; k++)
         EXPECT_FLOAT_EQ(value_of(panel, kControlesLimites[k]), limit_value(k)) << "limit " << k;
     for (int k = 0; k < kNumActivacionAlarma; k++)
-        if (kControlesActivacion[k] > 0)
+        if (kControlesActivacion[k] > 0) {
             EXPECT_EQ(value_of(panel, kControlesActivacion[k]), activation_value(k)) << "word " << k;
+        }
     EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 0);
     // Never again while the panel lives.
     EXPECT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 0);

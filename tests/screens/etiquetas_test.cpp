@@ -206,8 +206,9 @@ TEST_F(Etiquetas, EachFillerPutsItsLabelsOnItsControls)
             double itemValue = -1;
             EXPECT_EQ(shown(panel, e, &itemValue), e.text) << "where " << e.where << ", control " << e.control
                                                            << ", index " << e.index;
-            if (e.where == kItem)
+            if (e.where == kItem) {
                 EXPECT_EQ(itemValue, e.itemValue) << "ring " << e.control << " item " << e.index;
+            }
         }
         DiscardPanel(panel);
     }

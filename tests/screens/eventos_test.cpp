@@ -359,8 +359,9 @@ TEST_P(Eventos, TheClearsReadThePasswordAskAndEraseOnYes)
         ASSERT_EQ(ui_test_commit(panel, b.control), 1);
         EXPECT_EQ(ui_test_popup_count(), 0);
         EXPECT_EQ(sim_.take_log().size(), 1u);
-        if (b.class_panel)
+        if (b.class_panel) {
             ASSERT_EQ(ui_test_commit(panel, HISTORICO_CERRAR), 1);
+        }
         ASSERT_EQ(ui_test_commit(Panel_Eventos, EVENTOS_CERRAR), 1);
     }
 }

@@ -113,8 +113,9 @@ protected:
             char title[64] = "", cell[16];
             GetTableColumnAttribute(panel, table, c, ATTR_LABEL_TEXT, title);
             excel_cell_name(c, 1, cell, sizeof cell);
-            if (title[0])
+            if (title[0]) {
                 EXPECT_EQ(wb.texts.at(cell), title) << cell;
+            }
             for (int r = 1; r <= rows; r++) {
                 double held = -1;
                 GetTableCellVal(panel, table, MakePoint(c, r), &held);

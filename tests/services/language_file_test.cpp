@@ -130,8 +130,9 @@ void expect_link_errors_in_no_other_label(const std::vector<std::string> &l)
 {
     for (int e = 22; e <= 25; ++e)
         for (size_t n = 0; n < l.size(); ++n)
-            if (int(n) != e && !l[e].empty())
+            if (int(n) != e && !l[e].empty()) {
                 EXPECT_EQ(l[n].find(l[e]), std::string::npos) << "label " << n << " holds label " << e;
+            }
 }
 
 TEST_F(LanguageFile, LinkErrorTextsAppearInNoOtherLabel)
