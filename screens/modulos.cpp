@@ -92,7 +92,9 @@ void show_maker_information(int panel, const unsigned char *info, char *texto)
     SetCtrlVal(panel, MODULOS_ALIMENTACION, texto);
     // The instrument fills all 32 characters without a terminating zero when the text is that long.
     const char *fabricante = reinterpret_cast<const char *>(info + KLV6401_BYTE_TEXTO_FABRICANTE);
-    const std::size_t largo = strnlen(fabricante, kLargoTextoFabricante);
+    const void *fin = std::memchr(fabricante, 0, kLargoTextoFabricante);
+    const std::size_t largo = fin ? static_cast<std::size_t>(static_cast<const char *>(fin) - fabricante)
+                                  : kLargoTextoFabricante;
     std::memcpy(texto, fabricante, largo);
     texto[largo] = '\0';
     SetCtrlVal(panel, MODULOS_FABRICANTE, texto);
