@@ -66,6 +66,7 @@ protected:
 
 TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
 {
+    utility_set_delay_scale(1.0);
     int panel = open();
     ASSERT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
@@ -115,6 +116,7 @@ TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
         int failing_request;  // 0 the fundamentals, 1 the head of the block, 4 a later block
         size_t requests;
     };
+    utility_set_delay_scale(1.0);
     for (Case c : {Case{0, 1}, Case{1, 2}, Case{4, 5}}) {
         SCOPED_TRACE(c.failing_request);
         int panel = open();

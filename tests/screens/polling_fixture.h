@@ -1,8 +1,10 @@
 #pragma once
 // What the tests of the polling screens share: a main panel connected over TCP to a simulated
-// instrument that the test fills first, the screens' panels discarded afterwards, and timers that
-// only the test ticks.
+// instrument that the test fills first, the screens' panels discarded afterwards, timers that
+// only the test ticks, and the layer's pauses shortened (a test of a pause sets real speed again).
 #include "tests/screens/screens_fixture.h"
+
+#include "platform/utility/utility.h"
 
 #include <initializer_list>
 
@@ -41,6 +43,8 @@ protected:
         DisplayPanel(main_);
         fill(sim_);
         connect(main_, sim_, Link::Tcp);
+        // A tenth leaves the reply wait a whole second.
+        utility_set_delay_scale(0.1);
         sim_.clear_log();
     }
     // The screens' panel variables, discarded at the end where still loaded.
@@ -52,6 +56,7 @@ protected:
         disconnect(main_);
         DiscardPanel(main_);
         sim_.stop();
+        utility_set_delay_scale(1.0);
     }
     // A real tick would take the faults a test queues for its own ticks.
     static void hold_timer(int panel, int timer) { SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 3600.0); }
