@@ -52,11 +52,13 @@ constexpr ValueSlot kThd[] = {
 
 // Columns 1 to 5 take three fundamentals each, rows 1 to 3; the last four go to row 4 of
 // columns 6 to 9.
-constexpr int F = HARMONICOS_FUNDAMENTAL;
-constexpr ValueSlot kFundamental[] = {
-    {0, F, 1, 1},  {1, F, 1, 2},  {2, F, 1, 3},  {3, F, 2, 1},  {4, F, 2, 2},  {5, F, 2, 3},  {6, F, 3, 1},
-    {7, F, 3, 2},  {8, F, 3, 3},  {9, F, 4, 1},  {10, F, 4, 2}, {11, F, 4, 3}, {12, F, 5, 1}, {13, F, 5, 2},
-    {14, F, 5, 3}, {15, F, 6, 4}, {16, F, 7, 4}, {17, F, 8, 4}, {18, F, 9, 4},
+constexpr int kColumnasFundamental = 5;
+constexpr int kFilasFundamental = 3;
+constexpr ValueSlot kFundamentalTotal[] = {
+    {15, HARMONICOS_FUNDAMENTAL, 6, 4},
+    {16, HARMONICOS_FUNDAMENTAL, 7, 4},
+    {17, HARMONICOS_FUNDAMENTAL, 8, 4},
+    {18, HARMONICOS_FUNDAMENTAL, 9, 4},
 };
 
 // Column x of the harmonics table shows the x-th group of six words after the first: the first
@@ -108,7 +110,9 @@ int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, 
         },
         [&] {
             show_values(panel, kThd, harmonicos);
-            show_values(panel, kFundamental, fundamental);
+            show_table_by_columns(panel, HARMONICOS_FUNDAMENTAL, fundamental, kColumnasFundamental,
+                                  kFilasFundamental);
+            show_values(panel, kFundamentalTotal, fundamental);
             show_harmonics_table(panel, harmonicos);
         });
     return 0;
