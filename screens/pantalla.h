@@ -43,19 +43,19 @@ typedef void (*CaptionFiller)(int panel, const char **etiqueta);
 // Panel_Anterior); for a sub-screen it names the parent, whose panel and timer it stops and
 // restarts.
 struct ScreenSpec {
-    int resource;                     // panel number in KLV6400.uir
-    int *panel;                       // the screen's panel-handle variable
-    CaptionFiller filler;             // null: the panel keeps its resource texts
-    int timer;                        // timer control, 0 when the screen has none
-    TimerStep on_open;                // the timer as the opener leaves it
-    double interval;                  // > 0: interval set in code, after the timer step
-    TimerStep on_close;               // the timer as the closer leaves it before discarding
-    const ScreenSpec *parent;         // sub-screens only
-    TimerStep parent_on_open;         // the parent's timer when the sub-screen opens
-    TimerStep parent_on_close;        // and when it closes again
+    int resource = 0;                              // panel number in KLV6400.uir
+    int *panel = nullptr;                          // the screen's panel-handle variable
+    CaptionFiller filler = nullptr;                // null: the panel keeps its resource texts
+    int timer = 0;                                 // timer control, 0 when the screen has none
+    TimerStep on_open = TimerStep::Leave;          // the timer as the opener leaves it
+    double interval = 0;                           // > 0: interval set in code, after the timer step
+    TimerStep on_close = TimerStep::Leave;         // the timer as the closer leaves it before discarding
+    const ScreenSpec *parent = nullptr;            // sub-screens only
+    TimerStep parent_on_open = TimerStep::Leave;   // the parent's timer when the sub-screen opens
+    TimerStep parent_on_close = TimerStep::Leave;  // and when it closes again
     // Screens that read the instrument before displaying: 1 to go on; anything else discards the
     // new panel and displays the calling panel again.
-    int (*read_before_display)(int panel);
+    int (*read_before_display)(int panel) = nullptr;
 };
 
 // Opens the screen from calling_panel (the panel that raised the event): the new panel's handle,

@@ -136,8 +136,9 @@ TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
             for (int col = 1; col <= 62; col++)
                 for (int row = 1; row <= 8; row++) {
                     double v = 0;
-                    if (ui_test_cell_value(panel, table, col, row, &v) == 0)
+                    if (ui_test_cell_value(panel, table, col, row, &v) == 0) {
                         EXPECT_EQ(v, 0) << "table " << table << " cell " << col << "," << row;
+                    }
                 }
         EXPECT_EQ(timer_enabled_of(panel, HARMONICOS_TIMER), 0);
         EXPECT_EQ(ui_test_timer_tick(panel, HARMONICOS_TIMER), 0);
