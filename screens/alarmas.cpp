@@ -45,16 +45,10 @@ constexpr int kCamposByte = 6;
 constexpr ScreenSpec kEventRecord = {
     .resource = PANEL_EVENT_RECORD,
     .panel = &Panel_Event_Record,
-    .filler = nullptr,
     .timer = EVENT_RECORD_TIMER,
     // The interval is the panel description's, and nothing is read before the first tick.
     .on_open = TimerStep::Enable,
-    .interval = 0,
     .on_close = TimerStep::Disable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // A failed read stops the polling until the erase button or a new opening.
@@ -64,16 +58,10 @@ constexpr TickPolicy kPollEventRecord = {EVENT_RECORD_TIMER, TimerStep::Disable,
 constexpr ScreenSpec kAlarmas = {
     .resource = PANEL_ALARMAS,
     .panel = &Panel_Alarmas,
-    .filler = nullptr,
     .timer = ALARMAS_TIMER,
     .on_open = TimerStep::Enable,
-    .interval = 0,
     // The timer's one tick has already stopped it.
     .on_close = TimerStep::Leave,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 void show_event_record(int panel, const unsigned char *record)

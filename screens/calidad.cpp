@@ -29,11 +29,8 @@ constexpr ScreenSpec kOnda = {
     .resource = PANEL_FORMA_ONDA,
     .panel = &Panel_Onda,
     .timer = ONDA_TIMER,
-    .on_open = TimerStep::Leave,
-    .on_close = TimerStep::Leave,
     .parent = &kCalidad,
     .parent_on_open = TimerStep::Disable,
-    .parent_on_close = TimerStep::Leave,
 };
 
 // Keeps polling through failed reads; a shown poll lets the interval run on without a restart.

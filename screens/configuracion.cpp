@@ -104,14 +104,6 @@ int leer_inout(int panel)
 constexpr ScreenSpec kConfiguracion = {
     .resource = PANEL_CONFIGURACION,
     .panel = &Panel_Configuracion,
-    .filler = nullptr,
-    .timer = 0,
-    .on_open = TimerStep::Leave,
-    .interval = 0,
-    .on_close = TimerStep::Leave,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
     .read_before_display = leer_configuracion,
 };
 
@@ -119,14 +111,7 @@ constexpr ScreenSpec kConfiguracion = {
 constexpr ScreenSpec kInOut = {
     .resource = PANEL_INOUT,
     .panel = &Panel_InOut,
-    .filler = nullptr,
-    .timer = 0,
-    .on_open = TimerStep::Leave,
-    .interval = 0,
-    .on_close = TimerStep::Leave,
     .parent = &kConfiguracion,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
     .read_before_display = leer_inout,
 };
 

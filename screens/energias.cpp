@@ -30,12 +30,7 @@ constexpr ScreenSpec kEnergias = {
     .timer = ENERGIAS_TIMER,
     // Enabled without a restart: the first tick may come before a full interval.
     .on_open = TimerStep::Enable,
-    .interval = 0,
     .on_close = TimerStep::Disable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // A failed read leaves the timer off until the screen is reopened or the tariff screen returns.
@@ -65,13 +60,11 @@ constexpr ScreenSpec kTarifas = {
     .filler = KLV6400_Poner_Etiquetas_Energias_TARIFAS,
     .timer = TARIFAS_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     // The timer goes with its panel.
     .on_close = TimerStep::Leave,
     .parent = &kEnergias,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,
-    .read_before_display = nullptr,
 };
 
 // The timer runs on through the read; as the read blocks the thread no tick can fall due during
@@ -143,10 +136,6 @@ constexpr ScreenSpec kConfigTarifasScreen = {
     .resource = PANEL_CONFIG_TARIFAS,
     .panel = &Panel_Config_Tarifas,
     .filler = KLV6400_Poner_Etiquetas_Energia_COSTES,
-    .timer = 0,
-    .on_open = TimerStep::Leave,
-    .interval = 0,
-    .on_close = TimerStep::Leave,
     .parent = &kTarifas,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,

@@ -37,14 +37,6 @@ int leer_numero_records(int panel)
 constexpr ScreenSpec kEventos = {
     .resource = PANEL_EVENTOS,
     .panel = &Panel_Eventos,
-    .filler = nullptr,
-    .timer = 0,
-    .on_open = TimerStep::Leave,
-    .interval = 0,
-    .on_close = TimerStep::Leave,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
     .read_before_display = leer_numero_records,
 };
 

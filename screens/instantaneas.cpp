@@ -21,10 +21,6 @@ constexpr ScreenSpec kTomaDatos = {
     .on_open = TimerStep::Enable,
     .interval = kTomaDatosIntervalo,
     .on_close = TimerStep::Disable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // A failed read leaves the values and tries again at the next tick.

@@ -23,27 +23,16 @@ constexpr ScreenSpec kMaxMin = {
     .filler = KLV6400_Poner_Etiquetas_MAXMIN,
     .timer = MAXMIN_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     .on_close = TimerStep::RestartDisable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // The maximum-demand screen has no caption filler: its panel keeps the texts of the resource file.
 constexpr ScreenSpec kMaxDemanda = {
     .resource = PANEL_MAX_DEMANDA,
     .panel = &Panel_Max_Demanda,
-    .filler = nullptr,
     .timer = MAX_DEMANDA_TIMER,
     .on_open = TimerStep::RestartEnable,
-    .interval = 0,
     .on_close = TimerStep::RestartDisable,
-    .parent = nullptr,
-    .parent_on_open = TimerStep::Leave,
-    .parent_on_close = TimerStep::Leave,
-    .read_before_display = nullptr,
 };
 
 // After a failed read the maxima and minima stay as they were until the screen is opened again;
