@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (rc != 0 && error.rfind("fuzz.uir:", 0) != 0)
         std::abort();  // every error names the file and a line
     for (int id : ids) {
-        uir::PanelSpec spec;
-        if (uir::read_panel(text, "fuzz.uir", id, callbacks, spec, error) != 0 || spec.id != id)
+        uir::PanelSpec panel_desc;
+        if (uir::read_panel(text, "fuzz.uir", id, callbacks, panel_desc, error) != 0 || panel_desc.id != id)
             std::abort();  // a panel that checks must load
     }
     return 0;

@@ -136,12 +136,12 @@ constexpr int kQuestionRoom = 108;
 // ConfirmPopup with the two label texts, the question cut to its room: 1 for yes.
 int confirm_clear(int title_label, int question_label);
 template <typename Clear>
-void clear_after_confirmation(const ClearSpec &spec, int panel, Clear clear)
+void clear_after_confirmation(const ClearSpec &asked, int panel, Clear clear)
 {
-    apply_timer_step(panel, spec.timer, TimerStep::Disable);
-    if (confirm_clear(spec.title_label, spec.question_label) == 1)
+    apply_timer_step(panel, asked.timer, TimerStep::Disable);
+    if (confirm_clear(asked.title_label, asked.question_label) == 1)
         clear();
-    apply_timer_step(panel, spec.timer, spec.after);
+    apply_timer_step(panel, asked.timer, asked.after);
 }
 
 // A field of a raw record (register bytes as received, high byte first) and the control that

@@ -106,22 +106,22 @@ static void apply_control(Panel &panel, Control &c, const uir::ControlSpec &s)
     start_or_stop_timer(c);
 }
 
-static int build_panel(int parent, const uir::PanelSpec &spec)
+static int build_panel(int parent, const uir::PanelSpec &panel_desc)
 {
-    Panel *p = create_panel(parent, spec.title.c_str(), spec.top, spec.left, spec.height, spec.width);
+    Panel *p = create_panel(parent, panel_desc.title.c_str(), panel_desc.top, panel_desc.left, panel_desc.height, panel_desc.width);
     if (!p)
         return UIE_INVALID_PANEL;
-    p->resourceId = spec.id;
-    p->callback = spec.callback;
-    p->closeItemVisible = spec.closeBox;
-    p->canMinimize = spec.canMinimize;
-    p->canMaximize = spec.canMaximize;
-    p->sizable = spec.sizable;
+    p->resourceId = panel_desc.id;
+    p->callback = panel_desc.callback;
+    p->closeItemVisible = panel_desc.closeBox;
+    p->canMinimize = panel_desc.canMinimize;
+    p->canMaximize = panel_desc.canMaximize;
+    p->sizable = panel_desc.sizable;
     int handle = p->handle;
-    SetPanelAttribute(handle, ATTR_CLOSE_ITEM_VISIBLE, spec.closeBox ? 1 : 0);
-    if (spec.backColor >= 0)
-        SetPanelAttribute(handle, ATTR_BACKCOLOR, spec.backColor);
-    for (const uir::ControlSpec &cs : spec.controls) {
+    SetPanelAttribute(handle, ATTR_CLOSE_ITEM_VISIBLE, panel_desc.closeBox ? 1 : 0);
+    if (panel_desc.backColor >= 0)
+        SetPanelAttribute(handle, ATTR_BACKCOLOR, panel_desc.backColor);
+    for (const uir::ControlSpec &cs : panel_desc.controls) {
         Control *c = create_control(*p, cs.id, cs.style, cs.label.c_str(), cs.top, cs.left);
         if (!c) {
             DiscardPanel(handle);
@@ -129,11 +129,11 @@ static int build_panel(int parent, const uir::PanelSpec &spec)
         }
         apply_control(*p, *c, cs);
     }
-    p->closeControl = spec.closeControl;
-    if (!spec.menus.empty()) {
+    p->closeControl = panel_desc.closeControl;
+    if (!panel_desc.menus.empty()) {
         int barHandle = create_menu_bar(*p);
         MenuBar *bar = find_menu_bar(barHandle);
-        for (const uir::MenuSpec &m : spec.menus) {
+        for (const uir::MenuSpec &m : panel_desc.menus) {
             if (add_menu_item(*bar, m.id, m.parent, m.isMenu, m.name, m.callback, m.separatorBefore) != 0) {
                 DiscardPanel(handle);
                 return UIE_BAD_RESOURCE;
@@ -169,10 +169,10 @@ int LoadPanel(int parentPanel, const char *fileName, int panelResourceId)
         s.lastError = std::string(fileName) + ": cannot be read";
         return UIE_FILE_NOT_FOUND;
     }
-    uir::PanelSpec spec;
+    uir::PanelSpec panel_desc;
     uir::Callbacks callbacks{s.callbacks, s.callbackCount};
-    int rc = uir::read_panel(text, fileName, panelResourceId, callbacks, spec, s.lastError);
+    int rc = uir::read_panel(text, fileName, panelResourceId, callbacks, panel_desc, s.lastError);
     if (rc != 0)
         return rc;
-    return build_panel(parentPanel, spec);
+    return build_panel(parentPanel, panel_desc);
 }

@@ -551,10 +551,10 @@ void read_items(Reader &r, ControlSpec &c)
     for (const Value &item : a->value.items) {
         if (item.kind != Value::Tuple || item.items.size() != 2)
             throw Error{item.line, "an item is \"label\":value"};
-        ItemSpec spec;
-        spec.label = Reader::text(item.items[0], "item label");
-        spec.value = Reader::number(item.items[1], "item value", -1e15, 1e15);
-        c.items.push_back(spec);
+        ItemSpec entry;
+        entry.label = Reader::text(item.items[0], "item label");
+        entry.value = Reader::number(item.items[1], "item value", -1e15, 1e15);
+        c.items.push_back(entry);
     }
 }
 
@@ -841,13 +841,13 @@ std::string where(const std::string &fileName, int line, const std::string &what
 }  // namespace
 
 int read_panel(const std::string &text, const std::string &fileName, int panelId, const Callbacks &callbacks,
-               PanelSpec &spec, std::string &error)
+               PanelSpec &out, std::string &error)
 {
     bool found = false;
     try {
         read_file(text, callbacks, [panelId](int id) { return id == panelId; },
                   [&](PanelSpec &&p) {
-                      spec = std::move(p);
+                      out = std::move(p);
                       found = true;
                   });
     } catch (const Error &e) {

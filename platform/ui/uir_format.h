@@ -93,11 +93,11 @@ struct Callbacks {
     int count = 0;
 };
 
-// Reads panel panelId out of the file's text: 0 with spec filled; UIE_RESOURCE_NOT_FOUND when
+// Reads panel panelId out of the file's text: 0 with out filled; UIE_RESOURCE_NOT_FOUND when
 // the file holds no such panel; UIE_BAD_RESOURCE with error = "file:line: what" when the file
 // (anywhere) does not follow the format, or the panel names a callback the table lacks.
 int read_panel(const std::string &text, const std::string &fileName, int panelId, const Callbacks &callbacks,
-               PanelSpec &spec, std::string &error);
+               PanelSpec &out, std::string &error);
 
 // Checks every panel of the file; fills ids with the panel numbers it holds. 0 or UIE_BAD_RESOURCE.
 int check_file(const std::string &text, const std::string &fileName, const Callbacks &callbacks,
