@@ -98,13 +98,6 @@ protected:
         EXPECT_EQ(ui_test_commit(main_, button), 1);
         return button == kBotonEventRecord ? Panel_Event_Record : Panel_Alarmas;
     }
-    static int timer_enabled(int panel, int timer)
-    {
-        int enabled = -1;
-        double interval = 0;
-        ui_test_timer_state(panel, timer, &enabled, &interval);
-        return enabled;
-    }
     void expect_event_record(int panel)
     {
         for (int k = 0; k < kEntradasEventRecord; k++)
@@ -126,7 +119,7 @@ TEST_F(AlarmasTest, TheEventRecordOpensWithItsTimerAndReadsNothingBeforeTheFirst
     EXPECT_EQ(ui_test_is_visible(panel), 1);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
     EXPECT_EQ(Panel_Anterior, main_);
-    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, EVENT_RECORD_TIMER), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
 }
 
@@ -141,7 +134,7 @@ TEST_F(AlarmasTest, EachEventRecordTickShowsTheFiveEntries)
     EXPECT_EQ(log[0].count, 20);
     // The last entry's 0xFF 0xFE is 65534, not negative.
     expect_event_record(panel);
-    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, EVENT_RECORD_TIMER), 1);
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(panel, (std::string(dir) + "/panel-6.png").c_str());
 
@@ -160,7 +153,7 @@ TEST_F(AlarmasTest, AFailedEventRecordReadStopsThePollUntilTheEraseButton)
     ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
     EXPECT_EQ(sim_.request_count(), 1u);
     expect_event_record(panel);
-    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(panel, EVENT_RECORD_TIMER), 0);
     // No further tick arrives.
     EXPECT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 0);
     EXPECT_EQ(ui_test_popup_count(), 0);
@@ -173,7 +166,7 @@ TEST_F(AlarmasTest, AFailedEventRecordReadStopsThePollUntilTheEraseButton)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 0x0E);
     EXPECT_EQ(log[0].data, (Bytes{0xA9, 0xA3, 0xFF, 0xFF}));
-    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, EVENT_RECORD_TIMER), 1);
     ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
     EXPECT_EQ(value_of(panel, kControlesEventRecord[0][0]), 0);
 }
@@ -186,7 +179,7 @@ TEST_F(AlarmasTest, AFailedEraseStillRestartsThePoll)
     ASSERT_EQ(ui_test_commit(panel, EVENT_RECORD_BORRAR), 1);
     EXPECT_EQ(sim_.request_count(), 1u);
     EXPECT_EQ(ui_test_popup_count(), 0);
-    EXPECT_EQ(timer_enabled(panel, EVENT_RECORD_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, EVENT_RECORD_TIMER), 1);
 }
 
 TEST_F(AlarmasTest, ClosingTheEventRecordBringsTheMainPanelBack)
@@ -208,7 +201,7 @@ TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
     EXPECT_EQ(ui_test_is_visible(main_), 0);
     EXPECT_EQ(Panel_Anterior, main_);
     EXPECT_EQ(sim_.request_count(), 0u);
-    EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 1);
 
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
     auto log = sim_.take_log();
@@ -226,7 +219,7 @@ TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
         if (kControlesActivacion[k] > 0) {
             EXPECT_EQ(value_of(panel, kControlesActivacion[k]), activation_value(k)) << "word " << k;
         }
-    EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 0);
     // Never again while the panel lives.
     EXPECT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 0);
     EXPECT_EQ(sim_.request_count(), 0u);
@@ -259,7 +252,7 @@ TEST_F(AlarmasTest, AFailedAlarmReadLeavesItsControlsAndTheTimerOff)
         EXPECT_EQ(value_of(panel, kControlesLimites[0]), c.limits_shown ? limit_value(0) : 0) << c.name;
         EXPECT_EQ(value_of(panel, kControlesLimites[59]), c.limits_shown ? limit_value(59) : 0) << c.name;
         EXPECT_EQ(value_of(panel, kControlesActivacion[0]), 0) << c.name;
-        EXPECT_EQ(timer_enabled(panel, ALARMAS_TIMER), 0) << c.name;
+        EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 0) << c.name;
         EXPECT_EQ(ui_test_popup_count(), 0) << c.name;
         ASSERT_EQ(ui_test_commit(panel, ALARMAS_CERRAR), 1);
     }

@@ -35,21 +35,6 @@ std::vector<float> distinct_values(int count, float base)
 using Block = std::pair<int, int>;
 Block block(const sim::Request &r) { return {r.first, r.count}; }
 
-int timer_enabled(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
-double cell(int panel, int table, int column, int row)
-{
-    double v = -12345;
-    ui_test_cell_value(panel, table, column, row, &v);
-    return v;
-}
-
 void grab(int panel, const char *name)
 {
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
@@ -102,7 +87,7 @@ protected:
         for (int column = 1; column <= 4; column++)
             for (int row = 1; row <= 3; row++) {
                 int k = 13 + 3 * (column - 1) + (row - 1);
-                EXPECT_FLOAT_EQ(cell(panel, ENERGIAS_TABLA, column, row), base + k + 0.5f) << "value " << k;
+                EXPECT_FLOAT_EQ(cell_of(panel, ENERGIAS_TABLA, column, row), base + k + 0.5f) << "value " << k;
             }
     }
 
@@ -120,7 +105,7 @@ TEST_F(Energias, OpensWithItsCaptionsAndPollsTheEnergyBlock)
     EXPECT_EQ(title_of(panel), "Energy");
     EXPECT_EQ(text_of(panel, 25), "Consumed energy");
     EXPECT_EQ(label_of(panel, ENERGIAS_BORRAR_HORAS), "Reset Hour counter");
-    EXPECT_EQ(timer_enabled(panel, ENERGIAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
 
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
@@ -130,7 +115,7 @@ TEST_F(Energias, OpensWithItsCaptionsAndPollsTheEnergyBlock)
     EXPECT_EQ(log[0].first, KLV6400_REG_ENERGIAS);
     EXPECT_EQ(log[0].count, 50);
     expect_energies(panel, 1000);
-    EXPECT_EQ(timer_enabled(panel, ENERGIAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
     grab(panel, "panel-5.png");
 
     sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 3000));
@@ -146,7 +131,7 @@ TEST_F(Energias, AFailedReadKeepsTheValuesAndStopsThePolling)
     sim_.push_fault(sim::Fault::exception(2));
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
     expect_energies(panel, 1000);
-    EXPECT_EQ(timer_enabled(panel, ENERGIAS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 0);
     EXPECT_EQ(ui_test_popup_count(), 0);
     // A stopped timer sends no further tick.
     EXPECT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 0);
@@ -173,7 +158,7 @@ TEST_F(Energias, TheCounterClearAsksFirstAndSendsOnlyOnYes)
             EXPECT_EQ(log[0].function, 0x0E);
             EXPECT_EQ(log[0].data, (std::vector<uint8_t>{0xA9, 0xA0, 0xFF, 0xFF}));
         }
-        EXPECT_EQ(timer_enabled(panel, ENERGIAS_TIMER), 1);
+        EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
     }
 }
 
@@ -201,7 +186,7 @@ TEST_F(Energias, TheHourCounterClearSendsThePasswordAsRead)
             EXPECT_FALSE(log[1].reply.empty());
             EXPECT_EQ(log[1].reply[1], 0x0E);
         }
-        EXPECT_EQ(timer_enabled(panel, ENERGIAS_TIMER), 1);
+        EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
     }
 }
 
@@ -227,7 +212,7 @@ TEST_F(Energias, WithoutThePasswordNothingIsAskedAndPollingStops)
     ASSERT_EQ(ui_test_commit(panel, ENERGIAS_BORRAR_HORAS), 1);
     EXPECT_EQ(ui_test_popup_count(), 0);
     EXPECT_EQ(sim_.request_count(), 1u);
-    EXPECT_EQ(timer_enabled(panel, ENERGIAS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 0);
 }
 
 TEST_F(Energias, ClosingBringsBackThePanelThatOpenedIt)
@@ -248,11 +233,11 @@ TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
     int tariffs = open_tariffs();
     ASSERT_GT(tariffs, 0);
     EXPECT_EQ(ui_test_is_visible(Panel_Energias), 0);
-    EXPECT_EQ(timer_enabled(Panel_Energias, ENERGIAS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(Panel_Energias, ENERGIAS_TIMER), 0);
     EXPECT_EQ(ui_test_is_visible(tariffs), 1);
     EXPECT_EQ(title_of(tariffs), "Tariffs");
     EXPECT_EQ(label_of(tariffs, TARIFAS_TABLA), "Energy (Tariffs)");
-    EXPECT_EQ(timer_enabled(tariffs, TARIFAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(tariffs, TARIFAS_TIMER), 1);
     EXPECT_EQ(Panel_Anterior, main_);
 
     ASSERT_EQ(ui_test_timer_tick(tariffs, TARIFAS_TIMER), 1);
@@ -261,13 +246,13 @@ TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
     EXPECT_EQ(block(log[0]), Block(500, 70));
     EXPECT_EQ(block(log[1]), Block(570, 60));
     for (int column = 1; column <= 5; column++) {
-        EXPECT_FLOAT_EQ(cell(tariffs, TARIFAS_TABLA, column, 1), 2000 + (column - 1) + 0.5f);
-        EXPECT_EQ(cell(tariffs, TARIFAS_TABLA, column, 2), 0) << "row 2 is never written";
+        EXPECT_FLOAT_EQ(cell_of(tariffs, TARIFAS_TABLA, column, 1), 2000 + (column - 1) + 0.5f);
+        EXPECT_EQ(cell_of(tariffs, TARIFAS_TABLA, column, 2), 0) << "row 2 is never written";
         for (int row = 3; row <= 14; row++)
-            EXPECT_FLOAT_EQ(cell(tariffs, TARIFAS_TABLA, column, row), 2000 + 5 * (row - 2) + (column - 1) + 0.5f)
+            EXPECT_FLOAT_EQ(cell_of(tariffs, TARIFAS_TABLA, column, row), 2000 + 5 * (row - 2) + (column - 1) + 0.5f)
                 << "cell " << column << ", " << row;
     }
-    EXPECT_EQ(timer_enabled(tariffs, TARIFAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(tariffs, TARIFAS_TIMER), 1);
     grab(tariffs, "panel-27.png");
 
     // A failed read keeps the table and stops the tariff polling.
@@ -275,15 +260,15 @@ TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
     sim_.push_fault(sim::Fault::none());
     sim_.push_fault(sim::Fault::exception(4));
     ASSERT_EQ(ui_test_timer_tick(tariffs, TARIFAS_TIMER), 1);
-    EXPECT_EQ(timer_enabled(tariffs, TARIFAS_TIMER), 0);
-    EXPECT_FLOAT_EQ(cell(tariffs, TARIFAS_TABLA, 1, 1), 2000.5f);
-    EXPECT_FLOAT_EQ(cell(tariffs, TARIFAS_TABLA, 5, 14), 2064.5f);
+    EXPECT_EQ(timer_enabled_of(tariffs, TARIFAS_TIMER), 0);
+    EXPECT_FLOAT_EQ(cell_of(tariffs, TARIFAS_TABLA, 1, 1), 2000.5f);
+    EXPECT_FLOAT_EQ(cell_of(tariffs, TARIFAS_TABLA, 5, 14), 2064.5f);
 
     // Closing brings the energy screen back, polling again.
     ASSERT_EQ(ui_test_commit(tariffs, TARIFAS_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(tariffs), 0);
     EXPECT_EQ(ui_test_is_visible(Panel_Energias), 1);
-    EXPECT_EQ(timer_enabled(Panel_Energias, ENERGIAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(Panel_Energias, ENERGIAS_TIMER), 1);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
 }
 
@@ -317,7 +302,7 @@ TEST_F(ConfigTarifas, OpeningReadsTheConfigurationIntoTheByteControls)
     ASSERT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(panel), 1);
     EXPECT_EQ(ui_test_is_visible(Panel_Tarifas), 0);
-    EXPECT_EQ(timer_enabled(Panel_Tarifas, TARIFAS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(Panel_Tarifas, TARIFAS_TIMER), 0);
     EXPECT_EQ(text_of(panel, 116), "Program for each month");
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 2u);
@@ -390,10 +375,10 @@ TEST_F(ConfigTarifas, ClosingRestartsTheTariffPolling)
     ASSERT_EQ(ui_test_commit(panel, CONFIG_TARIFAS_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(panel), 0);
     EXPECT_EQ(ui_test_is_visible(Panel_Tarifas), 1);
-    EXPECT_EQ(timer_enabled(Panel_Tarifas, TARIFAS_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(Panel_Tarifas, TARIFAS_TIMER), 1);
     // The energy screen stays hidden and stopped under the tariff screen.
     EXPECT_EQ(ui_test_is_visible(Panel_Energias), 0);
-    EXPECT_EQ(timer_enabled(Panel_Energias, ENERGIAS_TIMER), 0);
+    EXPECT_EQ(timer_enabled_of(Panel_Energias, ENERGIAS_TIMER), 0);
 }
 
 }  // namespace

@@ -46,21 +46,6 @@ std::vector<float> distinct_values(int count, float base)
     return v;
 }
 
-int timer_enabled(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
-double cell(int panel, int table, int column, int row)
-{
-    double v = -12345;
-    ui_test_cell_value(panel, table, column, row, &v);
-    return v;
-}
-
 std::string column_title(int panel, int table, int column)
 {
     char text[128] = "";
@@ -111,7 +96,7 @@ protected:
     {
         const Screen &s = screen();
         for (int k = 0; k < s.count; k++)
-            EXPECT_FLOAT_EQ(cell(panel, s.table, k / s.rows + 1, k % s.rows + 1), base + k + 0.25f) << "value " << k;
+            EXPECT_FLOAT_EQ(cell_of(panel, s.table, k / s.rows + 1, k % s.rows + 1), base + k + 0.25f) << "value " << k;
     }
 
     void expect_table_zero(int panel)
@@ -119,7 +104,7 @@ protected:
         const Screen &s = screen();
         for (int column = 1; column <= s.columns; column++)
             for (int row = 1; row <= s.rows; row++)
-                EXPECT_EQ(cell(panel, s.table, column, row), 0) << column << ", " << row;
+                EXPECT_EQ(cell_of(panel, s.table, column, row), 0) << column << ", " << row;
     }
 
     int main_ = 0;
@@ -134,7 +119,7 @@ TEST_P(Maximos, OpensInPlaceOfTheMainPanelAndPollsItsTable)
     EXPECT_EQ(Panel_Anterior, main_);
     EXPECT_EQ(ui_test_is_visible(panel), 1);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
-    EXPECT_EQ(timer_enabled(panel, s.timer), 1);
+    EXPECT_EQ(timer_enabled_of(panel, s.timer), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
 
     ASSERT_EQ(ui_test_timer_tick(panel, s.timer), 1);
@@ -147,7 +132,7 @@ TEST_P(Maximos, OpensInPlaceOfTheMainPanelAndPollsItsTable)
         EXPECT_EQ(log[b].count, 2 * s.count / blocks);
     }
     expect_table(panel, 100);
-    EXPECT_EQ(timer_enabled(panel, s.timer), 1);
+    EXPECT_EQ(timer_enabled_of(panel, s.timer), 1);
     if (const char *dir = std::getenv("KLV_UI_SHOTS"))
         ui_test_grab_panel(panel, (std::string(dir) + "/panel-" + s.name + ".png").c_str());
 
@@ -169,7 +154,7 @@ TEST_P(Maximos, AFailedReadKeepsTheTableAndFollowsTheScreensPolicy)
     EXPECT_EQ(sim_.request_count(), 1u);
     expect_table(panel, 100);
     EXPECT_EQ(ui_test_popup_count(), 0);
-    EXPECT_EQ(timer_enabled(panel, s.timer), s.keeps_polling ? 1 : 0);
+    EXPECT_EQ(timer_enabled_of(panel, s.timer), s.keeps_polling ? 1 : 0);
     if (s.keeps_polling) {
         ASSERT_EQ(ui_test_timer_tick(panel, s.timer), 1);
         expect_table(panel, 700);
@@ -179,7 +164,7 @@ TEST_P(Maximos, AFailedReadKeepsTheTableAndFollowsTheScreensPolicy)
     // Opening the screen again starts the polling anew.
     ASSERT_EQ(ui_test_commit(panel, s.close), 1);
     panel = open();
-    EXPECT_EQ(timer_enabled(panel, s.timer), 1);
+    EXPECT_EQ(timer_enabled_of(panel, s.timer), 1);
     ASSERT_EQ(ui_test_timer_tick(panel, s.timer), 1);
     expect_table(panel, 700);
 }
@@ -210,7 +195,7 @@ TEST_P(Maximos, TheClearAsksFirstAndSendsOnlyOnYes)
             EXPECT_EQ(log[0].function, 0x0E);
             EXPECT_EQ(log[0].data, (std::vector<uint8_t>{0xA9, s.clear_code, 0xFF, 0xFF}));
         }
-        EXPECT_EQ(timer_enabled(panel, s.timer), 1);
+        EXPECT_EQ(timer_enabled_of(panel, s.timer), 1);
     }
     // The next tick shows what the instrument holds after the clear.
     ASSERT_EQ(ui_test_timer_tick(panel, s.timer), 1);
@@ -244,8 +229,8 @@ TEST_P(MaxMin, TheCaptionsStandOnTheValueTable)
     EXPECT_EQ(column_title(panel, MAXMIN_TABLA, 8), "MIN. Month-2");
     // Values 16 and 119 of the read.
     ASSERT_EQ(ui_test_timer_tick(panel, MAXMIN_TIMER), 1);
-    EXPECT_FLOAT_EQ(cell(panel, MAXMIN_TABLA, 2, 2), 116.25f);
-    EXPECT_FLOAT_EQ(cell(panel, MAXMIN_TABLA, 8, 15), 219.25f);
+    EXPECT_FLOAT_EQ(cell_of(panel, MAXMIN_TABLA, 2, 2), 116.25f);
+    EXPECT_FLOAT_EQ(cell_of(panel, MAXMIN_TABLA, 8, 15), 219.25f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, MaxMin, testing::Values(&kMaxMin),
@@ -261,13 +246,13 @@ TEST_P(MaxDemanda, KeepsTheResourceTextsAndItsValidateButtonSendsNothing)
     EXPECT_EQ(title_of(panel), "Maximum demand");
     EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 1), "Present");
     ASSERT_EQ(ui_test_timer_tick(panel, MAX_DEMANDA_TIMER), 1);
-    EXPECT_FLOAT_EQ(cell(panel, MAX_DEMANDA_TABLA, 2, 2), 107.25f);
-    EXPECT_FLOAT_EQ(cell(panel, MAX_DEMANDA_TABLA, 6, 6), 135.25f);
+    EXPECT_FLOAT_EQ(cell_of(panel, MAX_DEMANDA_TABLA, 2, 2), 107.25f);
+    EXPECT_FLOAT_EQ(cell_of(panel, MAX_DEMANDA_TABLA, 6, 6), 135.25f);
 
     sim_.clear_log();
     ASSERT_EQ(ui_test_commit(panel, MAX_DEMANDA_VALIDAR), 1);
     EXPECT_EQ(sim_.request_count(), 0u);
-    EXPECT_EQ(timer_enabled(panel, MAX_DEMANDA_TIMER), 1);
+    EXPECT_EQ(timer_enabled_of(panel, MAX_DEMANDA_TIMER), 1);
     EXPECT_EQ(ui_test_popup_count(), 0);
 }
 

@@ -27,14 +27,6 @@ const ScreenSpec kTariffs = {
     .read_before_display = nullptr,
 };
 
-int timer_enabled(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
 class Pantalla : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -65,22 +57,22 @@ TEST_F(Pantalla, ASubScreenStopsItsParentAndStartsItAgainOnClosing)
     int energy = open_screen(kEnergy, main_);
     ASSERT_GT(energy, 0);
     EXPECT_EQ(title_of(energy), "Energy");
-    EXPECT_EQ(timer_enabled(energy, 7), 1);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 1);
 
     int tariffs = open_screen(kTariffs, energy);
     ASSERT_GT(tariffs, 0);
     EXPECT_EQ(g_tariffs, tariffs);
     EXPECT_EQ(Panel_Anterior, main_);
     EXPECT_EQ(ui_test_is_visible(energy), 0);
-    EXPECT_EQ(timer_enabled(energy, 7), 0);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 0);
     EXPECT_EQ(ui_test_is_visible(tariffs), 1);
-    EXPECT_EQ(timer_enabled(tariffs, 4), 1);
+    EXPECT_EQ(timer_enabled_of(tariffs, 4), 1);
     EXPECT_EQ(title_of(tariffs), "Tariffs");
 
     close_screen(kTariffs, tariffs);
     EXPECT_EQ(ui_test_panel_exists(tariffs), 0);
     EXPECT_EQ(ui_test_is_visible(energy), 1);
-    EXPECT_EQ(timer_enabled(energy, 7), 1);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 1);
 
     close_screen(kEnergy, energy);
     EXPECT_EQ(ui_test_panel_exists(energy), 0);
@@ -97,16 +89,16 @@ TEST_F(Pantalla, TheTwoPoliciesOfAFailedTick)
     poll_tick(keep_polling(7), energy, [] { return 1; }, [&] { show_values(energy, slots, values); });
     ui_test_cell_value(energy, 2, 3, 2, &shown);
     EXPECT_DOUBLE_EQ(shown, 12.5);
-    EXPECT_EQ(timer_enabled(energy, 7), 1);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 1);
 
     bool showed = false;
     poll_tick(keep_polling(7), energy, [] { return -1; }, [&] { showed = true; });
     EXPECT_FALSE(showed);
-    EXPECT_EQ(timer_enabled(energy, 7), 1);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 1);
 
     poll_tick(stop_polling(7), energy, [] { return -1; }, [&] { showed = true; });
     EXPECT_FALSE(showed);
-    EXPECT_EQ(timer_enabled(energy, 7), 0);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 0);
     ui_test_cell_value(energy, 2, 3, 2, &shown);
     EXPECT_DOUBLE_EQ(shown, 12.5);
 }
@@ -130,7 +122,7 @@ TEST_F(Pantalla, TheClearButtonAsksFirstAndLetsTheTimerRunWhateverTheAnswer)
         ui_test_clear_popups();
         ui_test_queue_popup_answer(answer);
         clear_after_confirmation(clear, energy, [&] {
-            EXPECT_EQ(timer_enabled(energy, 7), 0);
+            EXPECT_EQ(timer_enabled_of(energy, 7), 0);
             sent++;
         });
         ASSERT_EQ(ui_test_popup_count(), 1);
@@ -139,7 +131,7 @@ TEST_F(Pantalla, TheClearButtonAsksFirstAndLetsTheTimerRunWhateverTheAnswer)
         EXPECT_EQ(std::string(ui_test_popup_message(0)),
                   std::string(etiqueta[LABEL_RESET_COUNTERS_QUESTION]).substr(0, kQuestionRoom - 1));
         EXPECT_EQ(sent, answer);
-        EXPECT_EQ(timer_enabled(energy, 7), 1);
+        EXPECT_EQ(timer_enabled_of(energy, 7), 1);
     }
 }
 

@@ -10,21 +10,6 @@
 
 namespace screens_test {
 
-inline double cell_of(int panel, int table, int column, int row)
-{
-    double v = -12345;
-    ui_test_cell_value(panel, table, column, row, &v);
-    return v;
-}
-
-inline int timer_enabled_of(int panel, int timer)
-{
-    int enabled = -1;
-    double interval = 0;
-    ui_test_timer_state(panel, timer, &enabled, &interval);
-    return enabled;
-}
-
 class PollingScreen : public testing::Test {
 protected:
     static void SetUpTestSuite()

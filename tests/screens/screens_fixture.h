@@ -78,6 +78,21 @@ inline double value_of(int panel, int control)
     return v;
 }
 
+inline double cell_of(int panel, int table, int column, int row)
+{
+    double v = -12345;
+    ui_test_cell_value(panel, table, column, row, &v);
+    return v;
+}
+
+inline int timer_enabled_of(int panel, int timer)
+{
+    int enabled = -1;
+    double interval = 0;
+    ui_test_timer_state(panel, timer, &enabled, &interval);
+    return enabled;
+}
+
 enum class Link { Tcp, Pty };
 inline const char *link_name(Link link) { return link == Link::Tcp ? "Tcp" : "Pty"; }
 
