@@ -6,8 +6,4 @@ bash tools/deps.sh
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLV_TESTS=ON >/dev/null
 cmake --build "$build"
-if [ -x "$build/bin/klv6401" ]; then
-  exec "$build/bin/klv6401" "$@"
-else
-  exec "$build/bin/klv-sim" "$@"
-fi
+exec "$build/bin/klv6401" "$@"
