@@ -2,7 +2,8 @@
 // Two screens opened from the main panel. The event-record screen (panel 6) shows the five entries
 // of the instrument's event record and keeps them current on its timer; a button erases the
 // record. The alarm screen (panel 26) loads the KLV6401's alarm limits and activation words once,
-// on the first tick of its timer after it opens, and its validate button writes every control back.
+// on the first tick of its timer after it opens, and its validate button writes back each group
+// that loaded.
 
 // The screens' panels; stale once a screen has closed, until it opens again.
 extern int Panel_Event_Record;

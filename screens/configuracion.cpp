@@ -38,8 +38,10 @@ constexpr RawField kBasica[] = {
 };
 constexpr int kBasica2053 = 8;
 
-// Offsets in the record as read from 2062; the write starts at byte 2 (register 2063), so the
-// byte before the control's (the high byte of 2063) is always sent as 0.
+// Offsets in the record as read from 2062; the write starts at byte 2 (register 2063). The byte
+// before the control's (the high byte of 2063) has no control and is sent as 0, as this write
+// has always sent it: an instrument gets from a validate the same register 2063 as it always
+// has, whatever a read returned there.
 constexpr RawField kMaxDemanda[] = {
     {3, RawForm::Byte, CONFIG_2063_BAJO},
     {4, RawForm::Word, CONFIG_2064},
@@ -70,34 +72,40 @@ constexpr RawField kDO1Copias[] = {
 };
 constexpr int kDO1_2053 = 16;
 
-// Only the first read decides whether the screen opens. A later block whose read fails is not
-// shown: its controls keep the panel's own values rather than bytes of another block.
+// Every read must succeed for the screen to open: a block that could not be read would leave its
+// controls with values nobody read, and the validate would send them to the instrument.
 int leer_configuracion(int panel)
 {
     unsigned char datos[kRoom] = {};
     if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     show_raw_fields(panel, kBasica, datos);
-    std::memcpy(registro_2053, datos + kBasica2053, sizeof registro_2053);
-    if (Vexo_KLV6400_LeerConfig_MaxDemanda(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
-        show_raw_fields(panel, kMaxDemanda, datos);
-    if (Vexo_KLV6400_LeerConfig_Qualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
-        show_raw_fields(panel, kQualify, datos);
+    unsigned char leido_2053[sizeof registro_2053];
+    std::memcpy(leido_2053, datos + kBasica2053, sizeof leido_2053);
+    if (Vexo_KLV6400_LeerConfig_MaxDemanda(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+        return -1;
+    show_raw_fields(panel, kMaxDemanda, datos);
+    if (Vexo_KLV6400_LeerConfig_Qualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+        return -1;
+    show_raw_fields(panel, kQualify, datos);
+    std::memcpy(registro_2053, leido_2053, sizeof registro_2053);
     return 1;
 }
 
+// The relay state belongs to the opening too: the switch sends what control 14 shows, so it must
+// show a state that was read.
 int leer_inout(int panel)
 {
     unsigned char datos[kRoom] = {};
     if (Vexo2_KLV6401_LeerConfig_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
+    unsigned char estado = 0;
+    if (Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, &estado, Telefono, TCP_Puerto, IP) != 1)
+        return -1;
     show_raw_fields(panel, kDO1, datos);
     show_raw_fields(panel, kDO1Copias, datos);
-    std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
-    // Unchecked: a failed state read shows the relay open.
-    unsigned char estado = 0;
-    Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, &estado, Telefono, TCP_Puerto, IP);
     SetCtrlVal(panel, INOUT_ESTADO, estado);
+    std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
     return 1;
 }
 
@@ -137,29 +145,34 @@ int KLV6400_Terminar_Configuracion(int panel, int, int event, void *, int, int)
     return 0;
 }
 
-// Block by block: a failed basic or maximum-demand write ends the validate there. Nothing is
-// shown either way and nothing is read back.
+// All three blocks are packed before anything is sent: a value that does not fit its register
+// refuses the whole validate. Then block by block: a failed basic or maximum-demand write ends the
+// validate there. Nothing is shown for a failed write and nothing is read back.
 int KLV6400_Validar_Configuracion(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    unsigned char datos[kRoom] = {};
-    pack_raw_fields(panel, kBasica, datos);
-    std::memcpy(datos + kBasica2053, registro_2053, sizeof registro_2053);
-    if (Vexo_KLV6400_EscribirConfigBasica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+    unsigned char basica[kRoom] = {};
+    unsigned char max_demanda[kRoom] = {};
+    unsigned char qualify[kRoom] = {};
+    int fuera = pack_raw_fields(panel, kBasica, basica);
+    if (!fuera)
+        fuera = pack_raw_fields(panel, kMaxDemanda, max_demanda);
+    if (!fuera)
+        fuera = pack_raw_fields(panel, kQualify, qualify);
+    if (fuera) {
+        refuse_out_of_range(panel, fuera);
+        return 0;
+    }
+    std::memcpy(basica + kBasica2053, registro_2053, sizeof registro_2053);
+    if (Vexo_KLV6400_EscribirConfigBasica(Puerto, Identidad, basica, Telefono, TCP_Puerto, IP) != 1)
         return 0;
     Delay(kPausaEscrituraConfig);
-
-    std::memset(datos, 0, sizeof datos);
-    pack_raw_fields(panel, kMaxDemanda, datos);
-    if (Vexo_KLV6400_EscribirMaxDemanda(Puerto, Identidad, datos + kMaxDemandaEscrita, Telefono, TCP_Puerto,
+    if (Vexo_KLV6400_EscribirMaxDemanda(Puerto, Identidad, max_demanda + kMaxDemandaEscrita, Telefono, TCP_Puerto,
                                         IP) != 1)
         return 0;
     Delay(kPausaEscrituraConfig);
-
-    std::memset(datos, 0, sizeof datos);
-    pack_raw_fields(panel, kQualify, datos);
-    Vexo_KLV6400_EscribirQualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP);
+    Vexo_KLV6400_EscribirQualify(Puerto, Identidad, qualify, Telefono, TCP_Puerto, IP);
     return 0;
 }
 
@@ -182,7 +195,10 @@ int KLV6400_Validar_Config_Reles(int panel, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     unsigned char datos[kRoom] = {};
-    pack_raw_fields(panel, kDO1, datos);
+    if (int fuera = pack_raw_fields(panel, kDO1, datos)) {
+        refuse_out_of_range(panel, fuera);
+        return 0;
+    }
     if (Vexo2_KLV6401_Escribir_Config_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
         std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
     return 0;

@@ -94,7 +94,9 @@ void show_tarifas(int panel, const float *valores)
 // ---- Tariff-configuration screen --------------------------------------------------------------
 
 // Each shown register word of the configuration split over two one-byte controls: its high byte
-// and its low byte. Words 0 and 12 are not shown and are always written as 0.
+// and its low byte. Words 0 and 12 are not shown and are always written as 0, as this write has
+// always sent them: an instrument gets from a validate the same two words as it always has,
+// whatever a read returned there.
 struct WordControls {
     int word;
     int high;
@@ -112,17 +114,13 @@ constexpr WordControls kConfigTarifas[] = {
 };
 static_assert(std::size(kConfigTarifas) == KLV6401_REGS_TARIFAS_CONFIG - 2);
 
-// The panel is displayed whatever the read returns. After a failed read the buffer holds nothing
-// that was read in full, so nothing of it is shown, and the validate button stays dimmed: writing
-// the panel's untouched controls back would replace the instrument's configuration with values
-// nobody read from it.
+// A failed read (of either block) is a failed opening: the tariff screen stays displayed with
+// its timer as it was, and no panel is left whose validate could send bytes nobody read.
 int read_config_tarifas(int panel)
 {
     unsigned short palabras[KLV6401_REGS_TARIFAS_CONFIG];
-    if (Vexo2_KLV6401_LeerTarifas_Config_Total(Puerto, Identidad, palabras, Telefono, TCP_Puerto, IP) != 1) {
-        SetCtrlAttribute(panel, CONFIG_TARIFAS_VALIDAR, ATTR_DIMMED, 1);
-        return 1;
-    }
+    if (Vexo2_KLV6401_LeerTarifas_Config_Total(Puerto, Identidad, palabras, Telefono, TCP_Puerto, IP) != 1)
+        return -1;
     for (const WordControls &w : kConfigTarifas) {
         unsigned char bytes[2];
         conversion_split_word(palabras[w.word], bytes);

@@ -116,11 +116,19 @@ static void start_own_timer(const ScreenSpec &screen, int panel)
 
 int open_screen(const ScreenSpec &screen, int calling_panel)
 {
-    // The load is checked before anything else changes, so that a screen whose panel is missing
-    // leaves the user where they were.
+    // The load and the read before display come before anything else changes, so that a screen
+    // whose panel is missing, or whose instrument did not answer, leaves the user where they were:
+    // the calling panel displayed and usable, a parent's timer as it was, and no panel left whose
+    // validate could send values that were never read.
     int panel = LoadPanel(0, KLV6400_UIR, screen.resource);
     if (panel < 0)
         return panel;
+    if (screen.filler)
+        screen.filler(panel, etiqueta);
+    if (screen.read_before_display && screen.read_before_display(panel) != 1) {
+        DiscardPanel(panel);
+        return -1;
+    }
     *screen.panel = panel;
     if (screen.parent) {
         int parent = *screen.parent->panel;
@@ -129,13 +137,6 @@ int open_screen(const ScreenSpec &screen, int calling_panel)
     } else {
         Panel_Anterior = calling_panel;
         HidePanel(calling_panel);
-    }
-    if (screen.filler)
-        screen.filler(panel, etiqueta);
-    if (screen.read_before_display && screen.read_before_display(panel) != 1) {
-        DiscardPanel(panel);
-        DisplayPanel(calling_panel);
-        return -1;
     }
     start_own_timer(screen, panel);
     DisplayPanel(panel);
@@ -171,6 +172,28 @@ int confirm_clear(int title_label, int question_label)
     return ConfirmPopup(etiqueta[title_label], question);
 }
 
+bool register_word_of(double value, double scale, uint16_t &word)
+{
+    double scaled = value * scale;
+    // Checked before rounding: std::lround has no result for what a long cannot hold.
+    if (!(scaled > -1.0 && scaled < 65536.0))
+        return false;
+    long rounded = std::lround(scaled);
+    if (rounded < 0 || rounded > 65535)
+        return false;
+    word = static_cast<uint16_t>(rounded);
+    return true;
+}
+
+void refuse_out_of_range(int panel, int control)
+{
+    char label[kUiUnsizedTextMax] = "";
+    GetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, label);
+    char texto[kUiUnsizedTextMax + 96];
+    std::snprintf(texto, sizeof texto, "%s: the value does not fit its register.\nNothing was sent.", label);
+    MessagePopup(etiqueta[LABEL_ERROR], texto);
+}
+
 void show_raw_field(int panel, const RawField &field, const unsigned char *record)
 {
     const unsigned char *b = record + field.offset;
@@ -180,12 +203,12 @@ void show_raw_field(int panel, const RawField &field, const unsigned char *recor
     case RawForm::Word: value = conversion_word(b[0], b[1]); break;
     case RawForm::Int32: value = conversion_int32(b[0], b[1], b[2], b[3]); break;
     case RawForm::Float: value = conversion_float(b[0], b[1], b[2], b[3]); break;
-    case RawForm::ScaledWord: value = conversion_word(b[0], b[1]) / static_cast<double>(field.scale); break;
+    case RawForm::ScaledWord: value = conversion_word(b[0], b[1]) / field.scale; break;
     }
     SetCtrlVal(panel, field.control, value);
 }
 
-void pack_raw_field(int panel, const RawField &field, unsigned char *record)
+bool pack_raw_field(int panel, const RawField &field, unsigned char *record)
 {
     unsigned char *b = record + field.offset;
     switch (field.form) {
@@ -193,43 +216,35 @@ void pack_raw_field(int panel, const RawField &field, unsigned char *record)
         unsigned char byte = 0;
         GetCtrlVal(panel, field.control, &byte);
         b[0] = byte;
-        return;
+        return true;
     }
     case RawForm::Word: {
         unsigned short word = 0;
         GetCtrlVal(panel, field.control, &word);
         conversion_split_word(word, b);
-        return;
+        return true;
     }
     case RawForm::Int32: {
         int value = 0;
         GetCtrlVal(panel, field.control, &value);
         conversion_split_int32(value, b);
-        return;
+        return true;
     }
     case RawForm::Float: {
         float value = 0;
         GetCtrlVal(panel, field.control, &value);
         conversion_split_float(value, b);
-        return;
+        return true;
     }
     case RawForm::ScaledWord: {
-        float value = 0;
+        double value = 0;
         GetCtrlVal(panel, field.control, &value);
-        // In single precision, as the control holds it: 23.4 times 10 is then 234, not 233.99...
-        float scaled = value * field.scale;
-        conversion_split_word(low_word_of(scaled), b);
-        return;
+        uint16_t word = 0;
+        if (!register_word_of(value, field.scale, word))
+            return false;
+        conversion_split_word(word, b);
+        return true;
     }
     }
-}
-
-uint16_t low_word_of(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    double low = std::fmod(std::trunc(value), 65536.0);
-    if (low < 0)
-        low += 65536.0;
-    return static_cast<uint16_t>(low);
+    return false;
 }

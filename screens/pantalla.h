@@ -54,7 +54,7 @@ struct ScreenSpec {
     TimerStep parent_on_open = TimerStep::Leave;   // the parent's timer when the sub-screen opens
     TimerStep parent_on_close = TimerStep::Leave;  // and when it closes again
     // Screens that read the instrument before displaying: 1 to go on; anything else discards the
-    // new panel and displays the calling panel again.
+    // new panel, and the calling panel (and its timer) stay as they were.
     int (*read_before_display)(int panel) = nullptr;
 };
 
@@ -144,6 +144,17 @@ void clear_after_confirmation(const ClearSpec &asked, int panel, Clear clear)
     apply_timer_step(panel, asked.timer, asked.after);
 }
 
+// What a control writes back into the 16-bit register it shows divided by `scale` (1 where it is
+// shown as it is): the value times the scale, in double precision, rounded to the nearest whole
+// number, so that a word shown and validated unchanged goes back as it came (a float control
+// holds 2.34 as 2.33999991..., which truncation would send as 233). False, with `word` left
+// alone, when the register cannot hold the result: the caller sends nothing rather than a
+// wrapped or clamped value nobody typed.
+bool register_word_of(double value, double scale, uint16_t &word);
+
+// Says that the control's value does not fit the register it feeds and that nothing was sent.
+void refuse_out_of_range(int panel, int control);
+
 // A field of a raw record (register bytes as received, high byte first) and the control that
 // shows it. The configuration screens read a record into their controls and pack the controls
 // back into the same bytes for the write, so one table serves both ways.
@@ -152,31 +163,30 @@ enum class RawForm {
     Word,        // unsigned 16-bit, two bytes
     Int32,       // 32-bit integer, four bytes
     Float,       // IEEE-754 single, four bytes
-    ScaledWord,  // unsigned 16-bit shown divided by `scale`; written as the control's float times
-                 // `scale`, truncated toward zero, its low 16 bits
+    ScaledWord,  // unsigned 16-bit shown divided by `scale`; written back by register_word_of
 };
 struct RawField {
     int offset;  // first byte in the record
     RawForm form;
     int control;
-    float scale = 1;
+    double scale = 1;
 };
 void show_raw_field(int panel, const RawField &field, const unsigned char *record);
-void pack_raw_field(int panel, const RawField &field, unsigned char *record);
+// False when the control's value does not fit the field (its bytes are then left as they were).
+bool pack_raw_field(int panel, const RawField &field, unsigned char *record);
 template <std::size_t N>
 void show_raw_fields(int panel, const RawField (&fields)[N], const unsigned char *record)
 {
     for (const RawField &field : fields)
         show_raw_field(panel, field, record);
 }
+// 0 when every field went in; else the control of the first one that did not fit, and the record
+// is not to be sent.
 template <std::size_t N>
-void pack_raw_fields(int panel, const RawField (&fields)[N], unsigned char *record)
+int pack_raw_fields(int panel, const RawField (&fields)[N], unsigned char *record)
 {
     for (const RawField &field : fields)
-        pack_raw_field(panel, field, record);
+        if (!pack_raw_field(panel, field, record))
+            return field.control;
+    return 0;
 }
-
-// What a 16-bit register keeps of a number: the value truncated toward zero, its low 16 bits
-// (so -1 gives 65535 and 70000 gives 4464). Whatever the magnitude, the result is defined; a
-// value that is not a finite number gives 0.
-uint16_t low_word_of(double value);

@@ -10,7 +10,9 @@
 namespace {
 
 constexpr double kPause = 0.2;
-// The graph plots whole hundredths; the remainder is dropped on purpose.
+// The graph plots whole hundredths; the remainder is dropped on purpose, as the graph has always
+// drawn it: the curves show the order of magnitude, and the table screen beside it shows each word
+// to the hundredth. Nothing is written back from the graph.
 constexpr int kDivisor = 100;
 
 // Every block holds a multiple of six registers, so each starts with series 1.

@@ -1,7 +1,7 @@
 // The event-record and alarm screens against the simulated instrument over TCP: the event record
 // polled into its 35 controls, a failed read stopping the poll and the erase button restarting
-// it; the alarm screen's one load on its first tick, its failed reads, and the validate's four
-// writes with the 16-bit limits and activation words cut to their low 16 bits.
+// it; the alarm screen's one load on its first tick, its failed reads with their message, and the
+// validate's writes: only the groups that loaded, each word rounded and never wrapped round.
 #include "tests/screens/screens_fixture.h"
 
 #include "platform/utility/utility.h"
@@ -9,6 +9,8 @@
 #include "screens/pantalla.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace screens_test;
@@ -202,6 +204,8 @@ TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
     EXPECT_EQ(Panel_Anterior, main_);
     EXPECT_EQ(sim_.request_count(), 0u);
     EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 1);
+    // Nothing is loaded yet, so nothing may be validated.
+    EXPECT_EQ(ui_test_is_dimmed(panel, ALARMAS_VALIDAR), 1);
 
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
     auto log = sim_.take_log();
@@ -220,6 +224,8 @@ TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
             EXPECT_EQ(value_of(panel, kControlesActivacion[k]), activation_value(k)) << "word " << k;
         }
     EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 0);
+    EXPECT_EQ(ui_test_is_dimmed(panel, ALARMAS_VALIDAR), 0);
+    EXPECT_EQ(ui_test_popup_count(), 0);
     // Never again while the panel lives.
     EXPECT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 0);
     EXPECT_EQ(sim_.request_count(), 0u);
@@ -238,9 +244,12 @@ TEST_F(AlarmasTest, AFailedAlarmReadLeavesItsControlsAndTheTimerOff)
         int failing_request;
         size_t sent;
         bool limits_shown;
+        const char *registers;
     };
     // The limits are two requests, then the activation words two more.
-    const Case kCases[] = {{"limits", 0, 1, false}, {"16-bit limits", 1, 2, false}, {"activation", 2, 3, true}};
+    const Case kCases[] = {{"limits", 0, 1, false, "\n(2128 - 2271)"},
+                           {"16-bit limits", 1, 2, false, "\n(2128 - 2271)"},
+                           {"activation", 2, 3, true, "\n(2276 - 2320)"}};
     for (const Case &c : kCases) {
         int panel = open(kBotonAlarmas);
         sim_.clear_log();
@@ -253,7 +262,12 @@ TEST_F(AlarmasTest, AFailedAlarmReadLeavesItsControlsAndTheTimerOff)
         EXPECT_EQ(value_of(panel, kControlesLimites[59]), c.limits_shown ? limit_value(59) : 0) << c.name;
         EXPECT_EQ(value_of(panel, kControlesActivacion[0]), 0) << c.name;
         EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 0) << c.name;
-        EXPECT_EQ(ui_test_popup_count(), 0) << c.name;
+        // The link error text, and the registers that could not be loaded.
+        ASSERT_EQ(ui_test_popup_count(), 1) << c.name;
+        EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_MESSAGE_POPUP);
+        EXPECT_STREQ(ui_test_popup_title(0), etiqueta[LABEL_ERROR]);
+        EXPECT_EQ(std::string(ui_test_popup_message(0)), std::string(etiqueta[LABEL_NO_ANSWER]) + c.registers);
+        ui_test_clear_popups();
         ASSERT_EQ(ui_test_commit(panel, ALARMAS_CERRAR), 1);
     }
 }
@@ -262,6 +276,7 @@ TEST_F(AlarmasTest, ValidateWritesEveryControlInFourBlocks)
 {
     int panel = open(kBotonAlarmas);
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+    // What the controls take of these: 1234.9, 0.4, and their range's ends.
     const double kLimites16[] = {1234.9, 0.4, -1.5, 70000};
     for (int i = 0; i < 4; i++)
         ASSERT_EQ(ui_test_commit_value(panel, kControlesLimites[kNumLimitesFlotantes + i], kLimites16[i]), 1);
@@ -286,35 +301,107 @@ TEST_F(AlarmasTest, ValidateWritesEveryControlInFourBlocks)
     EXPECT_EQ(limit0, (Bytes{0x44, 0x7A, 0x20, 0x00}));  // 1000.5
     Bytes limit3(log[0].data.begin() + 12, log[0].data.begin() + 16);
     EXPECT_EQ(limit3, (Bytes{0xC0, 0x10, 0x00, 0x00}));  // -2.25
-    EXPECT_EQ(log[1].words(), (Words{1234, 0, 65535, 4464}));
+    // Each to the nearest whole word; nothing wraps round.
+    EXPECT_EQ(log[1].words(), (Words{1235, 0, 0, 65535}));
 
     Words activation = log[2].words();
     Words activation2 = log[3].words();
-    EXPECT_EQ(activation[0], 4464);
+    EXPECT_EQ(activation[0], 65535);
     for (int k = 1; k < 24; k++)
         EXPECT_EQ(activation[k], activation_value(k)) << "word " << k;
     // Register 2316 goes as 0, whatever the instrument held there.
-    EXPECT_EQ(activation2, (Words{224, 225, 0, 227, 228, 229, 65535}));
+    EXPECT_EQ(activation2, (Words{224, 225, 0, 227, 228, 229, 0}));
     EXPECT_EQ(ui_test_popup_count(), 0);
     EXPECT_EQ(ui_test_is_visible(panel), 1);
 }
 
-TEST_F(AlarmasTest, ValidateAfterAFailedLoadWritesThePanelsOwnValues)
+// Which read of the load fails, and what a validate then puts on the wire: the groups that
+// loaded, each as it was read (register 2316 as 0), and never one whose load failed.
+TEST_F(AlarmasTest, ValidateWritesTheGroupsThatLoadedAndOnlyThose)
+{
+    const struct {
+        const char *name;
+        int failing_request;  // -1: none
+        bool validate;        // the button takes input
+        std::vector<uint16_t> written;
+    } kCases[] = {
+        {"nothing", -1, true, {kLimites, kLimites2, kActivacion, kActivacion2}},
+        {"limits", 0, false, {}},
+        {"16-bit limits", 1, false, {}},
+        {"activation", 2, true, {kLimites, kLimites2}},
+        {"second activation block", 3, true, {kLimites, kLimites2}},
+    };
+    Words activation2 = sim_.get_registers(sim::Table::Holding, kActivacion2, 7);
+    activation2[2] = 0;
+    const std::map<uint16_t, Words> kAsRead = {
+        {kLimites, sim_.get_registers(sim::Table::Holding, kLimites, 112)},
+        {kLimites2, sim_.get_registers(sim::Table::Holding, kLimites2, 4)},
+        {kActivacion, sim_.get_registers(sim::Table::Holding, kActivacion, 24)},
+        {kActivacion2, activation2},
+    };
+    for (const auto &c : kCases) {
+        int panel = open(kBotonAlarmas);
+        if (c.failing_request >= 0)
+            fail_after(sim_, c.failing_request, 4);
+        ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1) << c.name;
+        EXPECT_EQ(ui_test_is_dimmed(panel, ALARMAS_VALIDAR), c.validate ? 0 : 1) << c.name;
+        EXPECT_EQ(ui_test_popup_count(), c.failing_request >= 0 ? 1 : 0) << c.name;
+        sim_.clear_log();
+        EXPECT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), c.validate ? 1 : 0) << c.name;
+        auto log = sim_.take_log();
+        ASSERT_EQ(log.size(), c.written.size()) << c.name;
+        for (size_t i = 0; i < log.size(); i++) {
+            EXPECT_EQ(log[i].function, 16) << c.name;
+            EXPECT_EQ(log[i].first, c.written[i]) << c.name;
+            EXPECT_EQ(log[i].words(), kAsRead.at(c.written[i])) << c.name << ", block " << c.written[i];
+        }
+        ui_test_clear_popups();
+        ASSERT_EQ(ui_test_commit(panel, ALARMAS_CERRAR), 1);
+    }
+}
+
+// The 16-bit limits and the activation words take nothing their registers cannot hold.
+TEST_F(AlarmasTest, SixteenBitControlsHoldOnlyWhatTheirRegistersCan)
 {
     int panel = open(kBotonAlarmas);
-    sim_.push_fault(sim::Fault::exception(2));
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
-    sim_.clear_log();
-    // Failed writes are not reported either.
-    sim_.push_fault(sim::Fault::exception(4));
-    ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
-    auto log = sim_.take_log();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].data, Bytes(224, 0));
-    EXPECT_EQ(log[1].words(), Words(4, 0));
-    EXPECT_EQ(log[2].words(), Words(24, 0));
-    EXPECT_EQ(log[3].words(), Words(7, 0));
-    EXPECT_EQ(ui_test_popup_count(), 0);
+    std::vector<int> controls(kControlesLimites + kNumLimitesFlotantes, kControlesLimites + kNumLimitesAlarma);
+    for (int control : kControlesActivacion)
+        if (control > 0)
+            controls.push_back(control);
+    for (int control : controls) {
+        ASSERT_EQ(ui_test_commit_value(panel, control, 1e7), 1);
+        EXPECT_EQ(value_of(panel, control), 65535) << "control " << control;
+        ASSERT_EQ(ui_test_commit_value(panel, control, -1e7), 1);
+        EXPECT_EQ(value_of(panel, control), 0) << "control " << control;
+    }
+}
+
+// A value beyond its register that reaches the validate all the same (through a range widened
+// behind the panel's back) refuses the whole validate with a message: nothing is sent.
+TEST_F(AlarmasTest, AValueTheRegisterCannotHoldRefusesTheWholeValidate)
+{
+    int panel = open(kBotonAlarmas);
+    ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+    const struct {
+        int control;
+        double value;
+    } kCases[] = {{kControlesLimites[kNumLimitesFlotantes], 70000}, {kControlesLimites[59], -1},
+                  {kControlesActivacion[0], 65536}, {kControlesActivacion[30], -1}};
+    for (const auto &c : kCases) {
+        double was = value_of(panel, c.control);
+        SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, -1e6);
+        SetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, 1e6);
+        ASSERT_EQ(ui_test_commit_value(panel, c.control, c.value), 1);
+        ui_test_clear_popups();
+        sim_.clear_log();
+        ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
+        EXPECT_EQ(sim_.request_count(), 0u) << "control " << c.control;
+        expect_refused(panel, c.control);
+        SetCtrlVal(panel, c.control, was);
+        SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, 0);
+        SetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, 65535);
+    }
 }
 
 }  // namespace

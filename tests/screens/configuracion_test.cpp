@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 using namespace screens_test;
@@ -73,8 +75,6 @@ protected:
     int open_config()
     {
         EXPECT_EQ(ui_test_commit(main_, kBotonConfiguracion), 1);
-        fprintf(stderr, "DEBUG reqs=%zu popups=%d exists=%d\n", sim_.request_count(), ui_test_popup_count(), ui_test_panel_exists(Panel_Configuracion));
-        for (auto &r : sim_.requests()) fprintf(stderr, "DEBUG fn=%d first=%d reply=%zu t=%f now=%f\n", r.function, r.first, r.reply.size(), r.time, sim_.seconds());
         return Panel_Configuracion;
     }
     int open_inout()
@@ -129,31 +129,22 @@ TEST_F(Configuracion, OpeningReadsTheThreeBlocksAndShowsThemInPlaceOfTheMainPane
     EXPECT_EQ(ui_test_is_visible(main_), 1);
 }
 
-TEST_F(Configuracion, AFailedFirstReadLeavesTheMainPanelDisplayed)
+// Whichever of the three reads fails, the screen does not open: no panel is left whose validate
+// could send values nobody read, and the main panel stays displayed and usable.
+TEST_F(Configuracion, AnyFailedReadOfTheOpenerLeavesTheMainPanelDisplayed)
 {
-    sim_.push_fault(sim::Fault::exception(2));
-    int panels = ui_test_panel_count();
-    EXPECT_EQ(ui_test_commit(main_, kBotonConfiguracion), 1);
-    EXPECT_EQ(sim_.request_count(), 1u);
-    EXPECT_EQ(ui_test_panel_exists(Panel_Configuracion), 0);
-    EXPECT_EQ(ui_test_panel_count(), panels);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
-    EXPECT_EQ(ui_test_popup_count(), 0);
-}
-
-// A later block that cannot be read is not shown, so its controls never carry the bytes of the
-// block read before it; the other blocks are.
-TEST_F(Configuracion, ALaterFailedReadLeavesOnlyItsOwnControlsAsThePanelHasThem)
-{
-    sim_.push_fault(sim::Fault::none());
-    sim_.push_fault(sim::Fault::exception(4));
+    const struct {
+        const char *name;
+        int failing_request;
+    } kCases[] = {{"basic", 0}, {"maximum demand", 1}, {"qualify", 2}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        expect_failed_opening(sim_, main_, kBotonConfiguracion, c.failing_request, Panel_Configuracion,
+                              CONFIG_VALIDAR);
+    }
+    // The main panel still opens the screen.
     int panel = open_config();
-    ASSERT_GT(panel, 0);
-    EXPECT_EQ(sim_.request_count(), 3u);
-    EXPECT_EQ(value_of(panel, CONFIG_2050), 500);
-    for (int control : {CONFIG_2063_BAJO, CONFIG_2064, CONFIG_2065})
-        EXPECT_EQ(value_of(panel, control), 0) << "control " << control;
-    EXPECT_NEAR(value_of(panel, CONFIG_2066), 23.5, 1e-4);
+    EXPECT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(panel), 1);
 }
 
@@ -165,7 +156,8 @@ TEST_F(Configuracion, ValidateWritesTheControlsBlockByBlock)
     ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2063_BAJO, 30), 1);
     ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2066, 23.5), 1);
     ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2067, 23.4), 1);
-    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2068, 2.5), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2068, 2.35), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, CONFIG_2069, 0.53), 1);
     sim_.clear_log();
     ASSERT_EQ(ui_test_commit(panel, CONFIG_VALIDAR), 1);
 
@@ -181,9 +173,9 @@ TEST_F(Configuracion, ValidateWritesTheControlsBlockByBlock)
     // 2063 carries 0 in its high byte.
     EXPECT_EQ(log[2].first, 2063);
     EXPECT_EQ(log[2].data, (Bytes{0x00, 30, 0x00, 60, 0x00, 1}));
-    // 23.5 and 23.4 tenths, 2.5 and 2.5 hundredths.
+    // 23.5 and 23.4 tenths, 2.35 and 0.53 hundredths, each to the nearest word.
     EXPECT_EQ(log[3].first, 2066);
-    EXPECT_EQ(log[3].data, (Bytes{0x00, 0xEB, 0x00, 0xEA, 0x00, 0xFA, 0x00, 0xFA}));
+    EXPECT_EQ(log[3].data, (Bytes{0x00, 0xEB, 0x00, 0xEA, 0x00, 0xEB, 0x00, 0x35}));
     EXPECT_EQ(ui_test_popup_count(), 0);
     EXPECT_EQ(ui_test_is_visible(panel), 1);
 }
@@ -274,17 +266,124 @@ TEST_F(Configuracion, TheIOScreenReadsTheRelayOutputAndClosesBackToTheConfigurat
     EXPECT_EQ(ui_test_is_visible(main_), 1);
 }
 
-TEST_F(Configuracion, AFailedRelayOutputReadLeavesTheConfigurationDisplayed)
+// The relay output's two blocks and the relay state: whichever read fails, the I/O screen does
+// not open, so neither its validate nor its relay switch can send a value nobody read.
+TEST_F(Configuracion, AnyFailedReadOfTheRelayOutputLeavesTheConfigurationDisplayed)
 {
+    const struct {
+        const char *name;
+        int failing_request;
+    } kCases[] = {{"2102 to 2109", 0}, {"2053", 1}, {"relay state", 2}};
     int config = open_config();
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        expect_failed_opening(sim_, config, CONFIG_INOUT, c.failing_request, Panel_InOut, INOUT_VALIDAR);
+        EXPECT_EQ(Panel_Anterior, main_);
+        sim_.clear_log();
+        EXPECT_LT(ui_test_commit_value(Panel_InOut, INOUT_ESTADO, 1), 1);
+        EXPECT_EQ(sim_.request_count(), 0u);
+    }
+    // The configuration panel stays usable: it opens the I/O screen once the reads succeed.
     sim_.clear_log();
-    sim_.push_fault(sim::Fault::exception(2));
     ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
-    EXPECT_EQ(sim_.request_count(), 1u);
-    EXPECT_EQ(ui_test_panel_exists(Panel_InOut), 0);
-    EXPECT_EQ(ui_test_is_visible(config), 1);
-    EXPECT_EQ(Panel_Anterior, main_);
-    EXPECT_EQ(ui_test_popup_count(), 0);
+    EXPECT_EQ(ui_test_is_visible(Panel_InOut), 1);
+}
+
+// Words that single-precision truncation used to send back one lower (2.34 as 233, 0.53 as 52),
+// and the ends of each scale: validating what was read sends it back byte for byte.
+TEST_F(Configuracion, ValidatingUnchangedValuesSendsBackWhatWasRead)
+{
+    const Words kQualifyLeido = {65535, 1, 234, 53};
+    const Words kDO1Leido = {2, 235, 7, 65535, 0x4366, 0x0000, 0x4120, 0x0000};
+    sim_.set_holding_registers(kQualify, kQualifyLeido);
+    sim_.set_holding_registers(kDO1, kDO1Leido);
+    sim_.set_holding_registers(kReg2053, {0x0009});
+    int panel = open_inout();
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].words(), kDO1Leido);
+    EXPECT_EQ(log[1].words(), (Words{0x0009}));
+
+    ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(Panel_Configuracion, CONFIG_VALIDAR), 1);
+    log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].words(), Words(kBasicaWords.begin(), kBasicaWords.begin() + 6));
+    EXPECT_EQ(log[1].words(), Words(kBasicaWords.begin() + 7, kBasicaWords.end()));
+    // The high byte of 2063 goes as 0 whatever was read.
+    EXPECT_EQ(log[2].words(), (Words{static_cast<uint16_t>(kMaxDemandaWords[1] & 0x00FF), kMaxDemandaWords[2], kMaxDemandaWords[3]}));
+    EXPECT_EQ(log[3].words(), kQualifyLeido);
+}
+
+// Each control that feeds a 16-bit register (or a byte) takes nothing beyond what it can hold.
+TEST_F(Configuracion, TheValueControlsHoldOnlyWhatTheirRegistersCan)
+{
+    struct Range {
+        int control;
+        double lowest, highest;
+    };
+    const Range kConfig[] = {
+        {CONFIG_2049_ALTO, 0, 255}, {CONFIG_2050, 0, 65535},   {CONFIG_2052, 0, 65535},
+        {CONFIG_2054_BAJO, 0, 255}, {CONFIG_2063_BAJO, 0, 255}, {CONFIG_2064, 0, 65535},
+        {CONFIG_2066, 0, 6553.5},   {CONFIG_2067, 0, 6553.5},   {CONFIG_2068, 0, 655.35},
+        {CONFIG_2069, 0, 655.35},
+    };
+    const Range kInOut[] = {
+        {INOUT_MODO, 0, 65535},  {INOUT_2103, 0, 655.35}, {INOUT_2104, 0, 65535},
+        {INOUT_2105, 0, 655.35}, {INOUT_2053, 0, 65535},
+    };
+    auto check = [](int panel, std::span<const Range> ranges) {
+        for (const Range &r : ranges) {
+            ASSERT_EQ(ui_test_commit_value(panel, r.control, 1e7), 1);
+            EXPECT_NEAR(value_of(panel, r.control), r.highest, 1e-4) << "control " << r.control;
+            ASSERT_EQ(ui_test_commit_value(panel, r.control, -1e7), 1);
+            EXPECT_EQ(value_of(panel, r.control), r.lowest) << "control " << r.control;
+        }
+    };
+    int config = open_config();
+    check(config, kConfig);
+    ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+    check(Panel_InOut, kInOut);
+}
+
+// A value beyond its register that reaches the validate all the same (here through a range
+// widened behind the panel's back) refuses the whole validate, with a message; nothing is sent.
+TEST_F(Configuracion, AValueTheRegisterCannotHoldRefusesTheWholeValidate)
+{
+    const struct {
+        bool inout;
+        int control;
+        double value;
+    } kCases[] = {
+        {false, CONFIG_2066, 6553.6}, {false, CONFIG_2069, 655.36}, {false, CONFIG_2068, -0.01},
+        {true, INOUT_2103, 700},      {true, INOUT_2105, -1},
+    };
+    int config = open_config(), inout = 0;
+    for (const auto &c : kCases) {
+        // The configuration cases come first; then the I/O screen opens in front of it.
+        if (c.inout && !inout) {
+            ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+            inout = Panel_InOut;
+        }
+        int panel = c.inout ? inout : config;
+        double lowest = 0, highest = 0, was = value_of(panel, c.control);
+        GetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, &lowest);
+        GetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, &highest);
+        SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, -1e6);
+        SetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, 1e6);
+        ASSERT_EQ(ui_test_commit_value(panel, c.control, c.value), 1);
+        ui_test_clear_popups();
+        sim_.clear_log();
+        ASSERT_EQ(ui_test_commit(panel, c.inout ? int{INOUT_VALIDAR} : int{CONFIG_VALIDAR}), 1);
+        EXPECT_EQ(sim_.request_count(), 0u) << "control " << c.control;
+        expect_refused(panel, c.control);
+        SetCtrlVal(panel, c.control, was);
+        SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, lowest);
+        SetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, highest);
+    }
 }
 
 // The I/O validate writes register 2053 from its own control; a later configuration validate
@@ -401,16 +500,6 @@ TEST_F(Configuracion, TheCloseBoxesCloseBothScreens)
     ASSERT_EQ(ui_test_close_panel(config), 1);
     EXPECT_EQ(ui_test_panel_exists(config), 0);
     EXPECT_EQ(ui_test_is_visible(main_), 1);
-}
-
-TEST(LowWordOf, KeepsTheLow16BitsOfTheTruncatedValue)
-{
-    const struct {
-        double value;
-        uint16_t word;
-    } kCases[] = {{1234.9, 1234}, {0.4, 0}, {-1.5, 65535}, {70000, 4464}, {-65536, 0}, {1e20, 0}, {NAN, 0}};
-    for (const auto &c : kCases)
-        EXPECT_EQ(low_word_of(c.value), c.word) << c.value;
 }
 
 }  // namespace

@@ -351,22 +351,25 @@ TEST_F(ConfigTarifas, ValidatingWritesTheControlsBackWithWordsZeroAndTwelveClear
     EXPECT_EQ(log[0].words(), expected);
 }
 
-TEST_F(ConfigTarifas, AFailedReadShowsNothingReadAndWritesNothingBack)
+// Whichever block of the read fails, the screen does not open: the tariff screen stays displayed
+// and polling, and no panel is left whose validate could send bytes nobody read.
+TEST_F(ConfigTarifas, AFailedReadLeavesTheTariffScreenAsItWasAndNothingToWrite)
 {
+    const struct {
+        const char *name;
+        int failing_request;
+    } kCases[] = {{"2363 to 2386", 0}, {"2387 to 2405", 1}};
     int tariffs = open_tariffs();
-    sim_.clear_log();
-    // The first block arrives, the second fails.
-    sim_.push_fault(sim::Fault::none());
-    sim_.push_fault(sim::Fault::exception(2));
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        expect_failed_opening(sim_, tariffs, TARIFAS_CONFIGURACION, c.failing_request, Panel_Config_Tarifas,
+                              CONFIG_TARIFAS_VALIDAR);
+        EXPECT_EQ(timer_enabled_of(tariffs, TARIFAS_TIMER), 1);
+    }
+    // The tariff screen still opens it once the read succeeds.
     ASSERT_EQ(ui_test_commit(tariffs, TARIFAS_CONFIGURACION), 1);
-    int panel = Panel_Config_Tarifas;
-    EXPECT_EQ(ui_test_is_visible(panel), 1);
-    EXPECT_EQ(value_of(panel, 69), 0);
-    EXPECT_EQ(value_of(panel, 99), 0);
-    EXPECT_EQ(ui_test_is_dimmed(panel, CONFIG_TARIFAS_VALIDAR), 1);
-    sim_.clear_log();
-    EXPECT_EQ(ui_test_commit(panel, CONFIG_TARIFAS_VALIDAR), 0);
-    EXPECT_EQ(sim_.request_count(), 0u);
+    EXPECT_EQ(ui_test_is_visible(Panel_Config_Tarifas), 1);
+    EXPECT_EQ(timer_enabled_of(tariffs, TARIFAS_TIMER), 0);
 }
 
 TEST_F(ConfigTarifas, ClosingRestartsTheTariffPolling)

@@ -5,6 +5,8 @@
 
 #include "screens/pantalla.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -113,6 +115,21 @@ TEST_F(Pantalla, AFailedReadBeforeDisplayBringsTheCallingPanelBack)
     EXPECT_EQ(ui_test_panel_count(), panels);
 }
 
+// A sub-screen that cannot read leaves its parent displayed and polling, its timer untouched.
+TEST_F(Pantalla, AFailedReadOfASubScreenLeavesTheParentAndItsTimerAsTheyWere)
+{
+    int energy = open_screen(kEnergy, main_);
+    ASSERT_GT(energy, 0);
+    ScreenSpec reading = kTariffs;
+    reading.read_before_display = [](int) { return -1; };
+    int panels = ui_test_panel_count();
+    EXPECT_LT(open_screen(reading, energy), 0);
+    EXPECT_EQ(ui_test_panel_count(), panels);
+    EXPECT_EQ(ui_test_is_visible(energy), 1);
+    EXPECT_EQ(timer_enabled_of(energy, 7), 1);
+    EXPECT_EQ(Panel_Anterior, main_);
+}
+
 TEST_F(Pantalla, TheClearButtonAsksFirstAndLetsTheTimerRunWhateverTheAnswer)
 {
     int energy = open_screen(kEnergy, main_);
@@ -156,6 +173,47 @@ TEST(DatoConversion, AssemblesAndSplitsInWireOrder)
     conversion_split_int32(100000, four);
     const unsigned char hundred_thousand[] = {0x00, 0x01, 0x86, 0xA0};
     EXPECT_EQ(std::memcmp(four, hundred_thousand, 4), 0);
+}
+
+// Every word shown at every scale the screens use, held as a double or as a float control holds
+// it, goes back as the same word.
+TEST(RegisterWordOf, EveryWordShownAndValidatedUnchangedGoesBackAsItCame)
+{
+    for (double scale : {1.0, 10.0, 100.0, 1000.0}) {
+        int wrong = 0;
+        for (int w = 0; w <= 0xFFFF && wrong < 5; w++) {
+            double shown = w / scale;
+            for (double held : {shown, static_cast<double>(static_cast<float>(shown))}) {
+                uint16_t word = 0;
+                bool fits = register_word_of(held, scale, word);
+                if (!fits || word != w) {
+                    ADD_FAILURE() << "word " << w << " at scale " << scale << " went back as "
+                                  << (fits ? std::to_string(word) : "a refusal");
+                    wrong++;
+                }
+            }
+        }
+    }
+}
+
+TEST(RegisterWordOf, RoundsToTheNearestWordAndRefusesWhatTheRegisterCannotHold)
+{
+    const struct {
+        double value;
+        double scale;
+        int word;  // -1: refused
+    } kCases[] = {
+        {0.53f, 100, 53},    {2.35f, 100, 235},  {2.34f, 100, 234},  {23.4f, 10, 234},  {1234.9, 1, 1235},
+        {0.4, 1, 0},         {-0.4, 1, 0},       {655.35f, 100, 65535}, {65535.4, 1, 65535},
+        {65535.5, 1, -1},    {655.36, 100, -1},  {-0.5, 1, -1},      {-1.5, 1, -1},     {70000, 1, -1},
+        {1e300, 1000, -1},   {-1e300, 1, -1},    {NAN, 1, -1},       {INFINITY, 10, -1},
+    };
+    for (const auto &c : kCases) {
+        uint16_t word = 12345;
+        bool fits = register_word_of(c.value, c.scale, word);
+        EXPECT_EQ(fits, c.word >= 0) << c.value << " at scale " << c.scale;
+        EXPECT_EQ(word, c.word >= 0 ? c.word : 12345) << c.value << " at scale " << c.scale;
+    }
 }
 
 }  // namespace

@@ -132,4 +132,44 @@ inline void disconnect(int panel)
     ui_test_commit_value(panel, PRINCIPAL_INTERRUPTOR, 0);
 }
 
+// Lets `answered` requests through and answers the next one with an exception.
+inline void fail_after(sim::Sim &sim, int answered, uint8_t code = 2)
+{
+    for (int i = 0; i < answered; i++)
+        sim.push_fault(sim::Fault::none());
+    sim.push_fault(sim::Fault::exception(code));
+}
+
+// Presses `button` of `caller` with read number `failing_request` (from 0) of the opening failing:
+// the screen must not open. No panel is left (`screen`, its panel variable, keeps its old handle),
+// the caller stays displayed, nothing is said, and the validate button of the panel the screen
+// would have had sends nothing.
+inline void expect_failed_opening(sim::Sim &sim, int caller, int button, int failing_request, const int &screen,
+                                  int validate)
+{
+    int before = screen;
+    int panels = ui_test_panel_count();
+    sim.clear_log();
+    fail_after(sim, failing_request);
+    ASSERT_EQ(ui_test_commit(caller, button), 1);
+    EXPECT_EQ(sim.request_count(), static_cast<size_t>(failing_request + 1));
+    EXPECT_EQ(screen, before);
+    EXPECT_EQ(ui_test_panel_count(), panels);
+    EXPECT_EQ(ui_test_is_visible(caller), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    sim.clear_log();
+    EXPECT_LT(ui_test_commit(screen, validate), 1);
+    EXPECT_EQ(sim.request_count(), 0u);
+}
+
+// The validate refused a value that its register cannot hold: one message, naming the control.
+inline void expect_refused(int panel, int control)
+{
+    ASSERT_EQ(ui_test_popup_count(), 1) << "control " << control;
+    EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_MESSAGE_POPUP);
+    EXPECT_STREQ(ui_test_popup_title(0), etiqueta[LABEL_ERROR]);
+    EXPECT_EQ(std::string(ui_test_popup_message(0)).rfind(label_of(panel, control), 0), 0u)
+        << ui_test_popup_message(0);
+}
+
 }  // namespace screens_test
