@@ -57,12 +57,13 @@ int rtu_frame_length(const unsigned char *bytes, int have, const ModbusRequest &
 bool rtu_answers(const unsigned char *frame, int length, const ModbusRequest &request)
 {
     return length >= 2 && frame[0] == request.address &&
-           (frame[1] & kFunctionBits) == (request.function & kFunctionBits);
+           (frame[1] & kFunctionBits) == (request.function & kFunctionBits) &&
+           carries_requested_count(frame, length, request);
 }
 
 } // namespace
 
-const FrameCodec kRtuCodec = {0, true, rtu_encode, rtu_frame_length, rtu_answers};
+const FrameCodec kRtuCodec = {0, true, false, rtu_encode, rtu_frame_length, rtu_answers};
 
 unsigned short modbus_crc16(const unsigned char *bytes, int length)
 {
