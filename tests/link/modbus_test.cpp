@@ -73,6 +73,26 @@ TEST(Crc, AppendsLowByteFirstAndVerifiesToZero)
     EXPECT_EQ(check[9], 0);
 }
 
+// Eight bytes at a time and one at a time must agree: every length up to 40 (each remainder of
+// eight, and several whole runs) against the bit-by-bit definition, and the published check value.
+TEST(Crc, EveryLengthMatchesTheBitwiseDefinition)
+{
+    unsigned char check[] = "123456789";
+    EXPECT_EQ(modbus_crc16(check, 9), 0x4B37);
+    unsigned char data[40];
+    for (int i = 0; i < 40; ++i)
+        data[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (int n = 0; n <= 40; ++n) {
+        unsigned short crc = 0xFFFF;
+        for (int i = 0; i < n; ++i) {
+            crc ^= data[i];
+            for (int b = 0; b < 8; ++b)
+                crc = (crc & 1) ? static_cast<unsigned short>((crc >> 1) ^ 0xA001) : static_cast<unsigned short>(crc >> 1);
+        }
+        EXPECT_EQ(modbus_crc16(data, n), crc) << n << " bytes";
+    }
+}
+
 class Transport : public ModbusLinkTest {
 protected:
     void SetUp() override
