@@ -1,6 +1,8 @@
 // The transport's own cost per transaction, beyond the fixed pauses and the 10 ms rounds of the
 // TCP wait: the Delay hook scales those to nothing, so what is timed is framing, the writes, the
 // reads and the simulator's turnaround. Also the CRC's throughput beside a plain bitwise CRC.
+// Where libmodbus is installed (KLV_HAVE_LIBMODBUS), its Modbus TCP round trip against the same
+// simulated slave and its CRC stand beside ours as the baseline.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,15 +15,21 @@
 #include "platform/utility/utility.h"
 #include "tests/sim/sim.h"
 
+#ifdef KLV_HAVE_LIBMODBUS
+#include <modbus.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-void transactions(const char *name, sim::Sim &sim, int puerto, int tcp_port, char *ip)
+constexpr int kRuns = 400;
+
+// Median microseconds of one transaction of 60 registers.
+double transactions(const char *name, sim::Sim &sim, int puerto, int tcp_port, char *ip)
 {
-    constexpr int kRuns = 400;
     sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
     std::vector<double> took;
     unsigned char request[8], reply[300];
@@ -37,6 +45,7 @@ void transactions(const char *name, sim::Sim &sim, int puerto, int tcp_port, cha
     std::sort(took.begin(), took.end());
     std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  p99 %8.1f us  failures %d\n", name, kRuns,
                 took[took.size() / 2], took[took.size() * 99 / 100], failures);
+    return took[took.size() / 2];
 }
 
 unsigned short bitwise_crc(const unsigned char *p, int n)
@@ -62,6 +71,89 @@ double megabytes_per_second(F crc, const std::vector<unsigned char> &data)
     return kRounds * data.size() / seconds / 1e6;
 }
 
+#ifdef KLV_HAVE_LIBMODBUS
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// libmodbus's round trip of the same read against the same simulated slave; median microseconds,
+// or a negative value when it could not connect.
+double libmodbus_transactions(sim::Sim &sim, int tcp_port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", tcp_port);
+    if (!ctx || modbus_connect(ctx) != 0) {
+        if (ctx)
+            modbus_free(ctx);
+        return -1;
+    }
+    modbus_set_slave(ctx, 1);
+    sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
+    std::vector<double> took;
+    uint16_t words[60];
+    int failures = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        if (modbus_read_input_registers(ctx, 6, 60, words) != 60)
+            ++failures;
+        took.push_back(micros(Clock::now() - start));
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  failures %d\n", "libmodbus TCP", kRuns,
+                median(took), failures);
+    return median(took);
+}
+
+// libmodbus keeps its CRC to itself; its RTU back end reaches it through the hook that appends the
+// CRC to each request. The context's layout is that of libmodbus 3.1 (checked below on a frame
+// whose CRC is known), since the library publishes no CRC call.
+struct LibmodbusBackend {
+    unsigned int backend_type, header_length, checksum_length, max_adu_length;
+    void *set_slave, *build_request_basis, *build_response_basis, *prepare_response_tid;
+    int (*send_msg_pre)(uint8_t *req, int req_length);
+};
+struct LibmodbusContext {
+    int slave, s, debug, error_recovery;
+    timeval response_timeout, byte_timeout, indication_timeout;
+    const LibmodbusBackend *backend;
+};
+
+using AppendCrc = int (*)(uint8_t *, int);
+
+AppendCrc libmodbus_append_crc(modbus_t *rtu)
+{
+    if (LIBMODBUS_VERSION_MAJOR != 3 || LIBMODBUS_VERSION_MINOR != 1)
+        return nullptr;
+    const LibmodbusBackend *b = reinterpret_cast<const LibmodbusContext *>(rtu)->backend;
+    if (!b || b->header_length != 1 || b->checksum_length != 2 || b->max_adu_length != 256 || !b->send_msg_pre)
+        return nullptr;
+    uint8_t frame[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+    if (b->send_msg_pre(frame, 6) != 8 || frame[6] != 0x84 || frame[7] != 0x0A)
+        return nullptr;
+    return b->send_msg_pre;
+}
+#endif
+
+// Throughput over frames of the longest RTU length, as the link computes it.
+template <typename F>
+double frame_megabytes_per_second(F crc)
+{
+    constexpr int kFrame = 254, kRounds = 400000;
+    unsigned char frame[kFrame + 2];
+    for (int i = 0; i < kFrame; ++i)
+        frame[i] = static_cast<unsigned char>(i * 31 + 7);
+    volatile unsigned sink = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        frame[0] = static_cast<unsigned char>(i);
+        sink = sink + crc(frame, kFrame);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return static_cast<double>(kRounds) * kFrame / seconds / 1e6;
+}
+
 } // namespace
 
 int main()
@@ -73,6 +165,7 @@ int main()
         const char *name;
         Link link;
     } links[] = {{"Modbus TCP", Link::ModbusTcp}, {"RTU over TCP", Link::RtuTcp}, {"serial (pty)", Link::Pty}};
+    double ours_mbap = -1, theirs_mbap = -1;
     for (const auto &l : links) {
         sim::Sim sim;
         sim.set_address(1);
@@ -90,14 +183,43 @@ int main()
             std::printf("%-14s could not be opened\n", l.name);
             continue;
         }
-        transactions(l.name, sim, puerto, tcp_port, address);
+        const double ours = transactions(l.name, sim, puerto, tcp_port, address);
         Vexo_Cerrar_Puerto(puerto);
+        if (l.link == Link::ModbusTcp) {
+            ours_mbap = ours;
+#ifdef KLV_HAVE_LIBMODBUS
+            theirs_mbap = libmodbus_transactions(sim, tcp_port);
+#endif
+        }
     }
+    if (theirs_mbap > 0)
+        std::printf("Modbus TCP round trip (our fixed pauses scaled to nothing): ours %.1f us, libmodbus %.1f us, "
+                    "ratio (libmodbus / ours) %.2f\n",
+                    ours_mbap, theirs_mbap, theirs_mbap / ours_mbap);
+    else
+        std::printf("Modbus TCP round trip: ours %.1f us (libmodbus not built in)\n", ours_mbap);
     std::vector<unsigned char> data(64 * 1024);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<unsigned char>(i * 31 + 7);
     const double table = megabytes_per_second(modbus_crc16, data);
     const double bitwise = megabytes_per_second(bitwise_crc, data);
     std::printf("CRC-16: %.1f MB/s, bitwise %.1f MB/s, ratio %.2f\n", table, bitwise, table / bitwise);
+    const double ours_frames = frame_megabytes_per_second(modbus_crc16);
+#ifdef KLV_HAVE_LIBMODBUS
+    modbus_t *rtu = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
+    AppendCrc append = rtu ? libmodbus_append_crc(rtu) : nullptr;
+    if (append) {
+        const double theirs = frame_megabytes_per_second([append](unsigned char *f, int n) { return append(f, n); });
+        std::printf("CRC-16 over 254-byte frames: ours %.1f MB/s, libmodbus %.1f MB/s, ratio (ours / libmodbus) %.2f\n",
+                    ours_frames, theirs, ours_frames / theirs);
+    } else {
+        std::printf("CRC-16 over 254-byte frames: ours %.1f MB/s (libmodbus's CRC not reachable in this version)\n",
+                    ours_frames);
+    }
+    if (rtu)
+        modbus_free(rtu);
+#else
+    std::printf("CRC-16 over 254-byte frames: ours %.1f MB/s (libmodbus not built in)\n", ours_frames);
+#endif
     return 0;
 }

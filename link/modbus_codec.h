@@ -8,13 +8,23 @@ struct ModbusRequest {
     unsigned char address = 0;
     unsigned char function = 0;
     int expected = 0;              // the caller's expected length (functions 0x0E and 20)
+    int byte_count = -1;           // functions 1, 3 and 4: the data bytes the reply must carry
     unsigned transaction = 0;      // Modbus TCP transaction identifier
 };
+
+// The byte count a read of coils or registers asks its reply to carry; -1 for other requests.
+int requested_byte_count(const unsigned char *frame, int length);
+// Whether a reply that is no exception carries the byte count its request asked for. A late
+// reply to another read has the same address and function: only its byte count tells it apart.
+bool carries_requested_count(const unsigned char *pdu, int length, const ModbusRequest &request);
 
 struct FrameCodec {
     // Bytes ahead of the slave address (the Modbus TCP header), and the CRC behind the frame.
     int header;
     bool crc;
+    // Frames carry a transaction identifier (Modbus TCP), which tells a stale reply apart. Without
+    // one, whatever waits on the socket before a request is written is dropped unread.
+    bool numbered;
     // Writes the request as it goes on the wire into wire (RTU also writes the CRC into frame,
     // behind it); returns the wire length.
     int (*encode)(unsigned char *frame, int length, const ModbusRequest &request, unsigned char *wire);
@@ -37,18 +47,28 @@ int rtu_verdict(unsigned char *reply, int n);
 // failed attempt shows the error picture twice).
 int serial_transaction(int Puerto, unsigned char *frame, int length, const ModbusRequest &request,
                        unsigned char *reply, int reply_size);
-// pause_after_write: Modbus TCP spaces its write from the wait by the link pause.
+// pause_after_write: Modbus TCP spaces its write from the wait by the link pause. A numbered
+// codec takes its transaction identifier from Contador_TCP here, after any reconnection.
 int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
-                       const ModbusRequest &request, unsigned char *reply, int reply_size);
+                       ModbusRequest request, unsigned char *reply, int reply_size);
+
+// Connects the TCP link again as the connection switch did, after the peer closed it; false when
+// that fails (the link is then lost for good until the switch opens it again).
+bool socket_reconnect(void);
+// Tells once that a reconnection failed since the last call.
+bool socket_take_link_lost(void);
 
 // The socket link, shared with the free-format exchange.
 // Forgets what was received so far; runs before each write.
 void socket_reset_reception(void);
+// Drops, unread, every byte already waiting on the socket (a late reply to an earlier request).
+void socket_discard_waiting(void);
 // Waits up to `cycles` rounds of (10 ms, TCP events) for a complete frame that codec says answers
 // request, dropping stale or foreign frames on the way. Moves it into frame_out (which holds
 // kSocketFrameMax bytes) and returns its length; or -4 (no complete reply in time), -5 (the
 // server disconnected), or the TCP library's code of a failed read.
 constexpr int kSocketFrameMax = 300;
+constexpr double kSocketWaitCycle = 0.01;  // seconds per round of the wait
 int socket_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int cycles, unsigned char *frame_out);
 // Takes the first block received as the whole frame, whatever it holds.
 extern const FrameCodec kWholeBlockCodec;

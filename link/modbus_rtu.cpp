@@ -7,20 +7,25 @@
 
 namespace {
 
-// CRC-16/MODBUS by table: the reflected polynomial 0xA001, one lookup per byte.
-struct CrcTable {
-    unsigned short v[256];
-    constexpr CrcTable() : v()
+// CRC-16/MODBUS (reflected polynomial 0xA001) sliced by eight: table k gives the CRC of a byte
+// followed by k zero bytes, so eight bytes fold into the CRC with eight independent lookups.
+constexpr int kSlices = 8;
+struct CrcTables {
+    unsigned short v[kSlices][256];
+    constexpr CrcTables() : v()
     {
         for (int i = 0; i < 256; ++i) {
             unsigned short c = static_cast<unsigned short>(i);
             for (int b = 0; b < 8; ++b)
                 c = (c & 1) ? static_cast<unsigned short>((c >> 1) ^ 0xA001) : static_cast<unsigned short>(c >> 1);
-            v[i] = c;
+            v[0][i] = c;
         }
+        for (int k = 1; k < kSlices; ++k)
+            for (int i = 0; i < 256; ++i)
+                v[k][i] = static_cast<unsigned short>((v[k - 1][i] >> 8) ^ v[0][v[k - 1][i] & 0xFF]);
     }
 };
-constexpr CrcTable kCrc;
+constexpr CrcTables kCrc;
 
 int rtu_encode(unsigned char *frame, int length, const ModbusRequest &, unsigned char *wire)
 {
@@ -57,18 +62,27 @@ int rtu_frame_length(const unsigned char *bytes, int have, const ModbusRequest &
 bool rtu_answers(const unsigned char *frame, int length, const ModbusRequest &request)
 {
     return length >= 2 && frame[0] == request.address &&
-           (frame[1] & kFunctionBits) == (request.function & kFunctionBits);
+           (frame[1] & kFunctionBits) == (request.function & kFunctionBits) &&
+           carries_requested_count(frame, length, request);
 }
 
 } // namespace
 
-const FrameCodec kRtuCodec = {0, true, rtu_encode, rtu_frame_length, rtu_answers};
+const FrameCodec kRtuCodec = {0, true, false, rtu_encode, rtu_frame_length, rtu_answers};
 
 unsigned short modbus_crc16(const unsigned char *bytes, int length)
 {
+    const auto &t = kCrc.v;
     unsigned short crc = 0xFFFF;
-    for (int i = 0; i < length; ++i)
-        crc = static_cast<unsigned short>((crc >> 8) ^ kCrc.v[(crc ^ bytes[i]) & 0xFF]);
+    int i = 0;
+    for (; i + kSlices <= length; i += kSlices) {
+        const unsigned char *b = bytes + i;
+        const unsigned low = (crc ^ b[0]) & 0xFF, high = ((crc >> 8) ^ b[1]) & 0xFF;
+        crc = static_cast<unsigned short>(t[7][low] ^ t[6][high] ^ t[5][b[2]] ^ t[4][b[3]] ^ t[3][b[4]] ^
+                                          t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]]);
+    }
+    for (; i < length; ++i)
+        crc = static_cast<unsigned short>((crc >> 8) ^ t[0][(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

@@ -14,8 +14,9 @@
 namespace {
 
 constexpr int kBlockMax = 255;          // one read of the data callback
-constexpr double kWaitCycle = 0.01;     // seconds per round of the wait
 constexpr int kReplyCycles = 1000;
+// More than the receive queue can hold in blocks of 255: the discard ends even if bytes keep coming.
+constexpr int kDiscardRounds = 64;
 
 // Room for a partial reply, the next block and a stale frame ahead of them.
 unsigned char gathered[4 * (kBlockMax + 1)];
@@ -54,7 +55,7 @@ bool whole_block_answers(const unsigned char *, int, const ModbusRequest &) { re
 
 } // namespace
 
-const FrameCodec kWholeBlockCodec = {0, false, nullptr, whole_block_length, whole_block_answers};
+const FrameCodec kWholeBlockCodec = {0, false, false, nullptr, whole_block_length, whole_block_answers};
 
 int Vexo_TCP_Cliente(unsigned handle, int event, int, void *)
 {
@@ -85,10 +86,22 @@ void socket_reset_reception(void)
     gathered_length = 0;
 }
 
+void socket_discard_waiting(void)
+{
+    // Each round's data callback reads one block; a round that reads nothing has emptied it.
+    for (int round = 0; round < kDiscardRounds; ++round) {
+        socket_reset_reception();
+        ProcessTCPEvents();
+        if (TCP_Rx_Status != 1)
+            break;
+    }
+    socket_reset_reception();
+}
+
 int socket_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int cycles, unsigned char *frame_out)
 {
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        Delay(kWaitCycle);
+        Delay(kSocketWaitCycle);
         ProcessTCPEvents();
         // What arrived counts even in the last round, and even when the server closed after it.
         if (const int n = take_frame(codec, request, frame_out))
@@ -103,13 +116,24 @@ int socket_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int
 }
 
 int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
-                       const ModbusRequest &request, unsigned char *reply, int reply_size)
+                       ModbusRequest request, unsigned char *reply, int reply_size)
 {
     unsigned char wire[kMbapHeaderLength + kMaxFrameLength + kCrcLength];
-    const int n = codec.encode(frame, length, request, wire);
     link_show_picture(ICONO_ENVIO);
-    socket_reset_reception();
-    const int written = ClientTCPWrite(TCP_handle, wire, static_cast<unsigned>(n), 0);
+    int n = 0, written = 0;
+    // After the peer closed the connection the first write finds it closed: one reconnection,
+    // and the request goes out on the new connection, numbered from its first transaction.
+    for (bool reconnected = false;; reconnected = true) {
+        if (codec.numbered)
+            request.transaction = static_cast<unsigned>(Contador_TCP++) & 0xFFFF;
+        n = codec.encode(frame, length, request, wire);
+        if (!codec.numbered)
+            socket_discard_waiting();
+        socket_reset_reception();
+        written = ClientTCPWrite(TCP_handle, wire, static_cast<unsigned>(n), 0);
+        if (written != kTcpPeerClosed || reconnected || !socket_reconnect())
+            break;
+    }
     if (pause_after_write)
         Delay(kLinkPause);
     if (written < n)

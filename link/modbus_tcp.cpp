@@ -35,12 +35,14 @@ int mbap_frame_length(const unsigned char *bytes, int have, const ModbusRequest 
     return kMbapHeaderLength + static_cast<int>(length);
 }
 
-// Gateways rewrite the unit identifier, so only the transaction and protocol are compared.
-bool mbap_answers(const unsigned char *frame, int, const ModbusRequest &request)
+// Gateways rewrite the unit identifier, so only the transaction and protocol are compared, and
+// the byte count a read asked for.
+bool mbap_answers(const unsigned char *frame, int length, const ModbusRequest &request)
 {
-    return field(frame, 0) == (request.transaction & 0xFFFF) && field(frame, 2) == 0;
+    return field(frame, 0) == (request.transaction & 0xFFFF) && field(frame, 2) == 0 &&
+           carries_requested_count(frame + kMbapHeaderLength, length - kMbapHeaderLength, request);
 }
 
 } // namespace
 
-const FrameCodec kMbapCodec = {kMbapHeaderLength, false, mbap_encode, mbap_frame_length, mbap_answers};
+const FrameCodec kMbapCodec = {kMbapHeaderLength, false, true, mbap_encode, mbap_frame_length, mbap_answers};

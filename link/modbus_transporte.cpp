@@ -2,6 +2,8 @@
 // with the shared success or failure sequence of the link-activity icon.
 #include "link/modbus_transporte.h"
 
+#include <cstdio>
+
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
 #include "link/semaforo.h"
@@ -36,15 +38,69 @@ bool expected_in_range(unsigned char function, int expected)
 
 bool empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
+// Where the TCP link was last connected, for a reconnection by the same rules.
+char connected_ip[64] = "";
+unsigned short connected_port = 0;
+bool link_lost = false;
+void (*link_lost_handler)(void) = nullptr;
+
+int connect_tcp(unsigned short port, const char *ip)
+{
+    Contador_TCP = 1;
+    return ConnectToTCPServer(&TCP_handle, port, ip, Vexo_TCP_Cliente, nullptr, 0);
+}
+
 } // namespace
+
+int requested_byte_count(const unsigned char *frame, int length)
+{
+    constexpr int kQuantityAt = 4;  // address, function, first item, then the quantity
+    if (length < kQuantityAt + 2)
+        return -1;
+    const int quantity = frame[kQuantityAt] << 8 | frame[kQuantityAt + 1];
+    if (frame[1] == kFnReadCoils)
+        return (quantity + 7) / 8;
+    if (frame[1] == kFnReadHolding || frame[1] == kFnReadInput)
+        return 2 * quantity;
+    return -1;
+}
+
+bool carries_requested_count(const unsigned char *pdu, int length, const ModbusRequest &request)
+{
+    if (request.byte_count < 0 || (length >= 2 && (pdu[1] & kExceptionBit)))
+        return true;
+    return length >= kRtuHeaderLength && pdu[2] == request.byte_count;
+}
+
+bool socket_reconnect(void)
+{
+    DisconnectFromTCPServer(TCP_handle);
+    if (connected_ip[0] != '\0' && connect_tcp(connected_port, connected_ip) >= 0)
+        return true;
+    link_lost = true;
+    return false;
+}
+
+bool socket_take_link_lost(void)
+{
+    const bool lost = link_lost;
+    link_lost = false;
+    return lost;
+}
+
+void modbus_on_link_lost(void (*handler)(void)) { link_lost_handler = handler; }
 
 int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
                       char *IP)
 {
     if (Puerto < kFirstTcpPort)
         return OpenComConfig(Puerto, "", Velocidad, Paridad, Bits, Stops, kQueueSize, kQueueSize);
-    Contador_TCP = 1;
-    return ConnectToTCPServer(&TCP_handle, TCP_Puerto, IP, Vexo_TCP_Cliente, nullptr, 0);
+    const int status = connect_tcp(TCP_Puerto, IP);
+    if (status >= 0) {
+        std::snprintf(connected_ip, sizeof connected_ip, "%s", IP);
+        connected_port = TCP_Puerto;
+    }
+    return status;
 }
 
 int Vexo_Cerrar_Puerto(int Puerto)
@@ -72,14 +128,19 @@ int Vexo_Transmitir_Modbus(int Puerto, unsigned char *Trama, int Longitud, unsig
     request.address = Trama[0];
     request.function = Trama[1];
     request.expected = Longitud_Esperada;
+    request.byte_count = requested_byte_count(Trama, Longitud);
     int code;
     if (!tcp) {
         code = serial_transaction(Puerto, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
     } else if (TCP_Puerto == kModbusTcpPort || Puerto == kModbusTcpSelector) {
-        request.transaction = static_cast<unsigned>(Contador_TCP++) & 0xFFFF;
         code = socket_transaction(kMbapCodec, true, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
     } else {
         code = socket_transaction(kRtuCodec, false, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
     }
-    return code == 1 ? link_end_success() : link_end_failure(code);
+    const int result = code == 1 ? link_end_success() : link_end_failure(code);
+    // Told after the ending sequence, so that whatever the handler shows comes after the
+    // transaction, as the link switch's own messages do.
+    if (socket_take_link_lost() && link_lost_handler)
+        link_lost_handler();
+    return result;
 }

@@ -37,6 +37,10 @@ extern int modbus_reply_length;
 // callback. Returns the library's result: 0 or more on success, negative on failure.
 int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
                       char *IP);
+// After the peer closed the TCP link, the next transaction connects again once, as
+// Vexo_Abrir_Puerto did; when that fails the transaction fails (-1) and, after its ending
+// sequence, the handler given here is called (once per loss). nullptr: nobody is told.
+void modbus_on_link_lost(void (*handler)(void));
 // Puerto above 98 disconnects the TCP link, otherwise closes the serial port. Always 0.
 int Vexo_Cerrar_Puerto(int Puerto);
 // The TCP data callback installed by Vexo_Abrir_Puerto; returns 0.
@@ -49,7 +53,10 @@ int Vexo_TCP_Cliente(unsigned handle, int event, int error, void *data);
 //     Modbus TCP: without the six-byte header).
 //   Longitud_Esperada: read only for function 0x0E (the whole reply with CRC, 5 to 260) and
 //     function 20 (the record-data bytes, 0 to 253); replies to 5, 6 and 16 are 8 bytes,
-//     exceptions 5, any other by its own byte count.
+//     exceptions 5, any other by its own byte count. A reply to a read of coils or registers
+//     (functions 1, 3, 4) must carry the byte count its request asks for: on a serial link
+//     another fails (-2); on TCP it is waited past as a stale reply. On RTU over TCP whatever
+//     waits on the socket before the request is written is dropped unread.
 //   Mostrar_Errores, Telefono: accepted, no effect.
 //   TCP_Puerto 502, or Puerto 100, selects Modbus TCP framing on a TCP link.
 //   Tamano_Respuesta: the size of the Respuesta buffer in bytes. Nothing is ever written beyond

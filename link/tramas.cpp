@@ -216,7 +216,7 @@ int free_tcp(const unsigned char *Trama, int Longitud, unsigned char *Respuesta,
 
 int free_serial(const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int Traza, int Tamano_Respuesta)
 {
-    if (Longitud < 0 || Tamano_Respuesta < 1)
+    if (Longitud < 0 || Longitud > kFreeRequestMax || Tamano_Respuesta < 1)
         return link_end_failure(0);
     if (Traza == 1) {
         trace_bytes("Mensaje enviado: ", Trama, Longitud, "%#hhX ");

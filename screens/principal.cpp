@@ -50,6 +50,22 @@ void dim_tcp_controls(int panel, int dimmed)
     dim(panel, PRINCIPAL_TCP_PUERTO, dimmed);
 }
 
+void switch_link(int panel, const SwitchControls &c);
+
+// The switch that opened the TCP link, turned off when the link is lost for good.
+int lost_link_panel = 0;
+const SwitchControls *lost_link_switch = nullptr;
+
+void link_lost(void)
+{
+    if (!lost_link_switch)
+        return;
+    // As if the user had turned the switch off: the settings come back and the link closes.
+    SetCtrlVal(lost_link_panel, lost_link_switch->interruptor, 0);
+    switch_link(lost_link_panel, *lost_link_switch);
+    MessagePopup("TCP Client", etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
+}
+
 void switch_link(int panel, const SwitchControls &c)
 {
     GetCtrlVal(panel, PRINCIPAL_IDENTIDAD, &Identidad);
@@ -69,6 +85,9 @@ void switch_link(int panel, const SwitchControls &c)
         dim_tcp_controls(panel, 0);
         GetCtrlVal(panel, PRINCIPAL_IP, IP);
         GetCtrlVal(panel, PRINCIPAL_TCP_PUERTO, &TCP_Puerto);
+        lost_link_panel = panel;
+        lost_link_switch = &c;
+        modbus_on_link_lost(link_lost);
         if (Vexo_Abrir_Puerto(Puerto, Velocidad, Bits, Paridad, Stops, static_cast<unsigned short>(TCP_Puerto), IP) <
             0)
             MessagePopup("TCP Client", "Connection to server failed !");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,6 +20,17 @@ tm localNow()
     tm t{};
     localtime_r(&now, &t);
     return t;
+}
+
+// The kernel may end a sleep this late (50 us by default) to merge wake-ups; the link's fixed
+// waits are to end on time. The slack belongs to each thread; the program's Delays run on one.
+void least_timer_slack()
+{
+    thread_local bool set = false;
+    if (!set) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        set = true;
+    }
 }
 
 int fileError(int err)
@@ -43,11 +55,19 @@ void Delay(double seconds)
     double wait = seconds * g_delayScale;
     if (!(wait > 0) || !std::isfinite(wait))
         return;
-    timespec left;
-    left.tv_sec = static_cast<time_t>(wait);
-    left.tv_nsec = static_cast<long>((wait - static_cast<double>(left.tv_sec)) * 1e9);
-    // A signal cuts a sleep short; the rest is slept again.
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    least_timer_slack();
+    // To a deadline on the monotonic clock: a signal that cuts the sleep short, or the time spent
+    // getting here, does not lengthen it.
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const double whole = std::floor(wait);
+    deadline.tv_sec += static_cast<time_t>(whole);
+    deadline.tv_nsec += static_cast<long>((wait - whole) * 1e9);
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instruments/bxn9/bxn9_bloques.h"
+#include "tests/instruments/shared_frames.h"
 #include "tests/link/modbus_fixture.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -192,7 +193,9 @@ TEST_P(Bxn9Blocks, EveryReaderAsksForItsBlocksAndDecodesThem)
         Out out;
         out.fill_floats(-7.0f);
         link.sim.clear_log();
+        clear_shared_frames();
         ASSERT_EQ(c.read(link, out.bytes), 1);
+        EXPECT_TRUE(shared_frames_untouched());
         const std::vector<sim::Request> log = link.sim.requests();
         ASSERT_EQ(log.size(), c.requests.size());
         for (size_t i = 0; i < log.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "instruments/bxn9/bxn9_configuracion.h"
+#include "tests/instruments/shared_frames.h"
 #include "tests/link/modbus_fixture.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -90,7 +91,9 @@ TEST_P(Bxn9Configuration, ReadersHandTheRegistersOver)
         SCOPED_TRACE(c.name);
         Bytes out(c.record.size() + 2, 0xEE);
         link.sim.clear_log();
+        clear_shared_frames();
         ASSERT_EQ(call(c.read, out.data()), 1);
+        EXPECT_TRUE(shared_frames_untouched());
         EXPECT_EQ(Bytes(out.begin(), out.end() - 2), c.record);
         EXPECT_EQ(out[c.record.size()], 0xEE);
         const std::vector<sim::Request> log = link.sim.requests();
@@ -141,7 +144,9 @@ TEST_P(Bxn9Configuration, WritersSendTheirRegisters)
         const std::vector<uint16_t> values = counting(c.count, 0xA1B2);
         const Bytes data = bytes_of(values);
         link.sim.clear_log();
+        clear_shared_frames();
         ASSERT_EQ(call(c.write, data.data()), 1);
+        EXPECT_TRUE(shared_frames_untouched());
         Bytes frame{ModbusLink::kSlave, 0x10, static_cast<uint8_t>(c.first >> 8), static_cast<uint8_t>(c.first), 0,
                     static_cast<uint8_t>(c.count), static_cast<uint8_t>(2 * c.count)};
         frame.insert(frame.end(), data.begin(), data.end());

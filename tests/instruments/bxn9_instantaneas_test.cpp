@@ -6,6 +6,7 @@
 
 #include "instruments/bxn9/bxn9_instantaneas.h"
 #include "instruments/bxn9/bxn9_registros.h"
+#include "tests/instruments/shared_frames.h"
 #include "link/modbus_transporte.h"
 #include "tests/link/modbus_fixture.h"
 
@@ -31,7 +32,9 @@ TEST_P(Bxn9Instantaneous, BlockRead)
     // 0x4366 0x8000 is 230.5; 0x7FC0 0x0000 a NaN, passed on as it is.
     link.sim.set_input_registers(6, {0x4366, 0x8000, 0x7FC0, 0x0000});
     float out[30] = {};
+    clear_shared_frames();
     ASSERT_EQ(Vexo_BXN9_LeerDatosInstantaneos(link.Puerto, 1, out, link.Telefono, link.TCP_Puerto, link.IP), 1);
+    EXPECT_TRUE(shared_frames_untouched());
     EXPECT_EQ(out[BXN9_VALOR_V1], 230.5f);
     EXPECT_TRUE(std::isnan(out[BXN9_VALOR_V2]));
     EXPECT_EQ(out[BXN9_VALOR_IMEDIA], 129.0f);
@@ -63,7 +66,9 @@ TEST_P(Bxn9Instantaneous, OneValueReadersWriteTheirElementAlone)
     float out[30] = {};
     for (int k = 0; k < BXN9_NUM_INSTANTANEOS; ++k) {
         SCOPED_TRACE(k);
+        clear_shared_frames();
         ASSERT_EQ(read(kReaders[k], &out[k]), 1);
+        EXPECT_TRUE(shared_frames_untouched());
         const sim::Request r = link.sim.requests().back();
         EXPECT_EQ(r.raw, link.on_wire({1, 4, 0, static_cast<uint8_t>(6 + 2 * k), 0, 2}, r.transaction));
         for (int j = 0; j < 30; ++j)
@@ -79,7 +84,9 @@ TEST_P(Bxn9Instantaneous, DistortionReaders)
     for (int j = 0; j < BXN9_NUM_THD; ++j) {
         SCOPED_TRACE(j);
         float out[2] = {-9, -9};
+        clear_shared_frames();
         ASSERT_EQ(read(kReaders[j], out), 1);
+        EXPECT_TRUE(shared_frames_untouched());
         EXPECT_FLOAT_EQ(out[0], expected[j]);
         EXPECT_EQ(out[1], -9);
         const sim::Request r = link.sim.requests().back();

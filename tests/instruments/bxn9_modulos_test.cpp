@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "instruments/bxn9/bxn9_modulos.h"
+#include "tests/instruments/shared_frames.h"
 #include "tests/link/link_test_support.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
@@ -229,7 +230,9 @@ TEST_P(Bxn9Modules, ReadersAskForTheirSlotsBlocksAndLayTheRecordOut)
             const int n = static_cast<int>(slot);
             Bytes record(c.size + 4, 0xEE);
             link.sim.clear_log();
+            clear_shared_frames();
             ASSERT_EQ(call(c.slots[slot - 1], record.data()), 1);
+            EXPECT_TRUE(shared_frames_untouched());
             const std::vector<sim::Request> log = link.sim.requests();
             ASSERT_EQ(log.size(), c.steps.size());
             for (size_t i = 0; i < log.size(); ++i) {
@@ -301,7 +304,9 @@ TEST_P(Bxn9Modules, WritersSendTheirSlotsRegisters)
             const int n = static_cast<int>(slot);
             const Bytes &d = c.slots.size() == 1 ? big : data;
             link.sim.clear_log();
+            clear_shared_frames();
             ASSERT_EQ(call(c.slots[slot - 1], d.data()), 1);
+            EXPECT_TRUE(shared_frames_untouched());
             const std::vector<sim::Request> log = link.sim.requests();
             ASSERT_EQ(log.size(), c.writes.size());
             for (size_t i = 0; i < log.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "instruments/bxn9/bxn9_password.h"
+#include "tests/instruments/shared_frames.h"
 #include "tests/link/modbus_fixture.h"
 
 namespace {
@@ -55,9 +56,11 @@ TEST_P(Bxn9Password, ReadThenClear)
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             unsigned char bytes[2] = {0xEE, 0xEE};
+            clear_shared_frames();
             ASSERT_EQ(read_password(bytes), 1);
             EXPECT_EQ(bytes[0] << 8 | bytes[1], password);
             EXPECT_EQ(clear(c.clear, static_cast<unsigned short>(bytes[0] * 256 + bytes[1])), 1);
+            EXPECT_TRUE(shared_frames_untouched());
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             const std::vector<sim::Request> log = link.sim.requests();

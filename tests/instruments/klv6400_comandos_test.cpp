@@ -486,6 +486,23 @@ TEST_P(Klv6400OnTcp, PacedHarmonicsReaderAtRealSpeed)
     EXPECT_GE(elapsed, 2.45 - kTolerance);
 }
 
+// The table reader at real speed: its pauses come before each 62-register block, so after the
+// last block only the transport's closing pause of 0.15 s stands before it returns, not 0.35 s.
+TEST_P(Klv6400OnTcp, TableHarmonicsReaderReturnsWithoutAPauseAfterItsLastBlock)
+{
+    utility_set_delay_scale(1.0);
+    unsigned short words[378];
+    link.sim.clear_log();
+    ASSERT_EQ(Vexo_KLV6400_LeerHarmonicos_Total(link.Puerto, kSlave, words, link.Telefono, link.TCP_Puerto, link.IP),
+              1);
+    const double returned = link.sim.seconds();
+    const std::vector<sim::Request> log = link.sim.requests();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log.back().first, 1416 + 62 * 5);
+    EXPECT_GE(returned - log.back().time, 0.15 - 0.01);
+    EXPECT_LT(returned - log.back().time, 0.25) << "a pause after the last block";
+}
+
 INSTANTIATE_TEST_SUITE_P(Tcp, Klv6400OnTcp, ::testing::Values(Via::RtuTcp),
                          [](const ::testing::TestParamInfo<Via> &i) { return std::string(via_name(i.param)); });
 

@@ -107,6 +107,7 @@ TEST_F(JbusCommandsTest, FailedReadsLeaveTheOutputsAlone)
     unsigned char identity = 0x99;
     sim.push_fault(sim::Fault::exception(2));
     EXPECT_EQ(Vexo_LeerIdentidad(kPort, kAddress, &identity, kBaud, phone, nullptr, 0), -1);
+    EXPECT_EQ(identity, 0x99);
     sim.push_fault(sim::Fault::no_reply());
     sim.push_fault(sim::Fault::bad_crc());
     EXPECT_EQ(Vexo_LeerIdentidad(kPort, kAddress, &identity, kBaud, phone, nullptr, 0), 0);

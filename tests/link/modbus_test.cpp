@@ -73,6 +73,26 @@ TEST(Crc, AppendsLowByteFirstAndVerifiesToZero)
     EXPECT_EQ(check[9], 0);
 }
 
+// Eight bytes at a time and one at a time must agree: every length up to 40 (each remainder of
+// eight, and several whole runs) against the bit-by-bit definition, and the published check value.
+TEST(Crc, EveryLengthMatchesTheBitwiseDefinition)
+{
+    unsigned char check[] = "123456789";
+    EXPECT_EQ(modbus_crc16(check, 9), 0x4B37);
+    unsigned char data[40];
+    for (int i = 0; i < 40; ++i)
+        data[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (int n = 0; n <= 40; ++n) {
+        unsigned short crc = 0xFFFF;
+        for (int i = 0; i < n; ++i) {
+            crc ^= data[i];
+            for (int b = 0; b < 8; ++b)
+                crc = (crc & 1) ? static_cast<unsigned short>((crc >> 1) ^ 0xA001) : static_cast<unsigned short>(crc >> 1);
+        }
+        EXPECT_EQ(modbus_crc16(data, n), crc) << n << " bytes";
+    }
+}
+
 class Transport : public ModbusLinkTest {
 protected:
     void SetUp() override
@@ -145,17 +165,18 @@ TEST_P(Transport, ResultCodes)
         return;
     link.sim.push_fault(sim::Fault::drop());
     EXPECT_EQ(t.run(link), -5);
-    // After a disconnect every write fails until the link is switched off and on.
-    EXPECT_EQ(t.run(link), -1);
+    // The next transaction finds the connection closed and connects again.
+    EXPECT_EQ(t.run(link), 1);
+    EXPECT_EQ(link.sim.connections(), 2);
 }
 
 TEST_P(Transport, ReplyOverTheCallersBuffer)
 {
-    // 40 filler bytes more than asked for: a 49-byte RTU reply into a 24-byte buffer.
+    // 20 registers: a 45-byte RTU reply into a 24-byte buffer.
+    link.sim.set_holding_registers(0x10, std::vector<uint16_t>(20, 0x1234));
     std::vector<unsigned char> reply(24);
-    ReadTwo t;
-    link.sim.push_fault(sim::Fault::over_long(40));
-    const int code = link.transact(t.request, 6, reply.data(), 4, static_cast<int>(reply.size()));
+    unsigned char request[8] = {1, 3, 0, 0x10, 0, 20};
+    const int code = link.transact(request, 6, reply.data(), 40, static_cast<int>(reply.size()));
     if (rtu()) {
         EXPECT_EQ(code, -2);
         EXPECT_LE(modbus_reply_length, 22);
@@ -164,8 +185,33 @@ TEST_P(Transport, ReplyOverTheCallersBuffer)
         EXPECT_EQ(modbus_reply_length, 24);
     }
     // What was left behind on the line does not spoil the next transaction.
+    ReadTwo t;
     EXPECT_EQ(t.run(link), 1);
     EXPECT_EQ(t.reply[4], 0x34);
+}
+
+// A reply to a read of 60 registers that comes during a read of 2, ahead of its own reply: the
+// same address and function, another byte count. Modbus TCP tells it by its transaction, RTU over
+// TCP waits past it, a serial line fails; and a reply that carries more than was asked for is no
+// answer either.
+TEST_P(Transport, AReplyToAnotherReadIsNotTheAnswer)
+{
+    link.sim.set_holding_registers(0x100, std::vector<uint16_t>(60, 0x0101));
+    unsigned char sixty[8] = {1, 3, 1, 0, 0, 60}, reply[300];
+    ASSERT_EQ(link.transact(sixty, 6, reply, 120, sizeof reply), 1);
+    link.sim.set_holding_registers(0x10, {0x4321, 0x8765});
+    ReadTwo t;
+    link.sim.push_fault(sim::Fault::stale(0.001));
+    EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -2 : 1);
+    if (GetParam() != Via::Serial)
+        EXPECT_EQ(t.reply[3], 0x43);
+    EXPECT_EQ(t.run(link), 1);
+    EXPECT_EQ(t.reply[3], 0x43);
+    EXPECT_EQ(t.reply[2], 4);
+
+    link.sim.push_fault(sim::Fault::over_long(2));
+    EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -2 : -4);
+    EXPECT_EQ(t.run(link), 1);
 }
 
 TEST_P(Transport, CallerErrorsAreRefusedBeforeAnythingIsWritten)
@@ -305,6 +351,66 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     link.close();
 }
 
+// A reply that reached the socket after its transaction had given up (here: a request written by
+// hand) is still waiting when the next request goes: it is dropped, not taken as the answer.
+TEST(TcpLink, RtuBytesWaitingBeforeTheWriteAreDropped)
+{
+    ModbusLink link;
+    utility_set_delay_scale(0.1);
+    ASSERT_EQ(link.open(Via::RtuTcp), 0);
+    link.sim.set_holding_registers(0x10, {1, 2});
+    unsigned char frame[8] = {1, 3, 0, 0x10, 0, 2};
+    Vexo_CalculoCRC_2(frame, 6);
+    ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
+    ASSERT_TRUE(link.sim.wait_requests(1));
+    Delay(0.5);  // 0.05 s: the reply is on the socket
+    link.sim.set_holding_registers(0x10, {3, 4});
+    ReadTwo t;
+    ASSERT_EQ(t.run(link), 1);
+    EXPECT_EQ(Bytes(t.reply + 3, t.reply + 7), (Bytes{0, 3, 0, 4}));
+    link.close();
+    utility_set_delay_scale(1.0);
+}
+
+// The peer closes the connection: the next transaction connects again, numbered from 1 on Modbus
+// TCP. When the peer is gone for good, the transaction fails and the handler hears of it once.
+TEST(TcpLink, AClosedLinkReconnectsOnceThenIsLost)
+{
+    static int lost = 0;
+    modbus_on_link_lost([] { ++lost; });
+    utility_set_delay_scale(0.1);
+    for (Via via : {Via::RtuTcp, Via::ModbusTcp}) {
+        SCOPED_TRACE(via_name(via));
+        lost = 0;
+        ModbusLink link;
+        ASSERT_EQ(link.open(via), 0);
+        link.sim.set_holding_registers(0x10, {1, 2});
+        ReadTwo t;
+        ASSERT_EQ(t.run(link), 1);
+        link.sim.push_fault(sim::Fault::drop());
+        EXPECT_EQ(t.run(link), -5);
+        EXPECT_EQ(t.run(link), 1);
+        EXPECT_EQ(t.run(link), 1);
+        EXPECT_EQ(link.sim.connections(), 2);
+        if (via == Via::ModbusTcp) {
+            std::vector<int> ids;
+            for (const sim::Request &r : link.sim.requests())
+                ids.push_back(r.transaction);
+            EXPECT_EQ(ids, (std::vector<int>{1, 2, 1, 2}));
+        }
+        EXPECT_EQ(lost, 0);
+
+        link.sim.stop();
+        EXPECT_EQ(t.run(link), -1);
+        EXPECT_EQ(lost, 1);
+        EXPECT_EQ(t.run(link), -1);
+        EXPECT_EQ(lost, 1);
+        link.close();
+    }
+    modbus_on_link_lost(nullptr);
+    utility_set_delay_scale(1.0);
+}
+
 TEST(SerialLink, WhatTheLineAnswers)
 {
     utility_set_delay_scale(0.1);
@@ -320,6 +426,7 @@ TEST(SerialLink, WhatTheLineAnswers)
     } cases[] = {
         {"exception with a wrong CRC", {1, 0x83, 2, 0, 0}, -3},
         {"another function", with_crc({1, 4, 4, 0, 0, 0, 0}), -2},
+        {"the byte count of another read", with_crc({1, 3, 2, 0, 1}), -2},
         {"fewer data bytes than announced", with_crc({1, 3, 4, 0, 0}), -2},
         {"good", with_crc({1, 3, 4, 0, 1, 0, 2}), 1},
     };

@@ -382,7 +382,9 @@ TEST(RelayTexts, RequestAndReplyTexts)
     const unsigned char *bytes = texto_a_mensaje("0010027");
     EXPECT_EQ(Bytes(bytes, bytes + 3), Bytes({1, 2, 7}));
     // Longer texts are taken as far as the buffer holds.
-    texto_a_mensaje(std::string(3 * RELAY_MESSAGE_SIZE + 30, '9').c_str());
+    // Each "999" keeps its low byte, 231.
+    bytes = texto_a_mensaje(std::string(3 * RELAY_MESSAGE_SIZE + 30, '9').c_str());
+    EXPECT_EQ(Bytes(bytes, bytes + RELAY_MESSAGE_SIZE), Bytes(RELAY_MESSAGE_SIZE, 231));
 }
 
 } // namespace

@@ -136,3 +136,28 @@ TEST(FreeExchange, SendsTheFrameAsGivenAndBoundsTheCopy)
     Puerto = 0;
     utility_set_delay_scale(1.0);
 }
+
+// Above 2512 bytes, or a negative length, the request is refused on either link before anything
+// is written: -1 on TCP, 0 on a serial line.
+TEST(FreeExchange, RefusesARequestLongerThan2512Bytes)
+{
+    utility_set_delay_scale(0.1);
+    std::vector<unsigned char> request(2513, 0x01), reply(8);
+    for (Via via : {Via::RtuTcp, Via::Serial}) {
+        SCOPED_TRACE(via_name(via));
+        ModbusLink link;
+        ASSERT_EQ(link.open(via), 0);
+        Puerto = link.Puerto;
+        const int refused = via == Via::Serial ? 0 : -1;
+        for (int length : {2513, -1})
+            EXPECT_EQ(Vexo_Transmitir_Datos_Libre(0, request.data(), length, reply.data(), 0, 0, link.Telefono, 0,
+                                                  link.IP, static_cast<int>(reply.size())),
+                      refused)
+                << length;
+        link.sim.stop();
+        EXPECT_EQ(link.sim.request_count(), 0u);
+        link.close();
+    }
+    Puerto = 0;
+    utility_set_delay_scale(1.0);
+}

@@ -282,6 +282,29 @@ TEST_F(Interruptor, TcpLinkDimsTheSerialControlsAndCarriesTransactions)
     EXPECT_NE(read_once(), 1);
 }
 
+// The instrument closes the connection: the next read connects again. When it cannot, the switch
+// turns itself off, as the user would, and says why; later reads fail quietly.
+TEST_F(Interruptor, ALostTcpLinkTurnsTheSwitchOffAndSaysSo)
+{
+    connect(main_, sim_, Link::Tcp);
+    EXPECT_EQ(read_once(), 1);
+    sim_.push_fault(sim::Fault::drop());
+    EXPECT_NE(read_once(), 1);
+    EXPECT_EQ(read_once(), 1);
+    EXPECT_EQ(sim_.connections(), 2);
+    EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 1);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+
+    sim_.stop();
+    ui_test_queue_popup_answer(1);
+    EXPECT_NE(read_once(), 1);
+    EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 0);
+    expect_dimmed(main_, {}, {20, 19, 2, 4, 5});
+    popups_are({{"TCP Client", "TCP/IP server disconnected"}});
+    EXPECT_NE(read_once(), 1);
+    EXPECT_EQ(ui_test_popup_count(), 1);
+}
+
 TEST_F(Interruptor, SerialLinkOverAPtyEmptiesTheTcpSettings)
 {
     connect(main_, sim_, Link::Pty);
