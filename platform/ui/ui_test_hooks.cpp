@@ -5,6 +5,8 @@
 #include "platform/ui/ui_widgets.h"
 
 #include <QAction>
+#include <QChart>
+#include <QValueAxis>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +17,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace ui;
 
@@ -364,6 +368,34 @@ int ui_test_plot_count(int panel, int control)
     if (c->style != CTRL_GRAPH)
         return UIE_WRONG_TYPE;
     return static_cast<int>(c->plots.size());
+}
+
+int ui_test_x_ticks(int panel, int control, double *ticks, int max, int *wholeLabels)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_GRAPH || !c->chart)
+        return UIE_WRONG_TYPE;
+    auto axes = c->chart->axes(Qt::Horizontal);
+    if (axes.isEmpty())
+        return UIE_WRONG_TYPE;
+    auto *x = static_cast<QValueAxis *>(axes.first());
+    std::vector<double> at;
+    if (x->tickType() == QValueAxis::TicksDynamic && x->tickInterval() > 0) {
+        double first = x->tickAnchor() - std::floor((x->tickAnchor() - x->min()) / x->tickInterval()) * x->tickInterval();
+        for (double v = first; v <= x->max() + 1e-9 && at.size() < 10000; v += x->tickInterval())
+            at.push_back(v);
+    } else {
+        for (int i = 0; i < x->tickCount(); ++i)
+            at.push_back(x->min() + (x->max() - x->min()) * i / std::max(1, x->tickCount() - 1));
+    }
+    if (wholeLabels)
+        *wholeLabels = x->labelFormat() == "%d";
+    for (int i = 0; i < max && i < static_cast<int>(at.size()); ++i)
+        ticks[i] = at[static_cast<std::size_t>(i)];
+    return static_cast<int>(at.size());
 }
 
 int ui_test_plot_points(int panel, int control, int index, double *y, int max)

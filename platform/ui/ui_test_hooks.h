@@ -59,6 +59,9 @@ int ui_test_timer_state(int panel, int control, int *enabled, double *interval);
 
 // Plots of a graph, in drawing order.
 int ui_test_plot_count(int panel, int control);
+// Where the horizontal axis puts its tick labels: up to max of them, and their count; wholeLabels
+// is 1 when the labels print whole numbers.
+int ui_test_x_ticks(int panel, int control, double *ticks, int max, int *wholeLabels);
 // Copies up to max points of plot index (0 = oldest); returns the point count.
 int ui_test_plot_points(int panel, int control, int index, double *y, int max);
 int ui_test_plot_color(int panel, int control, int index);
