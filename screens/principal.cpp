@@ -196,6 +196,14 @@ int KLV6400_Terminar_Help(int, int event, void *, int, int)
     return 0;
 }
 
+// The About boxes' OK button leaves them as their close box does.
+int KLV6400_Aceptar_Help(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        KLV6400_Terminar_Visualizar_AcercaDe();
+    return 0;
+}
+
 int KLV6400_Seleccionar_Puerto(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QValueAxis>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -140,6 +141,23 @@ int ui_test_close_panel(int panel)
     if (!panel_takes_input(*p))
         return 0;
     press_close_box(panel);
+    return 1;
+}
+
+int ui_test_press_escape(int panel)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    if (!panel_takes_input(*p))
+        return 0;
+    // The key goes where the user's would: to the widget with the focus, from which what it
+    // leaves unused reaches the window.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *target = focus && p->window->isAncestorOf(focus) ? focus : p->window.data();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::processEvents();
     return 1;
 }
 

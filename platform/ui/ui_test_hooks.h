@@ -16,6 +16,8 @@ int ui_test_commit_value(int panel, int control, double value);
 int ui_test_commit_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);
+// The Escape key on the panel's window.
+int ui_test_press_escape(int panel);
 // One tick of the timer now, as if its interval had elapsed (sent only while it is enabled).
 int ui_test_timer_tick(int panel, int control);
 // Picks a menu item of the panel's menu bar.
