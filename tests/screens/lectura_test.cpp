@@ -102,8 +102,9 @@ TEST_F(Lectura, NoCellShowsANumberBeforeAReadAndEveryRowWithValuesHasATitle)
                 for (int c = 1; c <= columns; c++)
                     any = any || !cell_text_of(panel, table, c, r).empty();
                 filled += any;
-                if (any)
+                if (any) {
                     EXPECT_NE(row_title_of(panel, table, r), "") << "table " << table << " row " << r;
+                }
             }
             EXPECT_GT(filled, 0) << "table " << table;
         }
