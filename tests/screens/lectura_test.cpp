@@ -10,6 +10,7 @@
 #include "tests/sim/maps.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ TEST_F(Lectura, NoCellShowsANumberBeforeAReadAndEveryRowWithValuesHasATitle)
             }
             EXPECT_GT(filled, 0) << "table " << table;
         }
+        if (const char *dir = std::getenv("KLV_UI_SHOTS"))
+            ui_test_grab_panel(panel, (std::string(dir) + "/values-" + std::to_string(s.button) + "-" +
+                                       std::to_string(s.sub_button) + ".png")
+                                          .c_str());
         DiscardPanel(panel);
         if (s.sub_button)
             DiscardPanel(*s.screen);
