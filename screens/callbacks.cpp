@@ -30,6 +30,7 @@ const UiCallbackEntry kCallbacks[] = {
     {"KLV6400_Pantalla_HELP", KLV6400_Pantalla_HELP},
     // About boxes of both families.
     {"KLV6400_Terminar_Help", KLV6400_Terminar_Help},
+    {"KLV6400_Aceptar_Help", KLV6400_Aceptar_Help},
     // Instantaneous values.
     {"KLV6400_Toma_Datos", KLV6400_Toma_Datos},
     {"KLV6400_Toma_Datos_Timer", KLV6400_Toma_Datos_Timer},

@@ -1,9 +1,12 @@
 #include "screens/etiquetas.h"
 
 #include "platform/ui/userint.h"
+#include "screens/calidad.h"
+#include "screens/eventos.h"
 #include "services/idioma.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -466,4 +469,116 @@ void BXN9_Poner_Etiquetas_XK13(int panel, const char **etiqueta)
     for (int i = 0; i < 7; i++)
         put_one(panel, 0, etiqueta, label(kSimCard[i], LABEL_XK13_CONTROL23 + i), kNoLabel, kCaptionRoom);
     put(panel, etiqueta, {label(14, LABEL_PASSWORD)});
+}
+
+// ---- Texts that the label table also holds -----------------------------------------------
+
+namespace {
+
+#define CAPTIONS(name, ...) constexpr Caption name[] = {__VA_ARGS__}
+
+// KLV6400.uir
+CAPTIONS(kPrincipal, label(40, LABEL_EVENT_RECORD), label(41, LABEL_ALARMS), label(42, LABEL_EVENTS),
+         label(43, LABEL_VERSIONS), label(22, LABEL_EXIT), on_text(21, LABEL_ON), off_text(21, LABEL_OFF));
+CAPTIONS(kCalidad, title(LABEL_QUALITY), value(16, LABEL_QUALITY_CONTROL16_TEXT),
+         value(19, LABEL_QUALITY_CONTROL19_TEXT), label(21, LABEL_QUALITY_CONTROL21), row(24, 4, LABEL_TOTAL),
+         label(28, LABEL_WAVEFORM), label(27, LABEL_CLOSE));
+CAPTIONS(kConfigTarifas, label(118, LABEL_VALIDATE), label(119, LABEL_CLOSE));
+CAPTIONS(kConfiguracion, title(LABEL_CONFIGURATION), label(30, LABEL_VALIDATE), label(31, LABEL_CLOSE));
+CAPTIONS(kMaxDemanda, title(LABEL_MAXIMUM_DEMAND), column(6, 1, LABEL_PRESENT), column(6, 2, LABEL_PREVIOUS),
+         column(6, 3, LABEL_MAXIMETER), label(9, LABEL_VALIDATE), label(10, LABEL_RESET),
+         label(11, LABEL_EXPORT_TO_EXCEL), label(8, LABEL_CLOSE));
+CAPTIONS(kEnergias, label(24, LABEL_EXPORT_TO_EXCEL), label(23, LABEL_CLOSE));
+CAPTIONS(kEventRecord, title(LABEL_EVENT_RECORD), label(35, LABEL_VALUE), label(51, LABEL_CLOSE));
+CAPTIONS(kEventos, title(LABEL_EVENTS), label(14, LABEL_CLOSE));
+CAPTIONS(kHarmonicosGrafico, title(LABEL_HARMONICS), label(5, LABEL_CLOSE));
+CAPTIONS(kHarmonicos, title(LABEL_HARMONICS), row(7, 4, LABEL_TOTAL), label(11, LABEL_GRAPH),
+         label(12, LABEL_EXPORT), label(10, LABEL_CLOSE));
+// The three values of a history record, divided by the class's scale.
+#define HISTORY_CAPTIONS(name, scale)                                                                   \
+    CAPTIONS(name, column(7, 13, LABEL_VALUE, "%s 1" scale), column(7, 14, LABEL_VALUE, "%s 2" scale),  \
+             column(7, 15, LABEL_VALUE, "%s 3" scale), label(3, LABEL_DOWNLOAD), label(2, LABEL_STOP),   \
+             label(4, LABEL_EXPORT_TO_EXCEL), label(6, LABEL_CLOSE))
+HISTORY_CAPTIONS(kHistoricoTensiones, " (/10)");
+HISTORY_CAPTIONS(kHistoricoCorrientes, " (/1000)");
+HISTORY_CAPTIONS(kHistoricoCargas, "");
+CAPTIONS(kMaxMin, label(8, LABEL_RESET), label(9, LABEL_EXPORT_TO_EXCEL), label(7, LABEL_CLOSE));
+CAPTIONS(kModulos, title(LABEL_STATE), label(70, LABEL_CLOCK), label(23, LABEL_DATE), label(24, LABEL_TIME),
+         label(73, LABEL_INSTRUMENT), label(62, LABEL_CLOSE));
+CAPTIONS(kOnda, title(LABEL_WAVEFORM), label(12, LABEL_CLOSE));
+CAPTIONS(kInOut, off_text(14, LABEL_OPEN), on_text(14, LABEL_CLOSED), label(20, LABEL_VALIDATE),
+         label(21, LABEL_CLOSE));
+CAPTIONS(kAlarmas, title(LABEL_ALARMS), label(190, LABEL_VALIDATE), label(191, LABEL_CLOSE));
+CAPTIONS(kTarifas, row(5, 2, LABEL_PREVIOUS), label(6, LABEL_CLOSE));
+CAPTIONS(kTomaDatos, label(42, LABEL_CLOSE));
+CAPTIONS(kVersiones, title(LABEL_VERSIONS), label(51, LABEL_CLOSE));
+CAPTIONS(kEnergiasCo2, title(LABEL_ENERGY), value(50, LABEL_CO2_EMISSIONS));
+
+// BXN9.uir
+CAPTIONS(kBxn9Principal, on_text(18, LABEL_ON), off_text(18, LABEL_OFF));
+CAPTIONS(kBxn9Demanda, item(28, 0, 0, LABEL_FIXED_WINDOW), item(28, 1, 1, LABEL_SLIDING_WINDOW));
+CAPTIONS(kBxn9Tarifas, column(5, 1, LABEL_TOTAL));
+CAPTIONS(kBxn9Co2, value(2, LABEL_CO2_EMISSIONS));
+CAPTIONS(kBxn9Xk9, label(4, LABEL_INPUT));
+CAPTIONS(kBxn9Xk12, item(16, 0, 0, LABEL_INPUT), item(16, 1, 1, LABEL_OUTPUT));
+CAPTIONS(kBxn9Xk13, item(7, 0, 0, LABEL_OFF), item(7, 1, 1, LABEL_ON), item(8, 0, 0, LABEL_SERVER),
+         item(8, 1, 1, LABEL_CLIENT));
+
+#undef HISTORY_CAPTIONS
+#undef CAPTIONS
+
+struct SharedCaptions {
+    const char *file;
+    int resource;
+    const Caption *captions;
+    int count;
+};
+template <int N>
+constexpr SharedCaptions shared(const char *file, int resource, const Caption (&captions)[N])
+{
+    return {file, resource, captions, N};
+}
+
+constexpr SharedCaptions kShared[] = {
+    shared(KLV6400_UIR, PANEL_PRINCIPAL, kPrincipal),
+    shared(KLV6400_UIR, PANEL_CALIDAD, kCalidad),
+    shared(KLV6400_UIR, PANEL_CONFIG_TARIFAS, kConfigTarifas),
+    shared(KLV6400_UIR, PANEL_CONFIGURACION, kConfiguracion),
+    shared(KLV6400_UIR, PANEL_MAX_DEMANDA, kMaxDemanda),
+    shared(KLV6400_UIR, PANEL_ENERGIAS, kEnergias),
+    shared(KLV6400_UIR, PANEL_EVENT_RECORD, kEventRecord),
+    shared(KLV6400_UIR, PANEL_EVENTOS, kEventos),
+    shared(KLV6400_UIR, PANEL_HARMONICOS_GRAFICO, kHarmonicosGrafico),
+    shared(KLV6400_UIR, PANEL_HARMONICOS, kHarmonicos),
+    shared(KLV6400_UIR, PANEL_HISTORICO_OVV, kHistoricoTensiones),
+    shared(KLV6400_UIR, PANEL_HISTORICO_UNDV, kHistoricoTensiones),
+    shared(KLV6400_UIR, PANEL_HISTORICO_OVC, kHistoricoCorrientes),
+    shared(KLV6400_UIR, PANEL_HISTORICO_UNDC, kHistoricoCorrientes),
+    shared(KLV6400_UIR, PANEL_HISTORICO_OVW, kHistoricoCargas),
+    shared(KLV6400_UIR, PANEL_HISTORICO_UNDW, kHistoricoCargas),
+    shared(KLV6400_UIR, PANEL_MAXMIN, kMaxMin),
+    shared(KLV6400_UIR, PANEL_MODULOS, kModulos),
+    shared(KLV6400_UIR, PANEL_FORMA_ONDA, kOnda),
+    shared(KLV6400_UIR, PANEL_INOUT, kInOut),
+    shared(KLV6400_UIR, PANEL_ALARMAS, kAlarmas),
+    shared(KLV6400_UIR, PANEL_TARIFAS, kTarifas),
+    shared(KLV6400_UIR, PANEL_TOMA_DATOS, kTomaDatos),
+    shared(KLV6400_UIR, PANEL_VERSIONES, kVersiones),
+    shared(KLV6400_UIR, PANEL_ENERGIAS_CO2, kEnergiasCo2),
+    shared(BXN9_UIR, BXN9_PANEL_PRINCIPAL, kBxn9Principal),
+    shared(BXN9_UIR, BXN9_PANEL_DEMANDA, kBxn9Demanda),
+    shared(BXN9_UIR, BXN9_PANEL_TARIFAS, kBxn9Tarifas),
+    shared(BXN9_UIR, BXN9_PANEL_CO2, kBxn9Co2),
+    shared(BXN9_UIR, BXN9_PANEL_XK9, kBxn9Xk9),
+    shared(BXN9_UIR, BXN9_PANEL_XK12, kBxn9Xk12),
+    shared(BXN9_UIR, BXN9_PANEL_XK13, kBxn9Xk13),
+};
+
+}  // namespace
+
+void put_shared_captions(const char *file, int resource, int panel)
+{
+    for (const SharedCaptions &p : kShared)
+        if (p.resource == resource && std::strcmp(p.file, file) == 0)
+            put_captions(panel, etiqueta, p.captions, p.count, kCaptionRoom);
 }

@@ -76,6 +76,10 @@ void BXN9_Poner_Etiquetas_XK11(int panel, const char **etiqueta);
 void BXN9_Poner_Etiquetas_XK12(int panel, const char **etiqueta);
 void BXN9_Poner_Etiquetas_XK13(int panel, const char **etiqueta);
 
+// Panels keep the resource file's texts where no label says the same thing; where one does, these
+// captions put it on, after the panel's own filler, so that each panel reads in one language.
+void put_shared_captions(const char *file, int resource, int panel);
+
 // Panels of the fillers, by resource number.
 enum {
     // KLV6400.uir

@@ -43,8 +43,31 @@ const char kErrorTitle[] = "Error:  Microsoft Excel Automation";
 const char kErrorText[] = "An error occurred trying to launch Excel through its automation interface.\n\n"
                           "Ensure that Excel is installed and that you can launch it manually.";
 
+const char kSavedTitle[] = "Export to Excel";
+constexpr int kPathRoom = 1024;
+
+// Where no spreadsheet program shows the new workbook, the user would not know where it went; a
+// failed save says which folder and why.
+void tell_where_it_went(int saved)
+{
+    char text[kPathRoom + 160];
+    if (saved < 0) {
+        char folder[kPathRoom] = "";
+        const char *why = excel_last_save_failure(folder, sizeof folder);
+        std::snprintf(text, sizeof text, "The table could not be saved in\n%s\n(%s).", folder, why);
+        MessagePopup(kSavedTitle, text);
+        return;
+    }
+    char path[kPathRoom] = "";
+    int shown = 0;
+    if (excel_saved_file(Libro_Excel, path, sizeof path, &shown) == 0 && !shown) {
+        std::snprintf(text, sizeof text, "The table was saved as\n%s", path);
+        MessagePopup(kSavedTitle, text);
+    }
+}
+
 // A new workbook in Aplicacion_Excel, filled from the table and saved; every result but the
-// start's is ignored, as a half-filled or unsaved workbook still stays open for the user.
+// start's and the save's is ignored, as a half-filled workbook still stays open for the user.
 void fill_and_save(int panel, const ExportMember &member)
 {
     ExcelRpt_WorkbookNew(Aplicacion_Excel, &Libro_Excel);
@@ -71,7 +94,7 @@ void fill_and_save(int panel, const ExportMember &member)
     CVI_GetSystemTime(&hour, &minute, &second);
     char name[80];
     std::snprintf(name, sizeof name, "%s%s_%d_%d", member.prefix, date, hour, minute);
-    ExcelRpt_WorkbookSave(Libro_Excel, name, ExcelRpt_DefaultFormat);
+    tell_where_it_went(ExcelRpt_WorkbookSave(Libro_Excel, name, ExcelRpt_DefaultFormat));
 }
 
 void export_table(int panel, const ExportMember &member)

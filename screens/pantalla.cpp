@@ -125,6 +125,7 @@ int open_screen(const ScreenSpec &screen, int calling_panel)
         return panel;
     if (screen.filler)
         screen.filler(panel, etiqueta);
+    put_shared_captions(KLV6400_UIR, screen.resource, panel);
     if (screen.read_before_display && screen.read_before_display(panel) != 1) {
         DiscardPanel(panel);
         return -1;

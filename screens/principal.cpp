@@ -118,6 +118,7 @@ void show_about(int panel, const char *file, int resource, const char *line1, co
     SetCtrlVal(about_panel, 4, NOMBRE_PROGRAMA);
     SetCtrlVal(about_panel, 3, line1);
     SetCtrlVal(about_panel, 5, line2);
+    put_shared_captions(file, resource, about_panel);
     InstallPopup(about_panel);
 }
 
@@ -151,6 +152,7 @@ int run_program(int argc, char *argv[])
         return -1;
     }
     KLV6400_Poner_Etiquetas_PRINCIPAL(Panel_Principal, etiqueta);
+    put_shared_captions(KLV6400_UIR, PANEL_PRINCIPAL, Panel_Principal);
     Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo();
     int status = DisplayPanel(Panel_Principal);
     if (status >= 0)
@@ -211,6 +213,14 @@ int KLV6400_Pantalla_HELP(int menuBar, int, void *, int panel)
 int KLV6400_Terminar_Help(int, int event, void *, int, int)
 {
     if (event == EVENT_CLOSE)
+        KLV6400_Terminar_Visualizar_AcercaDe();
+    return 0;
+}
+
+// The About boxes' OK button leaves them as their close box does.
+int KLV6400_Aceptar_Help(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
         KLV6400_Terminar_Visualizar_AcercaDe();
     return 0;
 }

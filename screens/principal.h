@@ -28,6 +28,7 @@ int KLV6400_Cambia_Idioma_POR(int menuBar, int menuItem, void *callbackData, int
 int KLV6400_Cambia_Idioma_ITA(int menuBar, int menuItem, void *callbackData, int panel);
 int KLV6400_Pantalla_HELP(int menuBar, int menuItem, void *callbackData, int panel);
 int KLV6400_Terminar_Help(int panel, int event, void *callbackData, int eventData1, int eventData2);
+int KLV6400_Aceptar_Help(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int KLV6400_Seleccionar_Puerto(int panel, int control, int event, void *callbackData, int eventData1,
                                int eventData2);
 

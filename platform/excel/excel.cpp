@@ -7,6 +7,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,7 @@ struct Book {
     bool open = true;
     bool fromFile = false;  // opened from a file: its contents stay there
     bool shown = false;     // handed to the spreadsheet program
+    bool showing = false;   // and the program started
     std::string path;       // "" until saved (or the file it was opened from)
     std::string asked;      // the file the last save was asked for, which path may differ from
     std::vector<Sheet> sheets;
@@ -63,6 +65,8 @@ struct Store {
     int nextHandle = 1;
     bool refuseStart = false;
     std::string lastSaved;
+    // Why the last save failed and the folder it went for; empty after a save that succeeded.
+    std::string saveFailure, saveFolder;
 };
 
 Store &store()
@@ -302,7 +306,7 @@ std::string on_path(const char *program)
     return "";
 }
 
-void show_in_spreadsheet_program(const std::string &file)
+bool show_in_spreadsheet_program(const std::string &file)
 {
     std::string program;
     const char *extra = nullptr;
@@ -323,7 +327,7 @@ void show_in_spreadsheet_program(const std::string &file)
         }
     }
     if (program.empty() || program[0] != '/')
-        return;
+        return false;
     // A relative name could pass for an option of the program.
     std::string argument = file[0] == '/' ? file : "./" + file;
     const char *argv[4] = {program.c_str(), nullptr, nullptr, nullptr};
@@ -331,7 +335,7 @@ void show_in_spreadsheet_program(const std::string &file)
     if (extra)
         argv[n++] = extra;
     argv[n] = argument.c_str();
-    start_program(program.c_str(), argv);
+    return start_program(program.c_str(), argv) == 0;
 }
 
 void show_if_visible(Book &book)
@@ -340,7 +344,7 @@ void show_if_visible(Book &book)
         return;
     if (store().apps.at(book.app).visible) {
         book.shown = true;
-        show_in_spreadsheet_program(book.path);
+        book.showing = show_in_spreadsheet_program(book.path);
     }
 }
 
@@ -351,8 +355,19 @@ int save_book(Book &book, const std::string &wanted)
     if (path != book.path && exists(path))
         path = free_name(path);
     std::size_t slash = path.rfind('/');
-    if (!is_folder(slash == 0 ? "/" : path.substr(0, slash)) || !write_xlsx(book, path))
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    Store &s = store();
+    s.saveFolder = folder;
+    if (!is_folder(folder)) {
+        s.saveFailure = "the folder does not exist";
         return EXCEL_ERR_FILE;
+    }
+    errno = 0;
+    if (!write_xlsx(book, path)) {
+        s.saveFailure = errno ? std::strerror(errno) : "the file could not be written";
+        return EXCEL_ERR_FILE;
+    }
+    s.saveFailure.clear();
     book.path = path;
     book.asked = wanted;
     store().lastSaved = path;
@@ -591,6 +606,27 @@ int Excel_WorkbooksOpen(CAObjHandle workbooks, void *, const char *fileName, CAV
     show_if_visible(book);
     *workbook = new_handle(Kind::Workbook, id);
     return EXCEL_OK;
+}
+
+int excel_saved_file(CAObjHandle workbook, char *path, int size, int *shown)
+{
+    Book *book = nullptr;
+    if (int id = open_book(workbook, &book); id < 0)
+        return id;
+    if (book->path.empty() || !path || size <= 0)
+        return EXCEL_ERR_INVALID_ARGUMENT;
+    std::snprintf(path, static_cast<std::size_t>(size), "%s", book->path.c_str());
+    if (shown)
+        *shown = book->showing;
+    return EXCEL_OK;
+}
+
+const char *excel_last_save_failure(char *folder, int size)
+{
+    const Store &s = store();
+    if (folder && size > 0)
+        std::snprintf(folder, static_cast<std::size_t>(size), "%s", s.saveFailure.empty() ? "" : s.saveFolder.c_str());
+    return s.saveFailure.c_str();
 }
 
 void excel_cell_name(int column, int row, char *name, int size)

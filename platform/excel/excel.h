@@ -95,3 +95,9 @@ int Excel_WorkbooksOpen(CAObjHandle workbooks, void *errorInfo, const char *file
 // The cell name of column and row, both from 1 ("A1", "BI1"), into a text of at least 12 bytes;
 // "" when either is out of the sheet's range.
 void excel_cell_name(int column, int row, char *name, int size);
+
+// Where the workbook's last save went, and (shown) whether a spreadsheet program was started to
+// show it: EXCEL_OK, or a negative code for a bad handle or a workbook never saved.
+int excel_saved_file(CAObjHandle workbook, char *path, int size, int *shown);
+// Why the last save failed ("" when it succeeded), and the folder it was to go into.
+const char *excel_last_save_failure(char *folder, int size);

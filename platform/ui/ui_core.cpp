@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +94,17 @@ protected:
         event->ignore();
         int handle = handle_;
         QTimer::singleShot(0, [handle] { press_close_box(handle); });
+    }
+    // Escape leaves a popup panel as its close box would, as it leaves the message popups.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        Panel *p = find_panel(handle_);
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && p && p->popup) {
+            int handle = handle_;
+            QTimer::singleShot(0, [handle] { press_close_box(handle); });
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
     void changeEvent(QEvent *event) override
     {

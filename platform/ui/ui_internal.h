@@ -39,6 +39,9 @@ struct TableColumn {
 
 struct TableCell {
     double number = 0;
+    // A numeric cell shows nothing until a value is put into it: a 0 the program never wrote
+    // would read as a measurement.
+    bool filled = false;
     std::string text;
     int textColor = -1;
     int backColor = -1;

@@ -26,7 +26,9 @@ static std::string cell_text(const Control &c, int column, int row)
 {
     const TableColumn &col = c.columns[static_cast<std::size_t>(column)];
     const TableCell &cell = c.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-    return col.cellType == VAL_CELL_STRING ? cell.text : format_number(cell.number, col.dataType, col.precision);
+    if (col.cellType == VAL_CELL_STRING)
+        return cell.text;
+    return cell.filled ? format_number(cell.number, col.dataType, col.precision) : std::string();
 }
 
 static void show_cell(Control &c, QTableWidget *t, int column, int row)
@@ -120,8 +122,10 @@ void build_table(Panel &panel, Control &c)
         } else {
             bool ok = false;
             double v = item->text().toDouble(&ok);
-            if (ok)
+            if (ok) {
                 cell.number = coerce(v, col.dataType);
+                cell.filled = true;
+            }
         }
         render_cell(*c, column + 1, row + 1);
         send_commit(ph, id, row + 1, column + 1);
@@ -166,6 +170,7 @@ int SetTableCellVal(int panel, int control, Point cell, double value)
     if (col->cellType != VAL_CELL_NUMERIC)
         return UIE_WRONG_TYPE;
     target->number = coerce(value, col->dataType);
+    target->filled = true;
     render_cell(*c, cell.x, cell.y);
     return 0;
 }
@@ -532,6 +537,22 @@ static QValueAxis *axis(Control &c, Qt::Orientation orientation)
     return axes.isEmpty() ? nullptr : static_cast<QValueAxis *>(axes.first());
 }
 
+// Every plot is drawn against its point numbers, so the horizontal axis ticks at whole numbers:
+// the smallest step of 1, 2 or 5 times a power of ten that needs at most ten intervals.
+static void set_whole_ticks(QValueAxis &x, double low, double high)
+{
+    double span = std::max(1.0, high - low);
+    double step = 1;
+    for (double decade = 1; step * 10 < span; decade *= 10)
+        for (double f : {1.0, 2.0, 5.0})
+            if (step * 10 < span)
+                step = f * decade;
+    x.setTickType(QValueAxis::TicksDynamic);
+    x.setTickAnchor(std::ceil(low));
+    x.setTickInterval(step);
+    x.setLabelFormat("%d");
+}
+
 void render_graph(Control &c)
 {
     QValueAxis *x = axis(c, Qt::Horizontal);
@@ -562,10 +583,9 @@ void render_graph(Control &c)
         yMin -= 1;
         yMax += 1;
     }
-    if (c.xManual)
-        x->setRange(c.xMin, c.xMax);
-    else
-        x->setRange(0, xMax);
+    double xLow = c.xManual ? c.xMin : 0, xHigh = c.xManual ? c.xMax : xMax;
+    x->setRange(xLow, xHigh);
+    set_whole_ticks(*x, xLow, xHigh);
     if (c.yManual) {
         y->setRange(c.yMin, c.yMax);
     } else {

@@ -5,7 +5,10 @@
 #include "platform/ui/ui_widgets.h"
 
 #include <QAction>
+#include <QChart>
+#include <QValueAxis>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +18,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace ui;
 
@@ -136,6 +141,23 @@ int ui_test_close_panel(int panel)
     if (!panel_takes_input(*p))
         return 0;
     press_close_box(panel);
+    return 1;
+}
+
+int ui_test_press_escape(int panel)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    if (!panel_takes_input(*p))
+        return 0;
+    // The key goes where the user's would: to the widget with the focus, from which what it
+    // leaves unused reaches the window.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *target = focus && p->window->isAncestorOf(focus) ? focus : p->window.data();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::processEvents();
     return 1;
 }
 
@@ -364,6 +386,34 @@ int ui_test_plot_count(int panel, int control)
     if (c->style != CTRL_GRAPH)
         return UIE_WRONG_TYPE;
     return static_cast<int>(c->plots.size());
+}
+
+int ui_test_x_ticks(int panel, int control, double *ticks, int max, int *wholeLabels)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_GRAPH || !c->chart)
+        return UIE_WRONG_TYPE;
+    auto axes = c->chart->axes(Qt::Horizontal);
+    if (axes.isEmpty())
+        return UIE_WRONG_TYPE;
+    auto *x = static_cast<QValueAxis *>(axes.first());
+    std::vector<double> at;
+    if (x->tickType() == QValueAxis::TicksDynamic && x->tickInterval() > 0) {
+        double first = x->tickAnchor() - std::floor((x->tickAnchor() - x->min()) / x->tickInterval()) * x->tickInterval();
+        for (double v = first; v <= x->max() + 1e-9 && at.size() < 10000; v += x->tickInterval())
+            at.push_back(v);
+    } else {
+        for (int i = 0; i < x->tickCount(); ++i)
+            at.push_back(x->min() + (x->max() - x->min()) * i / std::max(1, x->tickCount() - 1));
+    }
+    if (wholeLabels)
+        *wholeLabels = x->labelFormat() == "%d";
+    for (int i = 0; i < max && i < static_cast<int>(at.size()); ++i)
+        ticks[i] = at[static_cast<std::size_t>(i)];
+    return static_cast<int>(at.size());
 }
 
 int ui_test_plot_points(int panel, int control, int index, double *y, int max)

@@ -16,6 +16,8 @@ int ui_test_commit_value(int panel, int control, double value);
 int ui_test_commit_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);
+// The Escape key on the panel's window.
+int ui_test_press_escape(int panel);
 // One tick of the timer now, as if its interval had elapsed (sent only while it is enabled).
 int ui_test_timer_tick(int panel, int control);
 // Picks a menu item of the panel's menu bar.
@@ -59,6 +61,9 @@ int ui_test_timer_state(int panel, int control, int *enabled, double *interval);
 
 // Plots of a graph, in drawing order.
 int ui_test_plot_count(int panel, int control);
+// Where the horizontal axis puts its tick labels: up to max of them, and their count; wholeLabels
+// is 1 when the labels print whole numbers.
+int ui_test_x_ticks(int panel, int control, double *ticks, int max, int *wholeLabels);
 // Copies up to max points of plot index (0 = oldest); returns the point count.
 int ui_test_plot_points(int panel, int control, int index, double *y, int max);
 int ui_test_plot_color(int panel, int control, int index);

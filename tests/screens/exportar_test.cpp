@@ -64,8 +64,33 @@ protected:
                   testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(folder_.c_str(), 0700);
         setenv("KLV_DOCUMENTS", folder_.c_str(), 1);
-        setenv("KLV_SPREADSHEET", "", 1);
+        // A spreadsheet program that only notes the files it was asked to show.
+        spreadsheet_ = folder_ + "/spreadsheet";
+        shown_ = folder_ + "/shown.txt";
+        if (FILE *f = std::fopen(spreadsheet_.c_str(), "w")) {
+            std::fprintf(f, "#!/bin/sh\nprintf '%%s\\n' \"$@\" >> '%s'\n", shown_.c_str());
+            std::fclose(f);
+        }
+        chmod(spreadsheet_.c_str(), 0755);
+        setenv("KLV_SPREADSHEET", spreadsheet_.c_str(), 1);
         ui_test_clear_popups();
+    }
+    // What the spreadsheet program was asked to show, once it has written it down.
+    std::string shown_files(const std::string &expected)
+    {
+        std::string text;
+        for (int i = 0; i < 100 && text != expected; i++) {
+            text.clear();
+            if (FILE *f = std::fopen(shown_.c_str(), "r")) {
+                char line[1024];
+                while (std::fgets(line, sizeof line, f))
+                    text += line;
+                std::fclose(f);
+            }
+            if (text != expected)
+                Delay(0.05);
+        }
+        return text;
     }
     void TearDown() override
     {
@@ -127,7 +152,7 @@ protected:
         EXPECT_EQ(wb.numbers.size(), static_cast<size_t>(columns * rows));
     }
 
-    std::string folder_;
+    std::string folder_, spreadsheet_, shown_;
     std::vector<int> panels_;
 };
 
@@ -194,6 +219,39 @@ TEST_F(Exportar, TheOtherScreensTablesExportTheirColumnsAndRows)
     }
 }
 
+// Where a spreadsheet program shows the new workbook, nothing more is said; where none does, a
+// message names the file; a save that fails says where it was to go and why.
+TEST_F(Exportar, TheUserLearnsWhereTheWorkbookWent)
+{
+    int panel = load(PANEL_HISTORICO_OVV);
+    ASSERT_EQ(ui_test_commit(panel, HISTORICO_EXPORTAR), 1);
+    std::string file = excel_test_last_saved_path();
+    EXPECT_EQ(shown_files(file + "\n"), file + "\n");
+    EXPECT_EQ(ui_test_popup_count(), 0);
+
+    setenv("KLV_SPREADSHEET", "", 1);
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit(panel, HISTORICO_EXPORTAR), 1);
+    std::string second = excel_test_last_saved_path();
+    ASSERT_NE(second, file);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_MESSAGE_POPUP);
+    EXPECT_STREQ(ui_test_popup_title(0), "Export to Excel");
+    EXPECT_EQ(std::string(ui_test_popup_message(0)), "The table was saved as\n" + second);
+
+    // A documents folder under a regular file cannot exist.
+    std::string missing = spreadsheet_ + "/documents";
+    setenv("KLV_DOCUMENTS", missing.c_str(), 1);
+    ui_test_clear_popups();
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit(panel, HISTORICO_EXPORTAR), 1);
+    EXPECT_EQ(excel_test_last_saved_path(), second);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Export to Excel");
+    EXPECT_EQ(std::string(ui_test_popup_message(0)),
+              "The table could not be saved in\n" + missing + "\n(the folder does not exist).");
+}
+
 TEST_F(Exportar, AnEmptyTableGivesTheTitlesAlone)
 {
     int panel = load(PANEL_HISTORICO_OVC);
@@ -202,7 +260,7 @@ TEST_F(Exportar, AnEmptyTableGivesTheTitlesAlone)
     auto wb = saved("OVERCORR_", before);
     ASSERT_TRUE(wb.read);
     EXPECT_EQ(wb.texts.size(), 15u);
-    EXPECT_EQ(wb.texts.at("O1"), "Duration");
+    EXPECT_EQ(wb.texts.at("O1"), "Value 3 (/1000)");
     EXPECT_EQ(wb.numbers.size(), 0u);
 }
 

@@ -238,13 +238,15 @@ INSTANTIATE_TEST_SUITE_P(Screen, MaxMin, testing::Values(&kMaxMin),
 
 using MaxDemanda = Maximos;
 
-TEST_P(MaxDemanda, KeepsTheResourceTextsAndItsValidateButtonSendsNothing)
+TEST_P(MaxDemanda, ReadsInTheChosenLanguageAndItsValidateButtonSendsNothing)
 {
-    // No caption filler: in Spanish too the panel keeps the texts of the resource file.
-    label_table("1");
+    // No caption filler: the texts that the label table holds come from it, the others are the
+    // resource file's (the library's filler would form the month titles).
+    const char **spanish = label_table("1");
     int panel = open();
-    EXPECT_EQ(title_of(panel), "Maximum demand");
-    EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 1), "Present");
+    EXPECT_EQ(title_of(panel), spanish[LABEL_MAXIMUM_DEMAND]);
+    EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 1), spanish[LABEL_PRESENT]);
+    EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 4), "MD. Month");
     ASSERT_EQ(ui_test_timer_tick(panel, MAX_DEMANDA_TIMER), 1);
     EXPECT_FLOAT_EQ(cell_of(panel, MAX_DEMANDA_TABLA, 2, 2), 107.25f);
     EXPECT_FLOAT_EQ(cell_of(panel, MAX_DEMANDA_TABLA, 6, 6), 135.25f);

@@ -426,6 +426,9 @@ TEST_F(Interruptor, TheBxn9TwinUsesItsOwnSwitchBaudAndModeControls)
 
 // ---- Menu items and the About boxes ---------------------------------------------------------
 
+// The OK button of both About boxes.
+constexpr int kAboutOk = 6;
+
 TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
 {
     for (int round = 0; round < 2; round++) {
@@ -437,9 +440,21 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
         EXPECT_EQ(ui_test_commit(main_, 22), 0);  // the box is modal
         if (const char *dir = std::getenv("KLV_UI_SHOTS"))
             ui_test_grab_panel(about, (std::string(dir) + "/panel-10.png").c_str());
+        EXPECT_EQ(ui_test_is_ctrl_visible(about, kAboutOk), 1);
+        EXPECT_EQ(label_of(about, kAboutOk), "OK");
         ASSERT_EQ(ui_test_close_panel(about), 1);
         EXPECT_EQ(ui_test_panel_exists(about), 0);
         EXPECT_EQ(newest_popup_panel(main_), 0);
+    }
+    // Escape and the OK button leave it as the close box does.
+    for (bool escape : {true, false}) {
+        ASSERT_EQ(ui_test_pick_menu(main_, 9), 1);
+        int about = newest_popup_panel(main_);
+        ASSERT_GT(about, 0);
+        ASSERT_EQ(escape ? ui_test_press_escape(about) : ui_test_commit(about, kAboutOk), 1);
+        EXPECT_EQ(ui_test_panel_exists(about), 0) << (escape ? "Escape" : "OK");
+        EXPECT_EQ(newest_popup_panel(main_), 0);
+        EXPECT_EQ(ui_test_is_modal(main_), 0);
     }
 
     BXN9_Visualiza_Pantalla_AcercaDe(0, main_);
@@ -447,6 +462,7 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
     ASSERT_GT(about, 0);
     EXPECT_EQ(title_of(about), "Information");
     EXPECT_EQ(text_of(about, 4), NOMBRE_PROGRAMA);
+    EXPECT_EQ(ui_test_is_ctrl_visible(about, kAboutOk), 1);
     BXN9_Terminar_Visualizar_AcercaDe();
     EXPECT_EQ(ui_test_panel_exists(about), 0);
     EXPECT_EQ(ui_test_is_modal(main_), 0);

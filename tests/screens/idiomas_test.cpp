@@ -1,0 +1,173 @@
+// Every panel of both resource files in each of the five languages, captioned as the program
+// captions it: no text on it is a label of another language that the chosen one words
+// differently, so that no panel mixes two languages.
+#include "tests/screens/screens_fixture.h"
+
+#include "platform/ui/uir_format.h"
+#include "screens/pantalla.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+// Names and units, which read the same in every language; the language menu names each language
+// in its own.
+const std::set<std::string> kAllowed = {"OK", "KLV6401", "BXN9", "Español", "English", "Deutsch", "Português",
+                                        "Italiano"};
+
+// The filler the program (or, for the BXN9 family, the library) puts on each panel.
+const std::map<int, CaptionFiller> kKlv6400Fillers = {
+    {PANEL_PRINCIPAL, KLV6400_Poner_Etiquetas_PRINCIPAL}, {PANEL_TOMA_DATOS, BXN9_Poner_Etiquetas_TOMADATOS},
+    {PANEL_ENERGIAS, KLV6400_Poner_Etiquetas_ENERGIAS},   {PANEL_TARIFAS, KLV6400_Poner_Etiquetas_Energias_TARIFAS},
+    {PANEL_CONFIG_TARIFAS, KLV6400_Poner_Etiquetas_Energia_COSTES}, {PANEL_MAXMIN, KLV6400_Poner_Etiquetas_MAXMIN},
+};
+const std::map<int, CaptionFiller> kBxn9Fillers = {
+    {BXN9_PANEL_PRINCIPAL, BXN9_Poner_Etiquetas_PRINCIPAL},
+    {BXN9_PANEL_CALIDAD, BXN9_Poner_Etiquetas_CALIDAD},
+    {BXN9_PANEL_CONFIGURACION, BXN9_Poner_Etiquetas_CONFIGURACION},
+    {BXN9_PANEL_CONFIG_RELES, BXN9_Poner_Etiquetas_Config_RELES},
+    {BXN9_PANEL_DEMANDA, BXN9_Poner_Etiquetas_DEMANDA},
+    {BXN9_PANEL_ENERGIAS, BXN9_Poner_Etiquetas_ENERGIAS},
+    {BXN9_PANEL_TARIFAS, BXN9_Poner_Etiquetas_Energias_TARIFAS},
+    {BXN9_PANEL_COSTES, BXN9_Poner_Etiquetas_Energia_COSTES},
+    {BXN9_PANEL_CO2, BXN9_Poner_Etiquetas_Energias_CO2},
+    {BXN9_PANEL_HARMONICOS, BXN9_Poner_Etiquetas_HARMONICOS},
+    {BXN9_PANEL_HARMGRAPH, BXN9_Poner_Etiquetas_Harmonicos_HARMGRAPH},
+    {BXN9_PANEL_MAXMIN, BXN9_Poner_Etiquetas_MAXMIN},
+    {BXN9_PANEL_MODULOS, BXN9_Poner_Etiquetas_MODULOS},
+    {BXN9_PANEL_VERSION, BXN9_Poner_Etiquetas_VERSION},
+    {BXN9_PANEL_XK1, BXN9_Poner_Etiquetas_XK1},
+    {BXN9_PANEL_XK5, BXN9_Poner_Etiquetas_XK5},
+    {BXN9_PANEL_XK6, BXN9_Poner_Etiquetas_XK6},
+    {BXN9_PANEL_XK7, BXN9_Poner_Etiquetas_XK7},
+    {BXN9_PANEL_XK9, BXN9_Poner_Etiquetas_XK9},
+    {BXN9_PANEL_XK11, BXN9_Poner_Etiquetas_XK11},
+    {BXN9_PANEL_XK12, BXN9_Poner_Etiquetas_XK12},
+    {BXN9_PANEL_XK13, BXN9_Poner_Etiquetas_XK13},
+};
+
+std::string trimmed(std::string text)
+{
+    const char *blank = " \t\n";
+    std::size_t first = text.find_first_not_of(blank);
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(blank) - first + 1);
+}
+
+std::string beside_program(const char *name)
+{
+    char exe[4096] = "";
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// Every text the panel shows, each with where it stands.
+std::vector<std::pair<std::string, std::string>> texts_of(int panel, const uir::PanelSpec &spec)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    char text[1024];
+    auto add = [&](const std::string &where) { out.emplace_back(where, trimmed(text)); };
+    ui_test_title(panel, text, sizeof text);
+    add("title");
+    for (const uir::MenuSpec &m : spec.menus) {
+        ui_test_menu_name(panel, m.id, text, sizeof text);
+        add("menu " + std::to_string(m.id));
+    }
+    for (const uir::ControlSpec &c : spec.controls) {
+        if (!c.visible)
+            continue;
+        const std::string at = "control " + std::to_string(c.id);
+        // A text message shows its value alone.
+        text[0] = 0;
+        if (c.style != CTRL_TEXT_MSG) {
+            ui_test_label(panel, c.id, text, sizeof text);
+            add(at + " label");
+        }
+        text[0] = 0;
+        if (ui_test_text(panel, c.id, text, sizeof text) >= 0)
+            add(at + " text");
+        for (int attribute : {ATTR_ON_TEXT, ATTR_OFF_TEXT}) {
+            text[0] = 0;
+            if (GetCtrlAttribute(panel, c.id, attribute, text) >= 0)
+                add(at + " state text");
+        }
+        int items = 0;
+        if (!c.items.empty() && GetNumListItems(panel, c.id, &items) >= 0)
+            for (int i = 0; i < items; i++) {
+                GetLabelFromIndex(panel, c.id, i, text);
+                add(at + " item " + std::to_string(i));
+            }
+        for (int col = 1; col <= static_cast<int>(c.columns.size()); col++) {
+            GetTableColumnAttribute(panel, c.id, col, ATTR_LABEL_TEXT, text);
+            add(at + " column " + std::to_string(col));
+        }
+        for (int row = 1; row <= static_cast<int>(c.rowLabels.size()); row++) {
+            GetTableRowAttribute(panel, c.id, row, ATTR_LABEL_TEXT, text);
+            add(at + " row " + std::to_string(row));
+        }
+    }
+    return out;
+}
+
+TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
+{
+    start_ui();
+    const char *kLanguages[] = {"1", "2", "3", "4", "5"};
+    std::map<std::string, std::set<std::string>> labels;
+    for (const char *language : kLanguages) {
+        const char **table = label_table(language);
+        ASSERT_NE(table, nullptr);
+        for (int n = 0; n < LABEL_TABLE_MIN_SLOTS; n++)
+            if (table[n])
+                labels[language].insert(trimmed(table[n]));
+    }
+    int callbackCount = 0;
+    const UiCallbackEntry *callbacks = callback_table(&callbackCount);
+    for (const char *file : {KLV6400_UIR, BXN9_UIR}) {
+        std::ifstream in(beside_program(file));
+        std::stringstream whole;
+        whole << in.rdbuf();
+        std::vector<int> ids;
+        std::string error;
+        ASSERT_EQ(uir::check_file(whole.str(), file, {callbacks, callbackCount}, ids, error), 0) << error;
+        const auto &fillers = std::string(file) == KLV6400_UIR ? kKlv6400Fillers : kBxn9Fillers;
+        for (int id : ids) {
+            uir::PanelSpec spec;
+            ASSERT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, spec, error), 0) << error;
+            for (const char *language : kLanguages) {
+                etiqueta = label_table(language);
+                int panel = LoadPanel(0, file, id);
+                ASSERT_GT(panel, 0) << file << " " << id;
+                if (auto f = fillers.find(id); f != fillers.end())
+                    f->second(panel, etiqueta);
+                // The About boxes' title comes from the label table as they open.
+                if (id == (std::string(file) == KLV6400_UIR ? PANEL_ACERCA_DE : BXN9_PANEL_ACERCA_DE))
+                    SetPanelAttribute(panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
+                put_shared_captions(file, id, panel);
+                for (const auto &[where, text] : texts_of(panel, spec)) {
+                    if (text.empty() || kAllowed.count(text) || labels[language].count(text))
+                        continue;
+                    for (const char *other : kLanguages)
+                        if (labels[other].count(text)) {
+                            ADD_FAILURE() << file << " panel " << id << " " << where << " in language " << language
+                                          << ": \"" << text << "\" is a label of language " << other;
+                            break;
+                        }
+                }
+                DiscardPanel(panel);
+            }
+        }
+    }
+}
+
+}  // namespace
