@@ -1,12 +1,216 @@
-// Arbitrary text as a relay request that reached the server from the network, and as the digit
-// groups of a reply: the strict request check, and formatting back what it accepted.
+// Arbitrary bytes where the PC relay takes them from the network.
+//
+// Input: byte 0 picks the path. 1: the bytes a peer sends to the relay server, byte 1 pacing
+// them (see trickle); the server gathers and answers them over loopback, its allowed requests
+// going to a serial far end on a pseudo-terminal. 2: the reply a relay server sends to the relay
+// client's exchange, paced by byte 1 the same way. Any other: the whole input as a request text
+// through the strict request check, and as the digit groups of a reply.
+#include <arpa/inet.h>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
+#include "link/jbus.h"
+#include "link/mensajes.h"
+#include "link/modem.h"
 #include "link/relay.h"
+#include "platform/rs232/rs232.h"
+#include "platform/tcp/tcpsupp.h"
+#include "platform/ui/ui_test_hooks.h"
+#include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
+#include "services/idioma.h"
+#include "services/utilidades.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+enum : uint8_t { kServerPath = 1, kClientPath = 2 };
+// The server's allowed ports: one with a far end, one whose device does not exist.
+constexpr int kCom = 9, kMissingCom = 8;
+// Short request and quiet times, so that a trickle runs out of time within a run.
+constexpr double kRequestSeconds = 0.05, kIdleSeconds = 0.5;
+constexpr size_t kMostPeerBytes = 1024;
+
+std::string g_folder;
+
+void remove_settings()
+{
+    unlink((g_folder + "/registry.ini").c_str());
+    rmdir(g_folder.c_str());
+}
+
+int free_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Each piece leaves as it is sent, not held back until the last one is acknowledged.
+int connect_to(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// The serial far end of the server's exchanges: a write request is echoed (its first six bytes
+// for function 16) as the instrument confirms it; anything else is refused with an exception
+// reply, so that every exchange ends at once.
+void serve_serial(int master)
+{
+    unsigned char in[512], out[16];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, -1) <= 0)
+            continue;
+        const ssize_t n = read(master, in, sizeof in);
+        if (n < 2)
+            continue;
+        int length;
+        out[0] = in[0];
+        out[1] = in[1];
+        if ((in[1] == 5 || in[1] == 6 || in[1] == 16) && n >= 8) {
+            memcpy(out, in, 6);
+            length = 6;
+        } else {
+            out[1] = static_cast<unsigned char>(in[1] | 0x80);
+            out[2] = 2;
+            length = 3;
+        }
+        Vexo_CalculoCRC(out, length);
+        (void)!write(master, out, static_cast<size_t>(length) + 2);
+    }
+}
+
+// Presses the OK of the link's message popup as soon as it shows: the server's connection
+// messages would otherwise hold each run for two seconds.
+int press_ok(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_TIMER_TICK && message_popup_panel)
+        ui_test_commit(message_popup_panel, message_popup_button);
+    return 0;
+}
+
+// How the peer's bytes go: in pieces of (pace & 15) + 1 bytes; with bit 7 set, one pause
+// longer than the request time after piece ((pace >> 4) & 7) + 1.
+struct Pace {
+    size_t piece;
+    int pause_after;
+    explicit Pace(uint8_t pace) : piece((pace & 15u) + 1u), pause_after(pace & 0x80 ? ((pace >> 4) & 7) + 1 : 0) {}
+};
+
+void drain(int fd)
+{
+    char buffer[512];
+    while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+}
+
+// Serves events for a few rounds, taking what the server answers.
+void settle(int fd, int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        ProcessSystemEvents();
+        drain(fd);
+        usleep(200);
+    }
+}
+
+void settle_for(int fd, double seconds)
+{
+    const double end = Timer() + seconds;
+    while (Timer() < end)
+        settle(fd, 1);
+}
+
+int server_port = 0;
+
+void server_path(const uint8_t *bytes, size_t size, Pace pace)
+{
+    const int fd = connect_to(server_port);
+    if (fd < 0)
+        return;
+    settle(fd, 3);
+    int piece_number = 0;
+    for (size_t at = 0; at < size; at += pace.piece) {
+        (void)send(fd, bytes + at, std::min(pace.piece, size - at), MSG_NOSIGNAL);
+        settle(fd, 1);
+        if (++piece_number == pace.pause_after)
+            settle_for(fd, kRequestSeconds * 1.25);
+    }
+    // A request kept behind another is answered on a later turn, at the server's next sweep.
+    settle_for(fd, kRequestSeconds / 5);
+    close(fd);
+    // A fresh server for the next run: no conversation or half request carries over.
+    Vexo_Servidor_TCPIP_desconectar(server_port);
+    Vexo_Servidor_TCPIP_conectar(server_port);
+}
+
+int client_listener = -1, client_port = 0;
+
+void client_path(const uint8_t *bytes, size_t size, Pace pace)
+{
+    const int handle = Vexo_Cliente_TCPIP_conectar(client_port, "127.0.0.1");
+    if (handle < 0)
+        return;
+    const int peer = accept(client_listener, nullptr, nullptr);
+    if (peer < 0) {
+        Vexo_Cliente_TCPIP_desconectar(static_cast<unsigned>(handle));
+        return;
+    }
+    const int one = 1;
+    setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // The reply, in pieces, then zeros: whatever the reply announced is then complete, so the
+    // exchange ends without its long wait.
+    std::thread server([&] {
+        for (size_t at = 0; at < size; at += pace.piece) {
+            (void)send(peer, bytes + at, std::min(pace.piece, size - at), MSG_NOSIGNAL);
+            usleep(100);
+        }
+        const std::string zeros(RELAY_REPLY_TEXT_SIZE, '0');
+        (void)send(peer, zeros.data(), zeros.size(), MSG_NOSIGNAL);
+    });
+    unsigned char request[RELAY_MAX_REQUEST_BYTES + 2] = {1, 3, 0, 0, 0, 1};
+    // An exact-size reply buffer: any write beyond it is a finding.
+    std::vector<unsigned char> reply(JBUS_REPLY_SIZE);
+    char telefono[] = "", ip[] = "";
+    VEXO_CLIENTE = 1;
+    Vexo_TransmitirDatos(1, request, 6, reply.data(), 19200, telefono, 0, 0, ip, 0);
+    VEXO_CLIENTE = 0;
+    server.join();
+    ProcessSystemEvents();
+    Vexo_Cliente_TCPIP_desconectar(static_cast<unsigned>(handle));
+    close(peer);
+}
+
+void text_path(const uint8_t *data, size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
     RelayRequest request;
@@ -18,5 +222,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
     texto_a_mensaje(text.c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static char *argv[] = {const_cast<char *>("fuzz_relay"), nullptr};
+    InitCVIRTEEx(1, argv);
+    static const char *labels[LABEL_TABLE_MIN_SLOTS];
+    for (const char *&label : labels)
+        label = "";
+    etiqueta = labels;
+    utility_set_delay_scale(0);
+    relay_server_set_times(kRequestSeconds, kIdleSeconds);
+
+    char folder[] = "/tmp/klv-fuzz-relay-XXXXXX";
+    if (!mkdtemp(folder))
+        abort();
+    g_folder = folder;
+    setenv("KLV_CONFIG_HOME", folder, 1);
+    atexit(remove_settings);
+    char ports[32];
+    snprintf(ports, sizeof ports, "%d %d", kCom, kMissingCom);
+    Vexo_GEN_Escribir_char_REG("Relay", "AllowedPorts", ports);
+
+    int master, slave;
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        abort();
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    // The slave stays open here too, so that the far end never sees the line hang up between
+    // the exchanges, which open and close the port each.
+    std::thread(serve_serial, master).detach();
+    rs232_set_device(kCom, name);
+    rs232_set_device(kMissingCom, "/nonexistent/tty");
+
+    const int panel = NewPanel(0, "", 0, 0, 10, 10);
+    const int timer = NewCtrl(panel, CTRL_TIMER, "", 0, 0);
+    SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 0.001);
+    InstallCtrlCallback(panel, timer, press_ok, nullptr);
+    SetCtrlAttribute(panel, timer, ATTR_ENABLED, 1);
+
+    server_port = free_port();
+    if (Vexo_Servidor_TCPIP_conectar(server_port) != 0)
+        abort();
+
+    client_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(client_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(client_listener, 4) != 0)
+        abort();
+    socklen_t len = sizeof a;
+    getsockname(client_listener, reinterpret_cast<sockaddr *>(&a), &len);
+    client_port = ntohs(a.sin_port);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size >= 2 && (data[0] == kServerPath || data[0] == kClientPath)) {
+        const size_t peer_bytes = std::min(size - 2, kMostPeerBytes);
+        if (data[0] == kServerPath)
+            server_path(data + 2, peer_bytes, Pace(data[1]));
+        else
+            client_path(data + 2, peer_bytes, Pace(data[1]));
+        return 0;
+    }
+    text_path(data, size);
     return 0;
 }

@@ -130,16 +130,23 @@ void read_setting(const char *value, const char *fallback, char texto[REG_TEXT_S
         snprintf(texto, REG_TEXT_SIZE, "%s", fallback);
 }
 
-// What the server's settings let this client ask for.
-bool request_allowed(unsigned handle, const RelayRequest &request)
+bool client_allowed(unsigned handle)
 {
     char peer[64] = "";
     if (GetTCPPeerAddr(handle, peer, sizeof peer) < 0)
         return false;
     char list[REG_TEXT_SIZE];
     read_setting(kClientsValue, kLoopback, list);
-    if (!list_holds(list, peer))
+    return list_holds(list, peer);
+}
+
+// What the server's settings let this client ask for; the client is checked again, as the
+// settings may have changed since it connected.
+bool request_allowed(unsigned handle, const RelayRequest &request)
+{
+    if (!client_allowed(handle))
         return false;
+    char list[REG_TEXT_SIZE];
     read_setting(kPortsValue, "", list);
     char port[16];
     snprintf(port, sizeof port, "%d", request.puerto);
@@ -275,43 +282,110 @@ int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, uns
     return 0;
 }
 
-// Reads a request up to its NUL (or as much as the receive text holds). false when the first
-// read failed: nothing is answered then.
-bool gather_request(unsigned handle, bool *whole)
-{
+// The server's conversations. Each gathers its request as its bytes come, one data-ready at a
+// time, so that a peer that sends slowly never holds the event loop; a sweep on a timer ends
+// the requests that take too long and the conversations that fall quiet.
+constexpr int kMostConversations = 4;
+constexpr double kRequestSeconds = 1.0;
+constexpr double kIdleSeconds = 30.0;
+// Deadlines are swept this many times within a request's time.
+constexpr double kSweepsPerRequest = 10.0;
+// A data-ready read finds its bytes there already; this only bounds a race with the peer.
+constexpr unsigned kQueuedReadMs = 1;
+
+struct Conversation {
+    unsigned handle = 0;  // 0: a free place
+    unsigned port = 0;
+    char text[RELAY_RECEIVE_SIZE] = {};
     int have = 0;
-    *whole = false;
-    for (;;) {
-        const int n = ServerTCPRead(handle, recibido + have, (unsigned)(RELAY_RECEIVE_READ - have),
-                                    RELAY_READ_TIMEOUT_MS);
-        trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(n < 0 ? n : 0),
-              Dame_la_Hora());
-        if (n < 0) {
-            if (have == 0) {
-                datos_read = n;
-                return false;
-            }
-            break;
-        }
-        have += n;
-        if (memchr(recibido, '\0', (size_t)have)) {
-            *whole = true;
-            break;
-        }
-        if (have >= RELAY_RECEIVE_READ)
-            break;
-    }
-    recibido[have] = '\0';
-    datos_read = have;
-    return true;
+    double started = 0.0;     // when the request now gathering began
+    double last_heard = 0.0;  // the last bytes from the peer, or the last reply
+    // A data-ready came while a whole request still waited its turn; the bytes stay queued.
+    bool unread = false;
+};
+Conversation conversations[kMostConversations];
+double request_seconds = kRequestSeconds;
+double idle_seconds = kIdleSeconds;
+int sweep_panel = 0, sweep_timer = 0;
+// An answer runs the exchange, which may process events; nothing else is answered meanwhile.
+bool answering = false;
+// A popup processes events while it shows; events that come meanwhile show none of their own.
+bool popup_showing = false;
+
+Conversation *conversation_of(unsigned handle)
+{
+    for (Conversation &c : conversations)
+        if (c.handle == handle)
+            return &c;
+    return nullptr;
 }
 
-void serve_request(unsigned handle)
+bool holds_whole_request(const Conversation &c)
+{
+    return memchr(c.text, '\0', (size_t)c.have) != nullptr;
+}
+
+int sweep(int panel, int control, int event, void *, int, int);
+
+void run_sweep(bool on)
+{
+    if (on && sweep_panel <= 0) {
+        sweep_panel = NewPanel(0, "", 0, 0, 100, 100);
+        if (sweep_panel <= 0) {
+            sweep_panel = 0;
+            return;
+        }
+        sweep_timer = NewCtrl(sweep_panel, CTRL_TIMER, "", 0, 0);
+        InstallCtrlCallback(sweep_panel, sweep_timer, sweep, nullptr);
+    }
+    if (sweep_panel <= 0)
+        return;
+    SetCtrlAttribute(sweep_panel, sweep_timer, ATTR_INTERVAL, request_seconds / kSweepsPerRequest);
+    SetCtrlAttribute(sweep_panel, sweep_timer, ATTR_ENABLED, on ? 1 : 0);
+}
+
+void forget(Conversation &c)
+{
+    c = Conversation{};
+    for (const Conversation &other : conversations)
+        if (other.handle)
+            return;
+    run_sweep(false);
+}
+
+void show_event(int label)
+{
+    if (popup_showing)
+        return;
+    popup_showing = true;
+    Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[label]);
+    popup_showing = false;
+}
+
+// Takes what the peer has sent, as far as the gathering text holds.
+void gather(Conversation &c)
+{
+    // A full text is answered at its turn first; the layer reports more once this reads again.
+    c.unread = c.have >= RELAY_RECEIVE_READ;
+    if (c.unread)
+        return;
+    const int n = ServerTCPRead(c.handle, c.text + c.have, (unsigned)(RELAY_RECEIVE_READ - c.have), kQueuedReadMs);
+    trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)c.handle, GetTCPErrorString(n < 0 ? n : 0),
+          Dame_la_Hora());
+    if (n <= 0)
+        return;
+    const double now = Timer();
+    if (c.have == 0)
+        c.started = now;
+    c.have += n;
+    c.last_heard = now;
+}
+
+// Answers the request in `recibido`: the instrument's reply when it is a whole request that the
+// settings allow, the failure reply otherwise.
+void answer(unsigned handle, bool whole)
 {
     memset(respuesta_servidor, 0, sizeof respuesta_servidor);
-    bool whole = false;
-    if (!gather_request(handle, &whole))
-        return;
     trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", (int)handle, datos_read, recibido, Dame_la_Hora());
 
     RelayRequest request;
@@ -343,6 +417,93 @@ void serve_request(unsigned handle)
     datos_write = ServerTCPWrite(handle, p, (unsigned)length, RELAY_SERVER_WRITE_TIMEOUT_MS);
     trace("SERVIDOR %d. Se han enviado al CLIENTE %d DATOS: %s Longitud: %d Hora: %s\n", (int)handle, datos_write, p,
           length, Dame_la_Hora());
+}
+
+// One turn of a conversation: its first whole request is answered (what follows it waits for the
+// next turn); a request that has not ended within its time, or that fills the text without
+// ending, gets the failure reply.
+void take_turn(Conversation &c)
+{
+    if (answering)
+        return;
+    const char *end = static_cast<const char *>(memchr(c.text, '\0', (size_t)c.have));
+    const bool whole = end != nullptr;
+    if (!whole && (c.have == 0 || (c.have < RELAY_RECEIVE_READ && Timer() - c.started < request_seconds)))
+        return;
+    // The request leaves the conversation before the answer, which may process events.
+    const int length = whole ? (int)(end - c.text) + 1 : c.have;
+    memcpy(recibido, c.text, (size_t)length);
+    recibido[length] = '\0';
+    datos_read = length;
+    c.have -= length;
+    memmove(c.text, c.text + length, (size_t)c.have);
+    c.started = Timer();
+    const unsigned handle = c.handle;
+    answering = true;
+    answer(handle, whole);
+    answering = false;
+    if (Conversation *again = conversation_of(handle))
+        again->last_heard = Timer();
+}
+
+int sweep(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK || answering)
+        return 0;
+    for (Conversation &c : conversations) {
+        if (!c.handle)
+            continue;
+        if (Timer() - c.last_heard >= idle_seconds) {
+            DisconnectTCPClient(c.handle);
+            forget(c);
+            continue;
+        }
+        const unsigned handle = c.handle;
+        take_turn(c);
+        Conversation *again = conversation_of(handle);
+        if (again && again->unread && !holds_whole_request(*again))
+            gather(*again);
+    }
+    return 0;
+}
+
+void client_connected(unsigned handle, unsigned port)
+{
+    Conversation *place = conversation_of(0);
+    // Refused peers and those beyond the conversations the server holds are closed at once.
+    if (!place || !client_allowed(handle)) {
+        DisconnectTCPClient(handle);
+        return;
+    }
+    *place = Conversation{};
+    place->handle = handle;
+    place->port = port;
+    place->last_heard = Timer();
+    run_sweep(true);
+    show_event(LABEL_TCP_CLIENT_CONNECTED);
+}
+
+void client_disconnected(unsigned handle)
+{
+    Conversation *c = conversation_of(handle);
+    if (!c)
+        return;
+    forget(*c);
+    show_event(LABEL_TCP_CLIENT_DISCONNECTED);
+}
+
+void data_ready(unsigned handle)
+{
+    Conversation *c = conversation_of(handle);
+    if (!c)
+        return;
+    // While a whole request waits, what comes after it stays queued until that one's turn.
+    if (holds_whole_request(*c)) {
+        c->unread = true;
+        return;
+    }
+    gather(*c);
+    take_turn(*c);
 }
 
 } // namespace
@@ -393,7 +554,8 @@ int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
     char direccion[REG_TEXT_SIZE];
     read_setting(kListenValue, kLoopback, direccion);
     if (tcp_puerto <= 0 ||
-        RegisterTCPServerEx((unsigned)tcp_puerto, Vexo_Servidor_TCPIP_recibir_de_cliente, nullptr, direccion) < 0) {
+        RegisterTCPServerEx((unsigned)tcp_puerto, Vexo_Servidor_TCPIP_recibir_de_cliente,
+                            reinterpret_cast<void *>((uintptr_t)tcp_puerto), direccion) < 0) {
         Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_SERVER_REGISTER_ERROR]);
         return -1;
     }
@@ -404,6 +566,10 @@ int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
 void Vexo_Servidor_TCPIP_desconectar(int tcp_puerto)
 {
     UnregisterTCPServer((unsigned)tcp_puerto);
+    // Its conversations are closed with it, without calling back.
+    for (Conversation &c : conversations)
+        if (c.handle && c.port == (unsigned)tcp_puerto)
+            forget(c);
     trace("SERVIDOR DESCONECTADO. Hora: %s\n", Dame_la_Hora());
 }
 
@@ -434,17 +600,17 @@ void Vexo_Cliente_TCPIP_desconectar(unsigned int handle)
     trace("CLIENTE. DESONECTADO DEL SERVIDOR. N_CLIENTE: %d  Hora: %s\n", (int)handle, Dame_la_Hora());
 }
 
-int Vexo_Servidor_TCPIP_recibir_de_cliente(unsigned handle, int event, int error, void *)
+int Vexo_Servidor_TCPIP_recibir_de_cliente(unsigned handle, int event, int error, void *callbackData)
 {
     switch (event) {
     case TCP_CONNECT:
-        Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_CLIENT_CONNECTED]);
+        client_connected(handle, (unsigned)reinterpret_cast<uintptr_t>(callbackData));
         break;
     case TCP_DISCONNECT:
-        Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_CLIENT_DISCONNECTED]);
+        client_disconnected(handle);
         break;
     case TCP_DATAREADY:
-        serve_request(handle);
+        data_ready(handle);
         break;
     default:
         trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(error),
@@ -497,6 +663,14 @@ char *Dame_la_Hora(void)
 {
     const time_t now = time(nullptr);
     return asctime(localtime(&now));
+}
+
+void relay_server_set_times(double request_time, double idle_time)
+{
+    request_seconds = request_time;
+    idle_seconds = idle_time;
+    if (sweep_panel > 0)
+        SetCtrlAttribute(sweep_panel, sweep_timer, ATTR_INTERVAL, request_seconds / kSweepsPerRequest);
 }
 
 int Vexo_Abrir_Puerto_TCPIP(void)

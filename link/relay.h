@@ -13,7 +13,11 @@
 // The server serves only what its settings (under SOFTWARE\KLV6401\Relay) allow: it listens on
 // ListenAddress (127.0.0.1 when not set), answers clients whose address AllowedClients lists
 // (127.0.0.1 when not set), opens only the serial ports AllowedPorts lists (none when not set)
-// and dials only while AllowDialling is 1. Lists are separated by commas or blanks.
+// and dials only while AllowDialling is 1. Lists are separated by commas or blanks. A client
+// that is not allowed is closed as it connects; the server holds at most four conversations
+// (more are closed as they connect) and closes one that has sent nothing for 30 s. A request
+// must arrive whole within 1 s of its first byte, or it gets the failure reply; requests that
+// come together are answered one after the other.
 #include <cstdint>
 #include <cstdio>
 
@@ -92,3 +96,7 @@ int relay_format_request(const RelayRequest &request, char texto[RELAY_REQUEST_S
 // length of 1 to 74 that matches the digit groups behind it, every group 000 to 255, a phone
 // number of at most 19 digits.
 int relay_parse_request(const char *texto, RelayRequest *request);
+
+// Test hook: the time a request has to arrive whole from its first byte (1 s), and the time
+// after which a conversation that sent nothing is closed (30 s).
+void relay_server_set_times(double request_seconds, double idle_seconds);

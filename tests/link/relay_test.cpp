@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -63,6 +65,20 @@ int free_tcp_port()
     return ntohs(addr.sin_port);
 }
 
+// A socket connected to the port on loopback, or -1.
+int connect_to(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
 // A peer on a socket of its own, on a thread of its own, while this thread serves events: sends
 // the bytes (in two writes when split_at is given) and reads what comes back until the other side
 // falls silent.
@@ -71,12 +87,8 @@ std::string raw_exchange(int port, const std::string &bytes, size_t split_at = s
     std::atomic<bool> done{false};
     std::string answer;
     std::thread peer([&] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons((uint16_t)port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+        const int fd = connect_to(port);
+        if (fd >= 0) {
             const size_t first = split_at == std::string::npos ? bytes.size() : split_at;
             send(fd, bytes.data(), first, MSG_NOSIGNAL);
             if (first < bytes.size()) {
@@ -356,6 +368,163 @@ TEST_F(RelayTest, ServerGoingAwayEndsTheClientsEventLoop)
     ASSERT_GE(ui_test_popup_count(), 1);
     EXPECT_STREQ(ui_test_popup_title(0), "TCP/IP");
     EXPECT_STREQ(ui_test_popup_message(0), "[276]");
+}
+
+// A peer of the test's own on a plain socket, on this thread: its waits serve this thread's
+// events meanwhile, so that the server answers while it waits.
+class RawPeer {
+public:
+    explicit RawPeer(int port)
+    {
+        fd_ = connect_to(port);
+    }
+    ~RawPeer()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    RawPeer(const RawPeer &) = delete;
+    RawPeer &operator=(const RawPeer &) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    void send_text(const std::string &text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Serves events for the seconds, gathering what the server sends; stops early once the
+    // server closed the conversation, or once `until` arrived whole.
+    void wait(double seconds, size_t until = std::string::npos)
+    {
+        const double end = Timer() + seconds;
+        while (!closed_ && received_.size() < until && Timer() < end) {
+            ProcessSystemEvents();
+            pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, 1) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                received_.append(buffer, (size_t)n);
+            else if (n == 0 || errno != EAGAIN)
+                closed_ = true;
+        }
+    }
+    bool closed() const { return closed_; }
+    const std::string &received() const { return received_; }
+
+private:
+    int fd_ = -1;
+    bool closed_ = false;
+    std::string received_;
+};
+
+TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
+{
+    // The longest time between two ticks of a timer that asks to run every 10 ms.
+    double last_tick = Timer(), longest_stall = 0.0;
+    InsideLoop meter(InsideLoop::Repeating{}, [&] {
+        const double now = Timer();
+        longest_stall = std::max(longest_stall, now - last_tick);
+        last_tick = now;
+        return true;
+    }, 0.01);
+
+    // A peer that sends one byte of a request every 0.45 s, on a thread of its own; meanwhile a
+    // hundred more peers, each with the first byte of a request.
+    const std::string text = read_request_text();
+    std::atomic<bool> done{false};
+    std::string trickled_answer;
+    std::thread trickler([&] {
+        const int fd = connect_to(port);
+        if (fd >= 0)
+            for (size_t i = 0; i < 8; ++i) {
+                send(fd, text.data() + i, 1, MSG_NOSIGNAL);
+                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(450);
+                for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
+                    pollfd p = {fd, POLLIN, 0};
+                    const int wait = (int)std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+                    char buffer[512];
+                    ssize_t n = 0;
+                    if (poll(&p, 1, wait) > 0 && (n = recv(fd, buffer, sizeof buffer, 0)) > 0)
+                        trickled_answer.append(buffer, (size_t)n);
+                }
+            }
+        close(fd);
+        done = true;
+    });
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    const double start = Timer();
+    while (!done) {
+        ProcessSystemEvents();
+        usleep(1000);
+        if (flood.empty() && Timer() - start > 0.5)
+            for (int j = 0; j < 100; ++j) {
+                flood.push_back(std::make_unique<RawPeer>(port));
+                flood.back()->send_text("0");
+            }
+    }
+    trickler.join();
+    EXPECT_LT(longest_stall, 1.1);
+    // What has not ended within a second of its first byte is answered as a failure.
+    EXPECT_EQ(trickled_answer.substr(0, 15), kFailure);
+    EXPECT_EQ(sim.request_count(), 0u);
+}
+
+TEST_F(RelayTest, RefusedClientIsClosedAtOnceWithoutAPopup)
+{
+    Vexo_GEN_Escribir_char_REG("Relay", "AllowedClients", "10.1.2.3");
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.connected());
+    const double start = Timer();
+    peer.wait(1.0);
+    EXPECT_TRUE(peer.closed());
+    EXPECT_LT(Timer() - start, 0.5);
+    peer.send_text(read_request_text());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(sim.request_count(), 0u);
+}
+
+TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
+{
+    relay_server_set_times(1.0, 1.5);
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 6; ++i)
+        peers.push_back(std::make_unique<RawPeer>(port));
+    for (auto &peer : peers)
+        peer->wait(0.1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(peers[(size_t)i]->closed(), i >= 4) << "peer " << i;
+    // Popups for the accepted ones only, and one at a time.
+    EXPECT_LE(messages.size(), 4u);
+    EXPECT_EQ((size_t)std::count(messages.begin(), messages.end(), "[274]"), messages.size());
+
+    // A conversation that ends frees its place.
+    peers[3].reset();
+    peers[0]->wait(0.1);
+    RawPeer late(port);
+    late.wait(0.2);
+    EXPECT_FALSE(late.closed());
+
+    // One that asks goes on; those that say nothing are closed after the quiet time.
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    peers[0]->send_text(read_request_text());
+    peers[0]->wait(1.0, reply.size());
+    EXPECT_EQ(peers[0]->received(), reply);
+    peers[1]->wait(3.0);
+    EXPECT_TRUE(peers[1]->closed());
+    peers[2]->wait(0.2);
+    EXPECT_TRUE(peers[2]->closed());
+    EXPECT_FALSE(peers[0]->closed());
+    peers[0]->wait(2.0);
+    EXPECT_TRUE(peers[0]->closed());
+    relay_server_set_times(1.0, 30.0);
+}
+
+TEST_F(RelayTest, SecondRequestInTheSameSegmentIsServedNext)
+{
+    RawPeer peer(port);
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    peer.send_text(read_request_text() + read_request_text());
+    peer.wait(3.0, 2 * reply.size());
+    EXPECT_EQ(peer.received(), reply + reply);
+    EXPECT_EQ(sim.request_count(), 2u);
 }
 
 TEST(RelayTexts, RequestAndReplyTexts)
