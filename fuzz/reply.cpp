@@ -4,22 +4,12 @@
 // Input: byte 0 picks the link (serial, RTU over TCP, Modbus TCP) and how the far end behaves,
 // byte 1 the decoding form, byte 2 the register count, byte 3 the request; the rest is what the
 // instrument sends.
-#include <arpa/inet.h>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <string>
 #include <sys/socket.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/peers.h"
 #include "instruments/comandos.h"
 #include "link/modbus.h"
 #include "link/modbus_transporte.h"
@@ -32,79 +22,15 @@ namespace {
 constexpr int kCom = 9;
 constexpr unsigned char kSlave = 1;
 
-// The serial far end: answers every request it sees with the current reply, padded so that
-// every read the transport makes is satisfied at once (the padding is flushed before the next
-// transaction).
-struct SerialEnd {
-    int master = -1;
-    std::string path;
-    std::mutex mutex;
-    std::vector<uint8_t> reply;
-    std::thread thread;
-
-    SerialEnd()
-    {
-        int slave;
-        char name[128];
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            return;
-        termios t;
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        path = name;
-        thread = std::thread([this] { run(); });
-        thread.detach();
-    }
-    void run()
-    {
-        uint8_t buffer[512];
-        for (;;) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, -1) <= 0)
-                continue;
-            if (read(master, buffer, sizeof buffer) <= 0)
-                continue;
-            std::vector<uint8_t> out;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                out = reply;
-            }
-            out.resize(out.size() + 300, 0);
-            for (size_t sent = 0; sent < out.size();) {
-                const ssize_t n = write(master, out.data() + sent, out.size() - sent);
-                if (n <= 0)
-                    break;
-                sent += static_cast<size_t>(n);
-            }
-        }
-    }
-    void set(const uint8_t *data, size_t size)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        reply.assign(data, data + size);
-    }
-};
-
 // The TCP far end: a loopback listener. The reply is written as soon as the connection is
 // accepted; it waits in the socket until the transport's wait reads it.
 struct TcpEnd {
     int listener = -1;
     uint16_t port = 0;
-    TcpEnd()
-    {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
-            return;
-        socklen_t len = sizeof a;
-        getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
+    TcpEnd() { listener = fuzz::loopback_listener(&port); }
 };
 
+using fuzz::SerialEnd;
 SerialEnd *serial_end;
 TcpEnd *tcp_end;
 char ip[] = "127.0.0.1";

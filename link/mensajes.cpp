@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/ui/userint.h"
+#include "platform/utility/private_file.h"
 #include "platform/utility/utility.h"
 #include "services/idioma.h"
 #include "services/utilidades.h"
@@ -37,7 +38,7 @@ bool is_link_error_text(const char *texto)
 
 void append_to_link_log(const char *texto)
 {
-    FILE *log = std::fopen(LINK_LOG_FILE, "a");
+    FILE *log = open_private_append(LINK_LOG_FILE);
     if (!log)
         return;
     char fecha[11];

@@ -7,6 +7,7 @@
 #include "platform/utility/process.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
+#include "services/utilidades.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +39,24 @@ bool has_control_or_quote(const char *text)
 }
 
 // A name and a folder become arguments of the FTP client and of 7-Zip: an option, a way out of
-// the program's folder or a line break must never get through.
+// the program's folder, a line break or a character the client gives a meaning of its own (a
+// leading '|' runs a command) must never get through, so only plain characters are taken.
+bool plain_characters(const char *text, const char *extra)
+{
+    for (const char *p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter_or_digit && !strchr(" ._-", c) && !strchr(extra, c))
+            return false;
+    }
+    return true;
+}
+
 bool valid_name(const char *name)
 {
     size_t n = name ? strlen(name) : 0;
-    return n >= FTP_NAME_MIN && n <= FTP_NAME_MAX && name[0] != '-' && !strchr(name, '/') &&
-           !strstr(name, "..") && !has_control_or_quote(name);
+    return n >= FTP_NAME_MIN && n <= FTP_NAME_MAX && name[0] != '-' && !strstr(name, "..") &&
+           plain_characters(name, "");
 }
 
 bool valid_folder(const char *folder)
@@ -52,7 +65,18 @@ bool valid_folder(const char *folder)
         return false;
     size_t n = strlen(folder);
     return n <= FTP_NAME_MAX && folder[0] != '-' && folder[0] != '/' && !strstr(folder, "..") &&
-           !has_control_or_quote(folder);
+           !strstr(folder, "/-") && plain_characters(folder, "/");
+}
+
+double time_limit()
+{
+    // The reader reports its numbers in the other byte order as of another kind, value and all;
+    // a missing one reads 0.
+    int seconds = 0;
+    Vexo_GEN_Leer_int_REG(FTP_SETTINGS_SUBKEY, FTP_TIME_LIMIT_VALUE, &seconds);
+    if (seconds <= 0)
+        seconds = FTP_TIME_LIMIT_DEFAULT;
+    return seconds;
 }
 
 bool valid_host(const char *host)
@@ -144,10 +168,12 @@ bool append_word(char commands[], const char *word)
     return true;
 }
 
-bool append_command(char commands[], const char *verb, const char *argument)
+bool append_command(char commands[], const char *verb, const char *argument, const char *second = nullptr)
 {
-    return append(commands, verb) && append(commands, " \"") && append(commands, argument) &&
-           append(commands, "\"\n");
+    bool ok = append(commands, verb) && append(commands, " \"") && append(commands, argument) && append(commands, "\"");
+    if (second)
+        ok = ok && append(commands, " \"") && append(commands, second) && append(commands, "\"");
+    return ok && append(commands, "\n");
 }
 
 bool join(char out[], const char *a, const char *b, const char *c)
@@ -207,31 +233,46 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
     if (subdirectorio[0])
         cabe = cabe && append_command(comandos, "lcd", subdirectorio);
 
+    // The client takes a local name as its own path ("./"), so that no name is read as a command.
+    char local[FTP_NAME_MAX + 3];
+    snprintf(local, sizeof local, "./%s", zip);
+    const double limite = time_limit();
+    // An archive left from an earlier run must never be sent or unpacked in place of this one's.
+    remove(local_zip);
+    bool seguir = true;
     if (subir) {
         const char *zip_args[] = {"7za", "a", "-tzip", "-y", "-spd", "--", local_zip, local_archivo, nullptr};
-        run_program(ZIP_PROGRAM_PATH, zip_args, programa, nullptr, 1);
-        cabe = cabe && append_command(comandos, "delete", zip) && append_command(comandos, "put", zip);
+        int estado = run_program(ZIP_PROGRAM_PATH, zip_args, programa, nullptr, 1, limite);
+        if (estado != 0) {
+            fprintf(stderr, "FTP upload not done: 7-Zip failed (%d)\n", estado);
+            seguir = false;
+        }
+        cabe = cabe && append_command(comandos, "delete", zip) && append_command(comandos, "put", local, zip);
     } else {
-        remove(local_zip);
-        cabe = cabe && append_command(comandos, "get", zip);
+        cabe = cabe && append_command(comandos, "get", zip, local);
     }
     cabe = cabe && append(comandos, "close\nquit\n");
 
-    if (cabe) {
+    if (cabe && seguir) {
         // -n: no automatic login; -V: no display of the server's replies; -g: names are taken
         // as they are, never as patterns. The client works in the program's folder, where the
         // subdirectory of the "lcd" command lies.
         const char *ftp_args[] = {"ftp", "-n", "-V", "-g", ajustes.host, ajustes.port, nullptr};
-        run_program(FTP_CLIENT_PATH, ftp_args, programa, comandos, 1);
+        int estado = run_program(FTP_CLIENT_PATH, ftp_args, programa, comandos, 1, limite);
+        if (estado < 0) {
+            fprintf(stderr, estado == RUN_TIMED_OUT ? "FTP exchange stopped: the client took too long\n"
+                                                    : "FTP exchange not done: the client did not run\n");
+            seguir = false;
+        }
     }
     pwhash_wipe(comandos, sizeof comandos);
     pwhash_wipe(&ajustes, sizeof ajustes);
 
-    if (cabe && !subir) {
+    if (cabe && seguir && !subir) {
         char salida[PATH_SIZE + 2];
         snprintf(salida, sizeof salida, "-o%s", carpeta);
         const char *unzip_args[] = {"7za", "e", salida, "-y", "-aoa", "-spd", "--", local_zip, archivo, nullptr};
-        run_program(ZIP_PROGRAM_PATH, unzip_args, programa, nullptr, 1);
+        run_program(ZIP_PROGRAM_PATH, unzip_args, programa, nullptr, 1, limite);
     }
     return 0;
 }

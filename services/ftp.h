@@ -8,19 +8,29 @@
 #define FTP_SETTINGS_FILE "ftp.ini"
 #define FTP_SETTINGS_SECTION "FTP"
 
-// The programs run: the system's FTP client and 7-Zip.
+// The programs run: the system's FTP client and 7-Zip. 7-Zip's own binary is run, not the shell
+// script the package installs in front of it.
 #define FTP_CLIENT_PATH "/usr/bin/tnftp"
-#define ZIP_PROGRAM_PATH "/usr/bin/7za"
+#define ZIP_PROGRAM_PATH "/usr/lib/p7zip/7za"
+
+// How long each program may run, in seconds: the number FTP_TIME_LIMIT_VALUE under
+// SOFTWARE\<program>\FTP_SETTINGS_SUBKEY of the settings store, FTP_TIME_LIMIT_DEFAULT when it
+// is not set (or not above 0). A program still running then is ended and the exchange stops.
+#define FTP_SETTINGS_SUBKEY "FTP"
+#define FTP_TIME_LIMIT_VALUE "ProgramTimeLimit"
 
 enum {
     FTP_NAME_MIN = 3,   // the archive name replaces the last three characters
     FTP_NAME_MAX = 100, // file names and subdirectories
+    FTP_TIME_LIMIT_DEFAULT = 120,
 };
 
 // Upload (1) or download (0) of the file, after the user's confirmation. The file lies in the
 // subdirectory (may be empty) of the program's folder; its archive is the name with the last
-// three characters replaced by "zip". A name or subdirectory that breaks the rules is refused
-// before anything runs. Always 0.
+// three characters replaced by "zip". A name holds letters, digits, blanks, '.', '_' and '-'
+// (never first); a subdirectory the same, in parts separated by '/'. A name or subdirectory
+// that breaks the rules is refused before anything runs. An upload sends nothing when 7-Zip
+// fails. Always 0.
 int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo, const char *subdirectorio);
 
 // The archive name of a file name ("base.mdb" -> "base.zip"); the destination holds

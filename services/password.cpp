@@ -31,7 +31,11 @@ void key_path(char path[], size_t size)
     snprintf(path, size, "SOFTWARE\\%s", NOMBRE_PROGRAMA);
 }
 
-bool read_stored(char stored[PASSWORD_STORED_SIZE])
+// Only a value never stored (or emptied by a removal) means "no password"; one that is there but
+// cannot be read (too long, a damaged line in the store) stands for a password nobody can match.
+enum class Stored { None, Set, Unreadable };
+
+Stored read_stored(char stored[PASSWORD_STORED_SIZE])
 {
     char key[128];
     key_path(key, sizeof key);
@@ -39,11 +43,10 @@ bool read_stored(char stored[PASSWORD_STORED_SIZE])
     stored[0] = '\0';
     int status = WT_RegReadString(WT_KEY_HKLM, key, PASSWORD_VALUE_NAME, reinterpret_cast<unsigned char *>(stored),
                                   PASSWORD_STORED_SIZE, &size);
-    if (status < 0) {
-        stored[0] = '\0';
-        return false;
-    }
-    return true;
+    if (status == WT_REG_OK)
+        return stored[0] ? Stored::Set : Stored::None;
+    stored[0] = '\0';
+    return status == WT_REG_VALUE_MISSING || status == WT_REG_KEY_MISSING ? Stored::None : Stored::Unreadable;
 }
 
 bool write_stored(const char *text)
@@ -58,10 +61,19 @@ bool is_legacy(const char *stored)
     return stored[0] && strspn(stored, "0123456789-") == strlen(stored);
 }
 
+bool store(const char *password)
+{
+    char hash[PWHASH_TEXT_SIZE];
+    bool ok = pwhash_make(password, hash, sizeof hash) == 0 && write_stored(hash);
+    pwhash_wipe(hash, sizeof hash);
+    return ok;
+}
+
+// A match against the earlier stored form replaces it with a hash at once.
 bool matches(const char *typed)
 {
     char stored[PASSWORD_STORED_SIZE];
-    if (!read_stored(stored) || !stored[0])
+    if (read_stored(stored) != Stored::Set)
         return false;
     if (stored[0] == '$')
         return pwhash_check(stored, typed);
@@ -71,15 +83,9 @@ bool matches(const char *typed)
     password_legacy_form(typed, legacy);
     bool same = pwhash_equal_texts(legacy, stored);
     pwhash_wipe(legacy, sizeof legacy);
+    if (same)
+        store(typed);
     return same;
-}
-
-bool store(const char *password)
-{
-    char hash[PWHASH_TEXT_SIZE];
-    bool ok = pwhash_make(password, hash, sizeof hash) == 0 && write_stored(hash);
-    pwhash_wipe(hash, sizeof hash);
-    return ok;
 }
 
 void show_wrong_password()
@@ -90,7 +96,9 @@ void show_wrong_password()
 
 // Builds the dialog with its entries (labels in order, 1 to 3 of them), waits for the ending
 // control or the cancel button and hands back what was typed. The check and the removal end
-// with Enter in their one entry; the others with the accept button.
+// with Enter in their one entry, never with the commit the entry makes when it loses the focus
+// (as it does to a press of cancel, before the button acts on its release); the others with
+// the accept button.
 void ask(const int labels[], int count, Typed *typed)
 {
     memset(typed, 0, sizeof *typed);
@@ -123,6 +131,8 @@ void ask(const int labels[], int count, Typed *typed)
         for (;;) {
             if (GetUserEvent(VAL_WAIT, &p, &c) < 0)
                 break;
+            if (p == panel && c == ending && single && ui_last_user_event_cause() == UI_COMMIT_FOCUS_LOST)
+                continue;
             if (p == panel && (c == Password_Boton_Cancelar || c == ending)) {
                 typed->cancelled = c == Password_Boton_Cancelar;
                 break;
@@ -227,7 +237,7 @@ int BuildPASSWORD(int panel_padre)
 int Vexo_GEN_Existe_Password(void)
 {
     char stored[PASSWORD_STORED_SIZE];
-    return read_stored(stored) && stored[0] ? 1 : 0;
+    return read_stored(stored) != Stored::None ? 1 : 0;
 }
 
 int Vexo_GEN_Verificar_Password(void)

@@ -2,7 +2,8 @@
 // The application password: asked for, checked, set, changed and removed in popups built in
 // code. It is kept as a salted one-way hash in the settings value "Main" under
 // SOFTWARE\<program>; a value in the earlier digits-only form is still accepted, and replaced by
-// a hash at the next change.
+// a hash as soon as it matches. A value that is stored but cannot be read counts as a password
+// that nothing matches.
 
 #define PASSWORD_VALUE_NAME "Main"
 
@@ -20,7 +21,7 @@ extern int Password_Entrada[3];
 // The password panel with its accept and cancel buttons: its handle, or the first negative
 // status of the user-interface layer.
 int BuildPASSWORD(int panel_padre);
-// 1 when a password is set, else 0.
+// 1 when a password is set (or a stored one cannot be read), else 0.
 int Vexo_GEN_Existe_Password(void);
 // 0 when no password is set or the typed one matches; -1 cancelled or wrong.
 int Vexo_GEN_Verificar_Password(void);

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 #include <odbcinst.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,14 +31,23 @@ struct Binding {
 
 struct Statement {
     SQLHSTMT handle = SQL_NULL_HSTMT;
+    int number = 0; // the handle the caller holds
     int connection = 0;
     int bindingCount = 0;
     Binding bindings[MAX_BINDINGS];
 };
 
 SQLHENV environment = SQL_NULL_HENV;
-SQLHDBC connections[MAX_CONNECTIONS + 1];
+struct Connection {
+    SQLHDBC handle = SQL_NULL_HDBC;
+    int number = 0;
+};
+Connection connections[MAX_CONNECTIONS + 1];
 Statement statements[MAX_STATEMENTS + 1];
+// A handle is never handed out twice in a run, so that a caller's stale handle fails instead of
+// reaching whatever took its slot.
+int lastConnectionNumber = 0;
+int lastStatementNumber = 0;
 
 int lastStatus = DB_SUCCESS;
 char lastMessage[LINE_SIZE] = "";
@@ -105,22 +115,38 @@ bool ensure_environment()
     return true;
 }
 
+Connection *connection_slot(int hdbc)
+{
+    for (int i = 1; hdbc > 0 && i <= MAX_CONNECTIONS; ++i)
+        if (connections[i].number == hdbc && connections[i].handle != SQL_NULL_HDBC)
+            return &connections[i];
+    return nullptr;
+}
+
 SQLHDBC connection_of(int hdbc)
 {
-    return hdbc > 0 && hdbc <= MAX_CONNECTIONS ? connections[hdbc] : SQL_NULL_HDBC;
+    Connection *c = connection_slot(hdbc);
+    return c ? c->handle : SQL_NULL_HDBC;
 }
 
 Statement *statement_of(int hstmt)
 {
-    if (hstmt <= 0 || hstmt > MAX_STATEMENTS || statements[hstmt].handle == SQL_NULL_HSTMT)
-        return nullptr;
-    return &statements[hstmt];
+    for (int i = 1; hstmt > 0 && i <= MAX_STATEMENTS; ++i)
+        if (statements[i].number == hstmt && statements[i].handle != SQL_NULL_HSTMT)
+            return &statements[i];
+    return nullptr;
+}
+
+void release_statement(Statement *s)
+{
+    SQLFreeHandle(SQL_HANDLE_STMT, s->handle);
+    *s = Statement{};
 }
 
 void release_statement(int hstmt)
 {
-    SQLFreeHandle(SQL_HANDLE_STMT, statements[hstmt].handle);
-    statements[hstmt] = Statement{};
+    if (Statement *s = statement_of(hstmt))
+        release_statement(s);
 }
 
 // A new statement on the connection: its handle (> 0), or a negative status.
@@ -129,6 +155,8 @@ int new_statement(int hdbc)
     SQLHDBC dbc = connection_of(hdbc);
     if (dbc == SQL_NULL_HDBC)
         return finish(DB_INVALID_HANDLE, "invalid connection handle");
+    if (lastStatementNumber == INT_MAX)
+        return finish(DB_TOO_MANY_HANDLES, "no statement handles left in this run");
     for (int i = 1; i <= MAX_STATEMENTS; ++i) {
         if (statements[i].handle != SQL_NULL_HSTMT)
             continue;
@@ -137,7 +165,8 @@ int new_statement(int hdbc)
             return odbc_failure(SQL_HANDLE_DBC, dbc);
         }
         statements[i].connection = hdbc;
-        return i;
+        statements[i].number = ++lastStatementNumber;
+        return statements[i].number;
     }
     return finish(DB_TOO_MANY_HANDLES, "too many open statements");
 }
@@ -156,7 +185,7 @@ int execute(int hdbc, const char *sql, const char *const values[], int count)
     int h = new_statement(hdbc);
     if (h < 0)
         return h;
-    SQLHSTMT stmt = statements[h].handle;
+    SQLHSTMT stmt = statement_of(h)->handle;
     SQLCHAR *text = reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql));
     SQLRETURN r;
     if (count == 0) {
@@ -296,10 +325,12 @@ int DBConnect(const char connectionString[])
     if (!ensure_environment())
         return finish(DB_ODBC_ERROR, "the ODBC environment could not be created");
     int slot = 1;
-    while (slot <= MAX_CONNECTIONS && connections[slot] != SQL_NULL_HDBC)
+    while (slot <= MAX_CONNECTIONS && connections[slot].handle != SQL_NULL_HDBC)
         ++slot;
     if (slot > MAX_CONNECTIONS)
         return finish(DB_TOO_MANY_HANDLES, "too many open connections");
+    if (lastConnectionNumber == INT_MAX)
+        return finish(DB_TOO_MANY_HANDLES, "no connection handles left in this run");
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &dbc)))
         return odbc_failure(SQL_HANDLE_ENV, environment);
@@ -314,22 +345,22 @@ int DBConnect(const char connectionString[])
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return lastStatus;
     }
-    connections[slot] = dbc;
+    connections[slot] = Connection{dbc, ++lastConnectionNumber};
     finish(DB_SUCCESS);
-    return slot;
+    return connections[slot].number;
 }
 
 int DBDisconnect(int hdbc)
 {
-    SQLHDBC dbc = connection_of(hdbc);
-    if (dbc == SQL_NULL_HDBC)
+    Connection *c = connection_slot(hdbc);
+    if (!c)
         return finish(DB_INVALID_HANDLE, "invalid connection handle");
     for (int i = 1; i <= MAX_STATEMENTS; ++i)
         if (statements[i].handle != SQL_NULL_HSTMT && statements[i].connection == hdbc)
-            release_statement(i);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    connections[hdbc] = SQL_NULL_HDBC;
+            release_statement(&statements[i]);
+    SQLDisconnect(c->handle);
+    SQLFreeHandle(SQL_HANDLE_DBC, c->handle);
+    *c = Connection{};
     return finish(DB_SUCCESS);
 }
 
@@ -405,10 +436,11 @@ int DBFetchNext(int hstmt)
 
 int DBDeactivateSQL(int hstmt)
 {
-    if (!statement_of(hstmt))
+    Statement *s = statement_of(hstmt);
+    if (!s)
         return finish(DB_INVALID_HANDLE, "invalid statement handle");
-    SQLCloseCursor(statements[hstmt].handle);
-    release_statement(hstmt);
+    SQLCloseCursor(s->handle);
+    release_statement(s);
     return finish(DB_SUCCESS);
 }
 
@@ -436,11 +468,12 @@ int DBTables(int hdbc, const char qualifier[], const char owner[], const char ta
     auto length = [](const char *p) -> SQLSMALLINT { return p && p[0] ? SQL_NTS : 0; };
     SQLCHAR all[] = "%";
     SQLCHAR *name = pattern(tableName) ? pattern(tableName) : all;
-    SQLRETURN r = SQLTables(statements[h].handle, pattern(qualifier), length(qualifier), pattern(owner),
+    SQLHSTMT stmt = statement_of(h)->handle;
+    SQLRETURN r = SQLTables(stmt, pattern(qualifier), length(qualifier), pattern(owner),
                             length(owner), name, SQL_NTS, types[0] ? reinterpret_cast<SQLCHAR *>(types) : nullptr,
                             types[0] ? SQL_NTS : 0);
     if (!SQL_SUCCEEDED(r)) {
-        odbc_failure(SQL_HANDLE_STMT, statements[h].handle);
+        odbc_failure(SQL_HANDLE_STMT, stmt);
         release_statement(h);
         return lastStatus;
     }

@@ -2,8 +2,8 @@
 // SQL access over ODBC data sources: connections, statements with bound result columns,
 // parameters for row filters, and the registration of a data source from its definition file.
 //
-// Handles are small positive numbers; every call on an unknown handle fails with
-// DB_INVALID_HANDLE and never crashes.
+// Handles are positive numbers, none handed out twice in a run; every call on an unknown or
+// released handle fails with DB_INVALID_HANDLE and never crashes.
 
 enum {
     DB_SUCCESS = 0,

@@ -336,7 +336,7 @@ void user_set_number(int panel, int control, double value, bool commitAnyway)
         send_commit(panel, control);
 }
 
-void user_set_text(int panel, int control, const std::string &text, bool commitAnyway)
+void user_set_text(int panel, int control, const std::string &text, bool commitAnyway, int cause)
 {
     Control *c = find_control(panel, control);
     Panel *p = find_panel(panel);
@@ -347,7 +347,7 @@ void user_set_text(int panel, int control, const std::string &text, bool commitA
     if (changed)
         send_control_event(panel, control, EVENT_VAL_CHANGED);
     if (changed || commitAnyway)
-        send_commit(panel, control);
+        send_commit(panel, control, 0, 0, cause);
 }
 
 void user_pick_item(int panel, int control, int index)
@@ -400,14 +400,16 @@ void build_widget(Panel &panel, Control &c)
     case CTRL_STRING: {
         auto *entry = new TextEntry(parent);
         entry->onCommit = [ph, id, entry](bool enter) {
-            user_set_text(ph, id, entry->text().toStdString(), enter);
+            user_set_text(ph, id, entry->text().toStdString(), enter, enter ? UI_COMMIT_ENTER : UI_COMMIT_FOCUS_LOST);
         };
         w = entry;
         break;
     }
     case CTRL_TEXT_BOX: {
         auto *box = new TextBox(parent);
-        box->onCommit = [ph, id, box] { user_set_text(ph, id, box->toPlainText().toStdString(), false); };
+        box->onCommit = [ph, id, box] {
+            user_set_text(ph, id, box->toPlainText().toStdString(), false, UI_COMMIT_FOCUS_LOST);
+        };
         w = box;
         break;
     }

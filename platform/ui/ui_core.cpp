@@ -135,14 +135,14 @@ bool control_takes_input(const Panel &panel, const Control &control)
 
 // ---- Dispatcher ---------------------------------------------------------------------------
 
-static void queue_user_event(int panelOrBar, int controlOrItem)
+static void queue_user_event(int panelOrBar, int controlOrItem, int cause = UI_COMMIT_OTHER)
 {
     // Nobody may ever read the queue (most programs never call GetUserEvent): keep the newest.
     constexpr std::size_t kMaxQueued = 256;
     auto &q = state().userEvents;
     if (q.size() >= kMaxQueued)
         q.pop_front();
-    q.emplace_back(panelOrBar, controlOrItem);
+    q.push_back({panelOrBar, controlOrItem, cause});
 }
 
 void send_control_event(int panel, int control, int event, int eventData1, int eventData2)
@@ -158,11 +158,11 @@ void send_control_event(int panel, int control, int event, int eventData1, int e
         again->inCallback = false;
 }
 
-void send_commit(int panel, int control, int eventData1, int eventData2)
+void send_commit(int panel, int control, int eventData1, int eventData2, int cause)
 {
     if (!find_control(panel, control))
         return;
-    queue_user_event(panel, control);
+    queue_user_event(panel, control, cause);
     send_control_event(panel, control, EVENT_COMMIT, eventData1, eventData2);
 }
 
@@ -503,14 +503,20 @@ int GetUserEvent(int waitMode, int *panelOrMenuBar, int *controlOrMenuItem)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (s.userEvents.empty())
         return EVENT_NONE;
-    auto [first, second] = s.userEvents.front();
+    auto [first, second, cause] = s.userEvents.front();
     s.userEvents.pop_front();
+    s.lastUserEventCause = cause;
     // Menu picks are queued with the menu bar's handle negated, to keep them apart from panels.
     if (panelOrMenuBar)
         *panelOrMenuBar = first < 0 ? -first : first;
     if (controlOrMenuItem)
         *controlOrMenuItem = second;
     return EVENT_COMMIT;
+}
+
+int ui_last_user_event_cause(void)
+{
+    return state().lastUserEventCause;
 }
 
 int SetMouseCursor(int cursorStyle)

@@ -165,7 +165,11 @@ struct State {
     int nextPanel = 1;
     int nextMenuBar = 1;
     std::vector<QEventLoop *> loops;
-    std::deque<std::pair<int, int>> userEvents;
+    struct UserEvent {
+        int first, second, cause;
+    };
+    std::deque<UserEvent> userEvents;
+    int lastUserEventCause = UI_COMMIT_OTHER;
     std::vector<int> popups;  // InstallPopup order, topmost last
     const UiCallbackEntry *callbacks = nullptr;
     int callbackCount = 0;
@@ -190,7 +194,7 @@ bool control_takes_input(const Panel &panel, const Control &control);
 
 // The dispatcher. User events go through these and nowhere else; each re-looks the handles up
 // after every callback, since a callback may discard the panel.
-void send_commit(int panel, int control, int eventData1 = 0, int eventData2 = 0);
+void send_commit(int panel, int control, int eventData1 = 0, int eventData2 = 0, int cause = UI_COMMIT_OTHER);
 void send_control_event(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
 void send_panel_event(int panel, int event);
 void send_menu_pick(int menuBar, int item);
@@ -231,7 +235,7 @@ int copy_text(const std::string &text, UiTextOut out, std::size_t unsizedLimit =
 // does nothing when the control takes no input.
 void user_press(int panel, int control);
 void user_set_number(int panel, int control, double value, bool commitAnyway);
-void user_set_text(int panel, int control, const std::string &text, bool commitAnyway);
+void user_set_text(int panel, int control, const std::string &text, bool commitAnyway, int cause = UI_COMMIT_OTHER);
 void user_pick_item(int panel, int control, int index);
 void user_toggle(int panel, int control, bool on);
 

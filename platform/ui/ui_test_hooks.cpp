@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
@@ -65,7 +66,8 @@ int ui_test_commit(int panel, int control)
         return 1;
     }
     case CTRL_STRING:
-        user_set_text(panel, control, static_cast<TextEntry *>(c->widget.data())->text().toStdString(), true);
+        user_set_text(panel, control, static_cast<TextEntry *>(c->widget.data())->text().toStdString(), true,
+                      UI_COMMIT_ENTER);
         return 1;
     default:
         send_commit(panel, control);
@@ -129,7 +131,48 @@ int ui_test_commit_text(int panel, int control, const char *text)
         entry->setText(QString::fromUtf8(text));  // the entry's own length limit applies
         value = entry->text().toStdString();
     }
-    user_set_text(panel, control, value, true);
+    user_set_text(panel, control, value, true, c->style == CTRL_STRING ? UI_COMMIT_ENTER : UI_COMMIT_OTHER);
+    return 1;
+}
+
+static int send_mouse(int panel, int control, QEvent::Type type)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    QWidget *w = c->widget.data();
+    if (!w || !control_takes_input(*p, *c))
+        return 0;
+    // Through the window system, as a real press: only such a press moves the focus.
+    if (type == QEvent::MouseButtonPress)
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    else
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    return 1;
+}
+
+int ui_test_mouse_press(int panel, int control)
+{
+    return send_mouse(panel, control, QEvent::MouseButtonPress);
+}
+
+int ui_test_mouse_release(int panel, int control)
+{
+    return send_mouse(panel, control, QEvent::MouseButtonRelease);
+}
+
+int ui_test_type_text(int panel, int control, const char *text)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!text || !control_takes_input(*p, *c) || c->style != CTRL_STRING)
+        return 0;
+    auto *entry = static_cast<TextEntry *>(c->widget.data());
+    entry->setFocus(Qt::OtherFocusReason);
+    entry->insert(QString::fromUtf8(text));
     return 1;
 }
 

@@ -14,6 +14,14 @@ int ui_test_commit(int panel, int control);
 // switch/check box: on or off), sends EVENT_VAL_CHANGED, then EVENT_COMMIT.
 int ui_test_commit_value(int panel, int control, double value);
 int ui_test_commit_text(int panel, int control, const char *text);
+// The left mouse button pressed, and released, over the middle of the control, each on its own,
+// through the application as a person's would: the press takes the focus from where it was
+// (which commits a text entry left behind) and a button acts only on the release over it.
+int ui_test_mouse_press(int panel, int control);
+int ui_test_mouse_release(int panel, int control);
+// Types the text into a string control after giving it the focus, with no Enter: nothing is
+// committed until the entry loses the focus or takes an Enter.
+int ui_test_type_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);
 // The Escape key on the panel's window.

@@ -91,6 +91,11 @@ enum { VAL_NO_WAIT = 0, VAL_WAIT = 1 };
 // menu bar and the item), or EVENT_NONE when waiting is off and nothing is queued. Waiting
 // processes events meanwhile.
 int GetUserEvent(int waitMode, int *panelOrMenuBar, int *controlOrMenuItem);
+// How the commit that GetUserEvent returned last came about: a text entry commits both on Enter
+// and when it loses the focus (as it does to a button being pressed), which a dialog that ends
+// on Enter must tell apart.
+enum { UI_COMMIT_OTHER = 0, UI_COMMIT_ENTER = 1, UI_COMMIT_FOCUS_LOST = 2 };
+int ui_last_user_event_cause(void);
 enum { VAL_DEFAULT_CURSOR = -1, VAL_BUSY_CURSOR = 17 };
 int SetMouseCursor(int cursorStyle);
 int GetMouseCursor(int *cursorStyle);

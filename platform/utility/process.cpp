@@ -44,10 +44,45 @@ void write_all(int fd, const char *text)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+double seconds_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The program's end, or RUN_TIMED_OUT once the limit has passed: the program leads a process
+// group of its own, so whatever it started ends with it.
+int wait_for(pid_t pid, int *status, double timeLimit)
+{
+    if (timeLimit <= 0) {
+        while (waitpid(pid, status, 0) < 0)
+            if (errno != EINTR)
+                return RUN_WAIT_FAILED;
+        return 0;
+    }
+    const double deadline = seconds_now() + timeLimit;
+    for (;;) {
+        pid_t ended = waitpid(pid, status, WNOHANG);
+        if (ended == pid)
+            return 0;
+        if (ended < 0 && errno != EINTR)
+            return RUN_WAIT_FAILED;
+        if (seconds_now() >= deadline) {
+            kill(-pid, SIGKILL);
+            while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+            }
+            return RUN_TIMED_OUT;
+        }
+        timespec rest{0, 10 * 1000 * 1000};
+        nanosleep(&rest, nullptr);
+    }
+}
+
 } // namespace
 
 int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
-                int quietOutput)
+                int quietOutput, double timeLimit)
 {
     if (!path || path[0] != '/' || !argv || !argv[0])
         return RUN_NOT_STARTED;
@@ -66,8 +101,13 @@ int run_program(const char *path, const char *const argv[], const char *workingF
     if (workingFolder)
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, path, &actions, nullptr, const_cast<char *const *>(argv), environ);
+    int spawned = posix_spawn(&pid, path, &actions, &attributes, const_cast<char *const *>(argv), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (input)
         close(fds[0]);
@@ -82,9 +122,8 @@ int run_program(const char *path, const char *const argv[], const char *workingF
     }
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return RUN_WAIT_FAILED;
+    if (int waited = wait_for(pid, &status, timeLimit); waited < 0)
+        return waited;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))

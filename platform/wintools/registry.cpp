@@ -36,7 +36,9 @@
 
 namespace {
 
-enum Kind { KIND_TEXT, KIND_NUMBER, KIND_NUMBER_BIG_ENDIAN };
+// A damaged value is a line whose name reads but not the rest: it is there, yet cannot be read,
+// which a caller must be able to tell from a value that was never stored.
+enum Kind { KIND_TEXT, KIND_NUMBER, KIND_NUMBER_BIG_ENDIAN, KIND_DAMAGED };
 
 struct Value {
     std::string name;
@@ -237,6 +239,22 @@ bool keyLine(Cursor &c, Store &store, long *current)
     return true;
 }
 
+bool valueLine(Cursor &c, Key &key);
+
+// A value line whose name reads: the value, or a damaged one in its place.
+void namedValueLine(Cursor &c, Key &key)
+{
+    size_t start = c.i;
+    Value v;
+    if (!readQuoted(c, &v.name))
+        return;
+    c.i = start;
+    if (!valueLine(c, key) && !findValue(key, v.name)) {
+        v.kind = KIND_DAMAGED;
+        key.values.push_back(std::move(v));
+    }
+}
+
 bool valueLine(Cursor &c, Key &key)
 {
     Value v;
@@ -288,7 +306,7 @@ void parseStore(std::string_view text, Store &store)
             if (!keyLine(c, store, &current))
                 current = -1;
         } else if (current >= 0) {
-            valueLine(c, store.keys[current]);
+            namedValueLine(c, store.keys[current]);
         }
     }
 }
@@ -330,6 +348,8 @@ std::string formatStore(const Store &store)
         appendQuoted(out, full);
         out += "]\n";
         for (const Value &v : k.values) {
+            if (v.kind == KIND_DAMAGED)
+                continue;
             appendQuoted(out, v.name);
             if (v.kind == KIND_TEXT) {
                 out += " = sz ";
@@ -512,6 +532,8 @@ int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[
     int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
     if (status != WT_REG_OK)
         return status;
+    if (v->kind == KIND_DAMAGED)
+        return WT_REG_NOT_READ;
     if (v->kind != KIND_TEXT)
         return WT_REG_WRONG_KIND;
     size_t length = v->text.size();
@@ -545,6 +567,8 @@ int WT_RegReadULong(int rootKey, const char subkeyName[], const char valueName[]
     int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_NOT_READ);
     if (status != WT_REG_OK)
         return status;
+    if (v->kind == KIND_DAMAGED)
+        return WT_REG_NOT_READ;
     if (v->kind == KIND_TEXT)
         return WT_REG_WRONG_KIND;
     *value = v->number;

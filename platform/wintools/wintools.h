@@ -24,6 +24,8 @@ enum {
 // WT_RegReadString puts the text's size with its NUL in *realStringSize, also when it is too
 // long for the buffer (WT_REG_TOO_LONG, buffer left empty). WT_RegReadULong reports a missing
 // value as WT_REG_NOT_READ; WT_RegWriteULong stores the plain number kind whatever bigEndian says.
+// A value whose line in the store is damaged reads as WT_REG_NOT_READ (never as missing) until
+// it is written again.
 int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[], unsigned char buffer[],
                      unsigned bufferSize, unsigned *realStringSize);
 int WT_RegWriteString(int rootKey, const char subkeyName[], const char valueName[], const char stringValue[]);

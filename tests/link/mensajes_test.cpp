@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +161,29 @@ TEST_F(Mensajes, LinkErrorsFollowTheSwitches)
     VEXO_Visualiza_errores_comunicacion = 1;
     took = show("Error", crc.c_str(), true, &seen);
     EXPECT_EQ(crc, seen.text);
+}
+
+TEST_F(Mensajes, LogIsOwnerOnlyAndNeverFollowsALink)
+{
+    VEXO_Loggea_errores_comunicacion = 1;
+    Seen seen;
+    show("Error", "No answer", false, &seen);
+    struct stat info;
+    ASSERT_EQ(0, lstat(LINK_LOG_FILE, &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+
+    // A link planted in the log's place leaves its target untouched and gets nothing written.
+    std::remove(LINK_LOG_FILE);
+    const std::string target = std::string(wt_config_dir()) + "/log-target";
+    std::ofstream(target) << "kept\n";
+    ASSERT_EQ(0, symlink(target.c_str(), LINK_LOG_FILE));
+    show("Error", "No answer", false, &seen);
+    std::ifstream in(target);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ("kept\n", all.str());
+    std::remove(LINK_LOG_FILE);
+    std::remove(target.c_str());
 }
 
 TEST_F(Mensajes, EmptyLabelNamesNoLinkError)

@@ -174,7 +174,8 @@ TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
     EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "2");
     EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
     for (const char *name : {"Broken", "Huge", "Kind", "Esc", "Nul", "Trailing"})
-        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", name).status, WT_REG_VALUE_MISSING) << name;
+        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", name).status, WT_REG_NOT_READ) << name;
+    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Absent").status, WT_REG_VALUE_MISSING);
     unsigned long n = 0;
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 3u);

@@ -104,6 +104,36 @@ TEST_F(Database, DefinitionFileAndConnectingAgain)
     EXPECT_EQ(ui_test_popup_count(), 0);
 }
 
+TEST_F(Database, ReleasedHandlesStayInvalid)
+{
+    insert_ids({1, 2});
+    int id = 0;
+    int stale = DBActivateSQL(hdbc, "SELECT id FROM items WHERE id = 1");
+    ASSERT_GT(stale, 0);
+    ASSERT_EQ(DBDeactivateSQL(stale), DB_SUCCESS);
+    // Another query opened after it must not be reachable through the released handle.
+    int current = DBActivateSQL(hdbc, "SELECT id FROM items WHERE id = 2");
+    ASSERT_GT(current, 0);
+    EXPECT_NE(current, stale);
+    EXPECT_EQ(DBBindColInt(stale, 1, &id, nullptr), DB_INVALID_HANDLE);
+    EXPECT_EQ(DBFetchNext(stale), DB_INVALID_HANDLE);
+    EXPECT_EQ(DBDeactivateSQL(stale), DB_INVALID_HANDLE);
+    ASSERT_EQ(DBBindColInt(current, 1, &id, nullptr), DB_SUCCESS);
+    ASSERT_EQ(DBFetchNext(current), DB_SUCCESS);
+    EXPECT_EQ(id, 2);
+    DBDeactivateSQL(current);
+
+    // The same for a connection: a new one does not answer to the closed one's handle.
+    int closed = 0, open = 0;
+    ASSERT_EQ(Vexo_Comprobar_Conexion_dBase("klvtest", &closed, "test.db", folder.c_str(), 0), 0);
+    ASSERT_EQ(DBDisconnect(closed), DB_SUCCESS);
+    ASSERT_EQ(Vexo_Comprobar_Conexion_dBase("klvtest", &open, "test.db", folder.c_str(), 0), 0);
+    EXPECT_NE(open, closed);
+    EXPECT_EQ(DBActivateSQL(closed, "SELECT id FROM items"), DB_INVALID_HANDLE);
+    EXPECT_EQ(DBDisconnect(closed), DB_INVALID_HANDLE);
+    EXPECT_EQ(DBDisconnect(open), DB_SUCCESS);
+}
+
 TEST_F(Database, UnreachableSourceWithDefinitionPresent)
 {
     const std::string broken = "NoSuchDriver\nDSN=klvbroken;DLG=2\nDBQ=/nowhere/x.db\n";

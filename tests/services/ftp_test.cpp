@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "services/ftp.h"
+#include "services/utilidades.h"
 
 extern char **environ;
 
@@ -164,7 +169,8 @@ TEST_F(Ftp, ArchiveNames)
 {
     struct Case {
         const char *name, *zip;
-    } cases[] = {{"base.mdb", "base.zip"}, {"base.accdb", "base.aczip"}, {"abc", "zip"}};
+    } cases[] = {{"base.mdb", "base.zip"}, {"base.accdb", "base.aczip"}, {"abc", "zip"},
+                 {"My base_2-b.mdb", "My base_2-b.zip"}};
     for (const auto &c : cases) {
         char zip[FTP_NAME_MAX + 1];
         ASSERT_EQ(ftp_archive_name(c.name, zip), 0);
@@ -254,7 +260,11 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
         const char *name, *folder;
     } refused[] = {{"-x.mdb", ""}, {"ab", ""}, {"a/b.mdb", ""}, {"..", ""}, {"a\nb.mdb", ""},
                    {"a\"b.mdb", ""}, {"ok.mdb", "/tmp"}, {"ok.mdb", "../x"}, {"ok.mdb", "a/../.."},
-                   {"ok.mdb", "-o"}, {nullptr, ""}, {"ok.mdb", nullptr}};
+                   {"ok.mdb", "-o"}, {nullptr, ""}, {"ok.mdb", nullptr},
+                   // Characters the client or a shell reads: a leading '|' makes the client run a command.
+                   {"|x.mdb", ""}, {"|touch X.mdb", ""}, {"a|b.mdb", ""}, {"a;b.mdb", ""}, {"a$b.mdb", ""},
+                   {"a*b.mdb", ""}, {"a!b.mdb", ""}, {"a\\b.mdb", ""}, {"caf\xc3\xa9.mdb", ""}, {"a\tb.mdb", ""},
+                   {"ok.mdb", "a|b"}, {"ok.mdb", "|x"}, {"ok.mdb", "a/-o"}, {"ok.mdb", "a;b"}};
     for (const auto &c : refused) {
         EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, c.name, c.folder), 0);
     }
@@ -268,6 +278,57 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", subName.c_str()), 0);
     EXPECT_EQ(login_count(), 0);
     EXPECT_FALSE(fs::exists(serverRoot / "ok.zip"));
+}
+
+TEST_F(Ftp, FailedArchiveSendsNothing)
+{
+    // The server holds a newer archive than the stale one left here, and the file to send is missing.
+    write_file(sub / "fresh.mdb", "stale\n");
+    std::string zip = (sub / "fresh.zip").string(), file = (sub / "fresh.mdb").string();
+    const char *argv[] = {"7za", "a", "-tzip", "-y", "--", zip.c_str(), file.c_str(), nullptr};
+    ASSERT_EQ(run_program(ZIP_PROGRAM_PATH, argv, nullptr, nullptr, 1), 0);
+    fs::copy_file(zip, serverRoot / "fresh.zip", fs::copy_options::overwrite_existing);
+    write_file(serverRoot / "fresh.zip", "newer on the server");
+    fs::remove(sub / "fresh.mdb");
+    ui_test_queue_popup_answer(1);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "fresh.mdb", subName.c_str()), 0);
+    EXPECT_EQ(login_count(), 0);
+    EXPECT_EQ(read_file(serverRoot / "fresh.zip"), "newer on the server");
+    fs::remove(serverRoot / "fresh.zip");
+    fs::remove(sub / "fresh.zip");
+}
+
+TEST_F(Ftp, ServerThatNeverAnswersEndsTheExchangeAtTheTimeLimit)
+{
+    // A listener that never accepts: the client connects and waits for a greeting that never comes.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    getsockname(silent, reinterpret_cast<sockaddr *>(&a), &len);
+    std::string saved = read_file(settings);
+    write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + std::to_string(ntohs(a.sin_port)) +
+                             "\nUser = u\nPassword = p\n");
+    ASSERT_EQ(Vexo_GEN_Escribir_int_REG(FTP_SETTINGS_SUBKEY, FTP_TIME_LIMIT_VALUE, 1), 0);
+
+    write_file(sub / "quiet.mdb", "local\n");
+    for (int upload : {1, 0}) {
+        ui_test_queue_popup_answer(1);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(upload, "quiet.mdb", subName.c_str()), 0);
+        // Far below the minute after which the client would give up by itself.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    EXPECT_EQ(read_file(sub / "quiet.mdb"), "local\n");
+
+    close(silent);
+    write_file(settings, saved);
+    Vexo_GEN_Escribir_int_REG(FTP_SETTINGS_SUBKEY, FTP_TIME_LIMIT_VALUE, 0);
+    fs::remove(sub / "quiet.mdb");
+    fs::remove(sub / "quiet.zip");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,7 +186,7 @@ TEST_F(Password, SamePasswordHashesDifferentlyEachTime)
     EXPECT_NE(stored(), first);
 }
 
-TEST_F(Password, LegacyValueIsAcceptedAndReplacedByAHashOnChange)
+TEST_F(Password, LegacyValueIsAcceptedAndReplacedByAHashOnItsFirstMatch)
 {
     char legacy[4 * PASSWORD_MAX_CHARS + 1];
     // Last character first, each code minus its position, three digits at least.
@@ -195,10 +197,22 @@ TEST_F(Password, LegacyValueIsAcceptedAndReplacedByAHashOnChange)
 
     password_legacy_form("old one", legacy);
     store_raw(legacy);
+    ui_test_queue_popup_answer(1);
+    {
+        LoopSteps run({type(0, "old onf")});
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+    }
+    EXPECT_EQ(stored(), legacy);
     {
         LoopSteps run({type(0, "old one")});
         EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
     }
+    EXPECT_EQ(stored().rfind("$argon2id$", 0), 0u) << stored();
+    {
+        LoopSteps run({type(0, "old one")});
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
+    }
+    store_raw(legacy);
     ui_test_queue_popup_answer(1);
     {
         LoopSteps run({type(0, "old onf")});
@@ -210,6 +224,71 @@ TEST_F(Password, LegacyValueIsAcceptedAndReplacedByAHashOnChange)
     }
     EXPECT_EQ(stored()[0], '$');
     LoopSteps run({type(0, "new one")});
+    EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
+}
+
+TEST_F(Password, StoredValueThatCannotBeReadRefusesEveryCheck)
+{
+    const std::string storeFile = std::string(wt_config_dir()) + "/registry.ini";
+    auto damage = [&] {
+        store_raw("12345");
+        std::ifstream in(storeFile);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        const std::string line = "\"Main\" = sz \"12345\"";
+        size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, line.size(), "\"Main\" = sz \"12345");
+        std::ofstream(storeFile) << text;
+    };
+    const std::string tooLong(330, '1');
+    for (int unreadable = 0; unreadable < 2; ++unreadable) {
+        if (unreadable == 0)
+            store_raw(tooLong.c_str());
+        else
+            damage();
+        EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+        ui_test_queue_popup_answer(1);
+        {
+            LoopSteps run({type(0, tooLong.c_str())});
+            EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+        }
+        ui_test_queue_popup_answer(1);
+        {
+            LoopSteps run({type(0, "12345")});
+            EXPECT_EQ(Vexo_GEN_Eliminar_Password(), -1);
+        }
+        EXPECT_EQ(Vexo_GEN_Annadir_Password(), -1);
+        EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+    }
+    EXPECT_EQ(wrong_messages(), 4);
+}
+
+TEST_F(Password, CancelPressedAndReleasedWithTheRightPasswordTyped)
+{
+    ASSERT_EQ(add({type(0, "right one"), type(1, "right one"), accept()}), 1);
+    // A person's click on cancel: the press, a moment, then the release over the button.
+    auto cancel_click = [] {
+        return std::vector<std::function<void()>>{
+            [] { ui_test_type_text(Password_Panel, Password_Entrada[0], "right one"); },
+            [] { ui_test_mouse_press(Password_Panel, Password_Boton_Cancelar); },
+            [] {},
+            [] { ui_test_mouse_release(Password_Panel, Password_Boton_Cancelar); }};
+    };
+    {
+        LoopSteps run(cancel_click());
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+    }
+    {
+        LoopSteps run(cancel_click());
+        EXPECT_EQ(Vexo_GEN_Eliminar_Password(), -1);
+    }
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+    EXPECT_EQ(wrong_messages(), 0);
+    // Enter in the entry after the same typing still ends the check.
+    LoopSteps run({[] { ui_test_type_text(Password_Panel, Password_Entrada[0], "right one"); },
+                   [] { ui_test_commit(Password_Panel, Password_Entrada[0]); }});
     EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
 }
 
