@@ -17,7 +17,7 @@ int read_value(const LinkArgs &link, int k, float *out)
 int read_thd(const LinkArgs &link, int j, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = BXN9_REG_THD + j, .count = 1, .form = Decode::Word100}};
+        {.function = kFnReadInput, .first = BXN9_REG_THD + j, .count = 1, .form = Decode::SignedWord100}};
     return read_blocks(link, block, out);
 }
 
