@@ -5,18 +5,18 @@
 #include <cstdint>
 
 #include "instruments/comandos.h"
+#include "instruments/klv6400/klv6400_medidas.h"
 #include "instruments/klv6400/klv6400_registros.h"
 
 namespace {
 
-constexpr double kPause = 0.2;
 // The graph plots whole hundredths; the remainder is dropped on purpose.
 constexpr int kDivisor = 100;
 
 // Every block holds a multiple of six registers, so each starts with series 1.
 constexpr RegisterBlock paced(int word, int count)
 {
-    return quiet_read(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kPause});
+    return quiet_read(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kHarmonicsPause});
 }
 constexpr RegisterBlock kBloques[] = {
     paced(0, 12), paced(12, 60), paced(72, 60), paced(132, 60), paced(192, 60), paced(252, 60), paced(312, 66),

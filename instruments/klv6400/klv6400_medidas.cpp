@@ -6,8 +6,6 @@
 
 namespace {
 
-// The harmonics table reader waits this long before each of its 62-register blocks.
-constexpr double kHarmonicsPause = 0.2;
 constexpr int kHarmonicsHead = 6;
 constexpr int kHarmonicsBlock = 62;
 constexpr int kHarmonicsBlocks = 6;
