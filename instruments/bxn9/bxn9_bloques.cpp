@@ -8,21 +8,21 @@
 namespace {
 
 // Value k of the energies-and-times block sits at register 66 + 2k.
-constexpr int energia(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
+constexpr int energy_register(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
 
 constexpr RegisterBlock kEnergiasTiempos[] = {
     quiet_read(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
-    span_row(energia(0), 2 * 9, Decode::Float, 0),
-    span_row(energia(9), 2 * 2, Decode::Int32, 9),
-    span_row(energia(11), 2 * 9, Decode::Float, 11),
-    span_row(energia(20), 2 * 2, Decode::Int32, 20),
+    span_row(energy_register(0), 2 * 9, Decode::Float, 0),
+    span_row(energy_register(9), 2 * 2, Decode::Int32, 9),
+    span_row(energy_register(11), 2 * 9, Decode::Float, 11),
+    span_row(energy_register(20), 2 * 2, Decode::Int32, 20),
 };
 constexpr RegisterBlock kVirtual[] = {
     {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL, .count = BXN9_REGS_VIRTUAL, .form = Decode::None},
-    span_row(bxn9_registro_instantaneo(BXN9_VALOR_P123), 2, Decode::Float, 0),
-    span_row(bxn9_registro_instantaneo(BXN9_VALOR_Q123), 2, Decode::Float, 1),
-    span_row(bxn9_registro_instantaneo(BXN9_VALOR_S123), 2, Decode::Float, 2),
-    span_row(bxn9_registro_instantaneo(BXN9_VALOR_PF), 2, Decode::Float, 3),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_P123), 2, Decode::Float, 0),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_Q123), 2, Decode::Float, 1),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_S123), 2, Decode::Float, 2),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_PF), 2, Decode::Float, 3),
     {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL_2, .count = BXN9_REGS_VIRTUAL_2, .form = Decode::Float,
      .dest = 4},
 };

@@ -10,7 +10,7 @@ namespace {
 int read_value(const LinkArgs &link, int k, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = bxn9_registro_instantaneo(k), .count = 2, .form = Decode::Float}};
+        {.function = kFnReadInput, .first = bxn9_instantaneous_register(k), .count = 2, .form = Decode::Float}};
     return read_blocks(link, block, out);
 }
 

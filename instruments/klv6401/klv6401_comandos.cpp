@@ -59,7 +59,7 @@ constexpr WriteBlock kEscribirTarifasConfig[] = {
 int read_waveform(const LinkArgs &link, int canal, short *out, Frames frames)
 {
     const RegisterBlock block[] = {
-        quiet_read(klv6401_registro_onda(canal), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
+        quiet_read(klv6401_waveform_register(canal), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
     return read_blocks(link, block, out, frames);
 }
 
