@@ -2,8 +2,9 @@
 // and the command decoders.
 //
 // Input: byte 0 picks the link (serial, RTU over TCP, Modbus TCP) and how the far end behaves,
-// byte 1 the decoding form, byte 2 the register count, byte 3 the request; the rest is what the
-// instrument sends.
+// byte 1 the wire form and the buffer type, byte 2 the register count, byte 3 the request; the
+// rest is what the instrument sends.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
@@ -36,27 +37,45 @@ TcpEnd *tcp_end;
 char ip[] = "127.0.0.1";
 char none[] = "";
 
+// A command's read: the reply is checked and decoded into a heap buffer of exactly the elements
+// the block stores, so that any write beyond them is a finding.
+template <typename T>
+int read_into(const LinkArgs &link, const RegisterBlock &block)
+{
+    std::vector<T> out(std::max(buffer_extent(&block, 1), 1));
+    return read_blocks(link, &block, 1, out.data());
+}
+
+// Each wire form into each buffer type the command sets decode it into.
+int read_command(const LinkArgs &link, uint8_t pick, int count)
+{
+    struct Read {
+        Decode form;
+        int (*into)(const LinkArgs &, const RegisterBlock &);
+    };
+    static const Read reads[] = {
+        {Decode::Float, read_into<float>},          {Decode::Float, read_into<double>},
+        {Decode::Int32, read_into<int>},            {Decode::Int32, read_into<double>},
+        {Decode::Word, read_into<unsigned short>},  {Decode::Word, read_into<float>},
+        {Decode::Word, read_into<int>},             {Decode::Word, read_into<double>},
+        {Decode::SignedWord, read_into<short>},     {Decode::SignedWord, read_into<float>},
+        {Decode::Word100, read_into<float>},        {Decode::SignedWord100, read_into<float>},
+        {Decode::Raw, read_into<unsigned char>},
+    };
+    const Read &read = reads[pick % (sizeof reads / sizeof reads[0])];
+    return read.into(link, {.function = kFnReadHolding, .first = 0, .count = count, .form = read.form});
+}
+
 int transact(int puerto, int tcp_port, const uint8_t *in)
 {
     const unsigned char count = static_cast<unsigned char>(in[2] % kMaxReadRegisters + 1);
-    const Decode forms[] = {Decode::Float, Decode::Double, Decode::Word, Decode::Int32, Decode::Word100,
-                            Decode::Raw, Decode::Int32Double, Decode::SignedWordFloat, Decode::WordFloat,
-                            Decode::WordInt32, Decode::WordDouble, Decode::UWord100};
-    const Decode form = forms[in[1] % (sizeof forms / sizeof forms[0])];
     const LinkArgs link{puerto, kSlave, none, tcp_port, puerto >= kFirstTcpPort ? ip : none};
     unsigned char request[300], reply[300];
     switch (in[3] % 6) {
-    case 0: {
-        // A command: the reply is checked and decoded into a buffer just big enough.
-        const RegisterBlock block[] = {{.function = kFnReadHolding, .first = 0, .count = count, .form = form}};
-        std::vector<double> out(count);  // the widest element, one per register at most
-        return read_blocks(link, block, out.data());
-    }
-    case 1: {
-        const RegisterBlock block[] = {{.function = kFnReadCoils, .first = 0, .count = count * 8}};
-        std::vector<unsigned char> out(count);
-        return read_blocks(link, block, out.data());
-    }
+    case 0:
+        return read_command(link, in[1], count);
+    case 1:
+        return read_into<unsigned char>(link, {.function = kFnReadCoils, .first = 0, .count = count * 8});
     case 2: {
         unsigned char data[2 * kMaxWriteRegisters] = {};
         return write_registers(link, 0, count, data);

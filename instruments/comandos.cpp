@@ -54,18 +54,14 @@ int32_t int32(const unsigned char *b)
 
 uint16_t word(const unsigned char *b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
 int16_t signed_word(const unsigned char *b) { return static_cast<int16_t>(word(b)); }
+unsigned char byte(const unsigned char *b) { return *b; }
 
-bool four_bytes(Decode form)
-{
-    return form == Decode::Float || form == Decode::Double || form == Decode::Int32 || form == Decode::Int32Double;
-}
-
+// Stores values width-byte values of data, each converted to the buffer's type.
 template <typename T, typename F>
-void store(void *out, int dest, int values, int width, const unsigned char *data, F convert)
+void store(T *to, int values, int width, const unsigned char *data, F value)
 {
-    T *to = static_cast<T *>(out) + dest;
     for (int i = 0; i < values; ++i)
-        to[i] = static_cast<T>(convert(data + width * i));
+        to[i] = static_cast<T>(value(data + width * i));
 }
 
 int data_bytes(unsigned char function, int count) { return function == kFnReadCoils ? (count + 7) / 8 : 2 * count; }
@@ -74,28 +70,25 @@ int fold(int code) { return code == 1 ? 1 : -1; }
 
 } // namespace
 
-void decode_values(Decode form, const unsigned char *data, int registers, void *out, int dest)
+template <typename T>
+void decode_values(Decode form, const unsigned char *data, int registers, T *out, int dest)
 {
-    const int width = four_bytes(form) ? 4 : 2;
-    const int values = four_bytes(form) ? registers / 2 : registers;
+    T *to = out + dest;
+    const int width = value_width(form);
+    const int values = 2 * registers / width;
     switch (form) {
     case Decode::None: break;
-    case Decode::Float: store<float>(out, dest, values, width, data, single); break;
-    case Decode::Double: store<double>(out, dest, values, width, data, single); break;
-    case Decode::Word: store<uint16_t>(out, dest, values, width, data, word); break;
-    case Decode::Int32: store<int32_t>(out, dest, values, width, data, int32); break;
+    case Decode::Float: store(to, values, width, data, single); break;
+    case Decode::Int32: store(to, values, width, data, int32); break;
+    case Decode::Word: store(to, values, width, data, word); break;
+    case Decode::SignedWord: store(to, values, width, data, signed_word); break;
     case Decode::Word100:
-        store<float>(out, dest, values, width, data, [](const unsigned char *b) { return signed_word(b) / 100.0; });
+        store(to, values, width, data, [](const unsigned char *b) { return word(b) / 100.0; });
         break;
-    case Decode::Raw: std::memcpy(static_cast<unsigned char *>(out) + dest, data, 2 * registers); break;
-    case Decode::Int32Double: store<double>(out, dest, values, width, data, int32); break;
-    case Decode::SignedWordFloat: store<float>(out, dest, values, width, data, signed_word); break;
-    case Decode::WordFloat: store<float>(out, dest, values, width, data, word); break;
-    case Decode::WordInt32: store<int32_t>(out, dest, values, width, data, word); break;
-    case Decode::WordDouble: store<double>(out, dest, values, width, data, word); break;
-    case Decode::UWord100:
-        store<float>(out, dest, values, width, data, [](const unsigned char *b) { return word(b) / 100.0; });
+    case Decode::SignedWord100:
+        store(to, values, width, data, [](const unsigned char *b) { return signed_word(b) / 100.0; });
         break;
+    case Decode::Raw: store(to, values, width, data, byte); break;
     }
 }
 
@@ -112,7 +105,8 @@ int command_transaction(const LinkArgs &link, unsigned char *request, int length
                                   link.TCP_Puerto, link.IP, reply_size);
 }
 
-int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, void *out, Frames frames)
+template <typename T>
+int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, T *out, Frames frames)
 {
     FrameBuffers buffers(frames);
     const RegisterBlock *read = nullptr;  // the transaction the span rows decode
@@ -137,8 +131,7 @@ int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, void *
         if (!reply_holds(buffers.reply, b.function, b.count))
             return -1;
         if (b.function == kFnReadCoils)
-            std::memcpy(static_cast<unsigned char *>(out) + b.dest, buffers.reply + kDataOffset,
-                        data_bytes(b.function, b.count));
+            store(out + b.dest, row_values(b), 1, buffers.reply + kDataOffset, byte);
         else
             decode_values(b.form, buffers.reply + kDataOffset, b.count, out, b.dest);
         read = &b;
@@ -147,6 +140,20 @@ int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, void *
     }
     return 1;
 }
+
+// The element types of the command sets' buffers.
+template void decode_values<unsigned char>(Decode, const unsigned char *, int, unsigned char *, int);
+template void decode_values<short>(Decode, const unsigned char *, int, short *, int);
+template void decode_values<unsigned short>(Decode, const unsigned char *, int, unsigned short *, int);
+template void decode_values<int>(Decode, const unsigned char *, int, int *, int);
+template void decode_values<float>(Decode, const unsigned char *, int, float *, int);
+template void decode_values<double>(Decode, const unsigned char *, int, double *, int);
+template int read_blocks<unsigned char>(const LinkArgs &, const RegisterBlock *, int, unsigned char *, Frames);
+template int read_blocks<short>(const LinkArgs &, const RegisterBlock *, int, short *, Frames);
+template int read_blocks<unsigned short>(const LinkArgs &, const RegisterBlock *, int, unsigned short *, Frames);
+template int read_blocks<int>(const LinkArgs &, const RegisterBlock *, int, int *, Frames);
+template int read_blocks<float>(const LinkArgs &, const RegisterBlock *, int, float *, Frames);
+template int read_blocks<double>(const LinkArgs &, const RegisterBlock *, int, double *, Frames);
 
 int write_registers(const LinkArgs &link, int first, int count, const unsigned char *data, int show_errors,
                     Frames frames)

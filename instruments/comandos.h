@@ -1,31 +1,39 @@
 #pragma once
-// What every instrument command shares: the connection arguments, the request kinds, the
-// decoding forms, the multi-block rule, the switch value and the private 0x0E clears. A command is
-// one table of register blocks handed to a runner; the runner builds each request, runs it
-// through Vexo_Transmitir_Modbus, folds the result into 1 or -1 and decodes into the caller's
-// buffer.
+// What every instrument command shares: the connection arguments, the request kinds, the wire
+// forms, the row factories, the multi-block rule, the switch value and the private 0x0E clears.
+// A command is one table of register blocks handed to a runner; the runner builds each request,
+// runs it through Vexo_Transmitir_Modbus, folds the result into 1 or -1 and decodes into the
+// caller's buffer.
 //
-// A read command (each row is one transaction):
+// A read command (each row is one transaction); the buffer's element type decides what each
+// value is stored as:
 //
 //   int Vexo_BXN9_LeerDatosInstantaneos(int Puerto, unsigned char Identidad, float out[30],
 //                                       char *Telefono, int TCP_Puerto, char *IP)
 //   {
-//       static const RegisterBlock kBloques[] = {
-//           {.function = kFnReadInput, .first = 6, .count = 60, .form = Decode::Float},
-//       };
-//       return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBloques, out);
+//       static const RegisterBlock kBloque[] = {
+//           {.function = kFnReadInput, .first = 6, .count = 60, .form = Decode::Float}};
+//       return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBloque, out);
 //   }
 //
-// Two blocks into one buffer, a pause after the first, the shared static pair:
-//       {.function = kFnReadHolding, .first = 110, .count = 70, .form = Decode::Float, .pause = 0.1},
-//       {.function = kFnReadHolding, .first = 180, .count = 60, .form = Decode::Float, .dest = 35},
-//       ... read_blocks(link, kBloques, out, Frames::Shared);
+// The maps' own reads pass the show-errors flag 0 and are built with quiet_read. Two blocks into
+// one buffer on the shared static pair (the KLV6400 tariff energies):
+//       quiet_read(110, 70, Decode::Float),
+//       quiet_read(180, 60, Decode::Float, {.dest = 35}),
+//       ... read_blocks(link, kTarifas, out, Frames::Shared);
+// A pause after a block (the head of the KLV6400 harmonics):
+//       quiet_read(1410, 6, Decode::Word, {.pause = kHarmonicsPause}),
 //
 // One transaction decoded in pieces (span rows follow their transaction row, whose form may be
 // Decode::None; a span's first/count name registers inside that transaction's request):
 //       {.function = kFnReadInput, .first = 32, .count = 36, .form = Decode::None},
-//       {.first = 32, .count = 2, .form = Decode::Float, .dest = 0, .span = true},
-//       {.first = 40, .count = 2, .form = Decode::Float, .dest = 1, .span = true},
+//       span_row(32, 2, Decode::Float, 0),
+//       span_row(40, 2, Decode::Float, 1),
+//
+// Where the buffer is an array and the table is constexpr, naming the table as a template
+// argument checks at compile time that every row lands inside the array:
+//       float out[8];
+//       read_blocks<kVirtual>(link, out);
 //
 // Writes, switches and clears are one call each:
 //       return write_registers(link, 2063, 3, data);
@@ -58,29 +66,26 @@ struct LinkArgs {
     char *IP;
 };
 
-// Decoding forms. Each names the element type it stores into the caller's buffer; a block's dest
-// counts elements of that type (bytes for Raw). Data bytes b0 b1 b2 b3 are in the order received.
+// The wire forms of a block's values. The caller's buffer decides the type each value is stored
+// as (a float block into doubles, a word block into floats or ints); dest counts elements of
+// that buffer. Data bytes b0 b1 b2 b3 are in the order received.
 enum class Decode {
-    None,            // decode nothing (the span rows that follow decode the reply)
-    Float,           // b0..b3 IEEE single, b0 most significant -> float
-    Double,          // as Float, widened -> double
-    Word,            // b0 * 256 + b1 -> 16 bits (uint16_t; a short buffer reads it signed)
-    Int32,           // b0..b3 two's complement, b0 most significant -> int32_t
-    Word100,         // signed b0 * 256 + b1 divided by 100.0 -> float
-    Raw,             // the block's bytes unchanged, two per register -> unsigned char
-    // The ways the command sets store values in other types, in the terms above:
-    Int32Double,     // Int32 -> double
-    SignedWordFloat, // signed word -> float
-    WordFloat,       // unsigned word -> float
-    WordInt32,       // unsigned word -> int32_t
-    WordDouble,      // unsigned word -> double
-    UWord100,        // unsigned word divided by 100.0 -> float
+    None,          // decode nothing (the span rows that follow decode the reply)
+    Float,         // b0..b3 IEEE single, b0 most significant
+    Int32,         // b0..b3 two's complement, b0 most significant
+    Word,          // b0 * 256 + b1, unsigned
+    SignedWord,    // b0 * 256 + b1, two's complement
+    Word100,       // Word divided by 100.0
+    SignedWord100, // SignedWord divided by 100.0
+    Raw,           // the block's bytes unchanged, two per register, one element each
 };
 
 // Decodes the first `registers` registers of data (a reply's data bytes, behind its byte count)
-// into out, the first value at element dest of the form's type (byte dest for Raw). The
-// four-byte forms take two registers per value.
-void decode_values(Decode form, const unsigned char *data, int registers, void *out, int dest);
+// into out, the first value at element dest. The four-byte forms take two registers per value.
+// Instantiated for the element types the command sets use: unsigned char, short, unsigned short,
+// int, float and double.
+template <typename T>
+void decode_values(Decode form, const unsigned char *data, int registers, T *out, int dest);
 // The unsigned 16-bit register i of a reply's data bytes.
 inline unsigned register_word(const unsigned char *data, int i)
 {
@@ -94,24 +99,81 @@ struct RegisterBlock {
     int first = 0;              // first register (or coil)
     int count = 0;              // registers (coils for function 1)
     Decode form = Decode::Raw;  // function 1 replies are Raw: their data bytes as received
-    int dest = 0;               // where the first value lands, in elements of the form's type
+    int dest = 0;               // where the first value lands, in elements of the caller's buffer
     double pause = 0;           // Delay after this transaction, seconds
     int expected = -1;          // the expected length passed to the transport; -1: the data bytes
     int show_errors = 1;        // passed to the transport (no visible effect)
     bool span = false;          // decode part of the previous transaction's reply
 };
 
+// The parts of a quiet_read row that differ from a plain holding-register read from element 0.
+struct ReadOptions {
+    int dest = 0;
+    double pause = 0;
+    int expected = -1;
+    unsigned char function = kFnReadHolding;
+};
+// A read row of the command sets' maps: their readers pass the show-errors flag 0.
+constexpr RegisterBlock quiet_read(int first, int count, Decode form, ReadOptions options = {})
+{
+    return {.function = options.function, .first = first, .count = count, .form = form, .dest = options.dest,
+            .pause = options.pause, .expected = options.expected, .show_errors = 0};
+}
+// Registers first..first+count-1 of the transaction row above, decoded from element dest.
+constexpr RegisterBlock span_row(int first, int count, Decode form, int dest)
+{
+    return {.first = first, .count = count, .form = form, .dest = dest, .span = true};
+}
+
+// Data bytes per value of a form.
+constexpr int value_width(Decode form)
+{
+    return form == Decode::Float || form == Decode::Int32 ? 4 : form == Decode::Raw ? 1 : 2;
+}
+// The elements a row stores: its values, or for function 1 its data bytes.
+constexpr int row_values(const RegisterBlock &b)
+{
+    if (b.function == kFnReadCoils)
+        return (b.count + 7) / 8;
+    return b.form == Decode::None ? 0 : 2 * b.count / value_width(b.form);
+}
+// The elements of the caller's buffer a table writes into: the furthest any of its rows reaches.
+constexpr int buffer_extent(const RegisterBlock *blocks, int n)
+{
+    int extent = 0;
+    for (int i = 0; i < n; ++i) {
+        const int values = row_values(blocks[i]);
+        if (values > 0 && blocks[i].dest + values > extent)
+            extent = blocks[i].dest + values;
+    }
+    return extent;
+}
+template <int N>
+constexpr int buffer_extent(const RegisterBlock (&blocks)[N])
+{
+    return buffer_extent(blocks, N);
+}
+
 // Which request and reply buffers a command uses.
 enum class Frames { Own, Shared };
 
 // Runs the blocks in order: builds each request, runs it, stops with -1 at the first failure
 // (earlier blocks stay decoded, this one and the later ones leave out as it was), else decodes it
-// and pauses where the row names a pause. 1 when every block succeeded.
-int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, void *out, Frames frames = Frames::Own);
-template <int N>
-int read_blocks(const LinkArgs &link, const RegisterBlock (&blocks)[N], void *out, Frames frames = Frames::Own)
+// and pauses where the row names a pause. 1 when every block succeeded. Instantiated for the
+// element types decode_values takes.
+template <typename T>
+int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, T *out, Frames frames = Frames::Own);
+template <int N, typename T>
+int read_blocks(const LinkArgs &link, const RegisterBlock (&blocks)[N], T *out, Frames frames = Frames::Own)
 {
     return read_blocks(link, blocks, N, out, frames);
+}
+// A constexpr table into an array: refused at compile time when a row would land outside it.
+template <const auto &blocks, typename T, int N>
+    requires(buffer_extent(blocks) <= N)
+int read_blocks(const LinkArgs &link, T (&out)[N], Frames frames = Frames::Own)
+{
+    return read_blocks(link, blocks, out, frames);
 }
 
 // Writes count holding registers from data (2 * count bytes as they go on the wire) with

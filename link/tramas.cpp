@@ -22,7 +22,6 @@ constexpr unsigned char kFiller = 0xFF;
 constexpr unsigned char kFormA9 = 0xA9;
 constexpr unsigned char kFormAA = 0xAA, kFormCC = 0xCC;
 constexpr unsigned char kFormQrt = 0xE0;
-constexpr unsigned char kRecordReference = 6;   // the file-record reference type
 constexpr unsigned char kReadRecordBytes = 7;   // byte count of one read sub-request
 
 constexpr int kWriteRequestSize = 304;
@@ -64,7 +63,7 @@ void Vexo_Comando_16(unsigned char Direccion, int Registro, int Cantidad, const 
 void Vexo_Comando_0x14(unsigned char Direccion, int Fichero, int Registro, int Longitud_Registro,
                        unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion,        kFnReadFileRecord,       kReadRecordBytes, kRecordReference,
+    const unsigned char frame[] = {Direccion,        kFnReadFileRecord,       kReadRecordBytes, kFileRecordReference,
                                    high(Fichero),    low(Fichero),            high(Registro),   low(Registro),
                                    high(Longitud_Registro), low(Longitud_Registro)};
     std::memcpy(Trama, frame, sizeof frame);
@@ -93,7 +92,7 @@ void Vexo_Comando_0x0E_QRT(unsigned char Direccion, unsigned short Primero, unsi
 void Vexo_Comando_21(unsigned char Direccion, int Fichero, int Registro, unsigned short Cantidad,
                      const unsigned char *Datos, unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion,      kFnWriteFileRecord, low(2 * Cantidad + 7), kRecordReference,
+    const unsigned char frame[] = {Direccion,      kFnWriteFileRecord, low(2 * Cantidad + 7), kFileRecordReference,
                                    high(Fichero),  low(Fichero),       high(Registro),        low(Registro),
                                    high(Cantidad), low(Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);

@@ -105,7 +105,7 @@ int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, 
         [&] {
             if (Vexo_KLV6400_LeerHarmonicos_Fundamental(Puerto, Identidad, fundamental, Telefono, TCP_Puerto, IP) != 1)
                 return -1;
-            Delay(kHarmonicosPausa);
+            Delay(kHarmonicsPause);  // between the fundamentals and the harmonics block
             return Vexo_KLV6400_LeerHarmonicos_Total(Puerto, Identidad, harmonicos, Telefono, TCP_Puerto, IP);
         },
         [&] {

@@ -35,5 +35,3 @@ enum {
     HARMONICOS_GRAFICO_CERRAR = 5,
     HARMONICOS_GRAFICO_TENSIONES = 9,
 };
-// The pause between the fundamentals and the harmonics block of a table tick.
-constexpr double kHarmonicosPausa = 0.2;

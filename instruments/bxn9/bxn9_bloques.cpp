@@ -7,59 +7,47 @@
 
 namespace {
 
-// A holding-register block of this set: its readers pass the show-errors flag 0.
-constexpr RegisterBlock lectura(int first, int count, Decode form, unsigned char function = kFnReadHolding,
-                                int dest = 0)
-{
-    return {.function = function, .first = first, .count = count, .form = form, .dest = dest, .show_errors = 0};
-}
-// Registers of a block already read, decoded into out from element dest.
-constexpr RegisterBlock tramo(int first, int count, Decode form, int dest)
-{
-    return {.first = first, .count = count, .form = form, .dest = dest, .span = true};
-}
-
 // Value k of the energies-and-times block sits at register 66 + 2k.
-constexpr int energia(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
+constexpr int energy_register(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
 
 constexpr RegisterBlock kEnergiasTiempos[] = {
-    lectura(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
-    tramo(energia(0), 2 * 9, Decode::Double, 0),
-    tramo(energia(9), 2 * 2, Decode::Int32Double, 9),
-    tramo(energia(11), 2 * 9, Decode::Double, 11),
-    tramo(energia(20), 2 * 2, Decode::Int32Double, 20),
+    quiet_read(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
+    span_row(energy_register(0), 2 * 9, Decode::Float, 0),
+    span_row(energy_register(9), 2 * 2, Decode::Int32, 9),
+    span_row(energy_register(11), 2 * 9, Decode::Float, 11),
+    span_row(energy_register(20), 2 * 2, Decode::Int32, 20),
 };
 constexpr RegisterBlock kVirtual[] = {
     {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL, .count = BXN9_REGS_VIRTUAL, .form = Decode::None},
-    tramo(bxn9_registro_instantaneo(BXN9_VALOR_P123), 2, Decode::Float, 0),
-    tramo(bxn9_registro_instantaneo(BXN9_VALOR_Q123), 2, Decode::Float, 1),
-    tramo(bxn9_registro_instantaneo(BXN9_VALOR_S123), 2, Decode::Float, 2),
-    tramo(bxn9_registro_instantaneo(BXN9_VALOR_PF), 2, Decode::Float, 3),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_P123), 2, Decode::Float, 0),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_Q123), 2, Decode::Float, 1),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_S123), 2, Decode::Float, 2),
+    span_row(bxn9_instantaneous_register(BXN9_VALOR_PF), 2, Decode::Float, 3),
     {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL_2, .count = BXN9_REGS_VIRTUAL_2, .form = Decode::Float,
      .dest = 4},
 };
 constexpr RegisterBlock kContadoresTarifas[] = {
-    lectura(BXN9_REG_CONTADORES_TARIFAS, BXN9_REGS_CONTADORES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kMaxMin[] = {lectura(BXN9_REG_MAXMIN, BXN9_REGS_MAXMIN, Decode::Float)};
+    quiet_read(BXN9_REG_CONTADORES_TARIFAS, BXN9_REGS_CONTADORES_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kMaxMin[] = {quiet_read(BXN9_REG_MAXMIN, BXN9_REGS_MAXMIN, Decode::Float)};
 constexpr RegisterBlock kMaximaDemanda[] = {
-    lectura(BXN9_REG_MAXIMA_DEMANDA, BXN9_REGS_MAXIMA_DEMANDA, Decode::Float)};
+    quiet_read(BXN9_REG_MAXIMA_DEMANDA, BXN9_REGS_MAXIMA_DEMANDA, Decode::Float)};
 constexpr RegisterBlock kCostesTarifas[] = {
-    lectura(BXN9_REG_COSTES_TARIFAS, BXN9_REGS_COSTES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kEmisionesCO2[] = {lectura(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kCalidad[] = {lectura(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWordFloat)};
+    quiet_read(BXN9_REG_COSTES_TARIFAS, BXN9_REGS_COSTES_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kEmisionesCO2[] = {quiet_read(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kCalidad[] = {quiet_read(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWord)};
 constexpr RegisterBlock kHarmonicosTHD[] = {
-    lectura(BXN9_REG_THD, BXN9_REGS_HARMONICOS_THD, Decode::WordFloat, kFnReadInput)};
+    quiet_read(BXN9_REG_THD, BXN9_REGS_HARMONICOS_THD, Decode::Word, {.function = kFnReadInput})};
 constexpr RegisterBlock fft(int k)
 {
-    return lectura(BXN9_REG_FFT + BXN9_REGS_BLOQUE_FFT * k, BXN9_REGS_BLOQUE_FFT, Decode::WordFloat, kFnReadHolding,
-                   BXN9_PASO_FFT * k);
+    return quiet_read(BXN9_REG_FFT + BXN9_REGS_BLOQUE_FFT * k, BXN9_REGS_BLOQUE_FFT, Decode::Word,
+                      {.dest = BXN9_PASO_FFT * k});
 }
 constexpr RegisterBlock kFFT[BXN9_BLOQUES_FFT] = {fft(0), fft(1), fft(2), fft(3), fft(4), fft(5)};
 constexpr RegisterBlock kConfigCostes[] = {
-    lectura(BXN9_REG_CONFIG_COSTES, BXN9_REGS_CONFIG_COSTES, Decode::UWord100)};
-constexpr RegisterBlock kConfigCO2[] = {lectura(BXN9_REG_CONFIG_CO2, BXN9_REGS_CONFIG_CO2, Decode::UWord100)};
+    quiet_read(BXN9_REG_CONFIG_COSTES, BXN9_REGS_CONFIG_COSTES, Decode::Word100)};
+constexpr RegisterBlock kConfigCO2[] = {quiet_read(BXN9_REG_CONFIG_CO2, BXN9_REGS_CONFIG_CO2, Decode::Word100)};
 constexpr RegisterBlock kConfigMaximaDemanda[] = {
-    lectura(BXN9_REG_CONFIG_MAXIMA_DEMANDA, BXN9_REGS_CONFIG_MAXIMA_DEMANDA, Decode::Word)};
+    quiet_read(BXN9_REG_CONFIG_MAXIMA_DEMANDA, BXN9_REGS_CONFIG_MAXIMA_DEMANDA, Decode::Word)};
 
 } // namespace
 

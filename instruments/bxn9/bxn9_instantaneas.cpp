@@ -10,14 +10,14 @@ namespace {
 int read_value(const LinkArgs &link, int k, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = bxn9_registro_instantaneo(k), .count = 2, .form = Decode::Float}};
+        {.function = kFnReadInput, .first = bxn9_instantaneous_register(k), .count = 2, .form = Decode::Float}};
     return read_blocks(link, block, out);
 }
 
 int read_thd(const LinkArgs &link, int j, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = BXN9_REG_THD + j, .count = 1, .form = Decode::Word100}};
+        {.function = kFnReadInput, .first = BXN9_REG_THD + j, .count = 1, .form = Decode::SignedWord100}};
     return read_blocks(link, block, out);
 }
 

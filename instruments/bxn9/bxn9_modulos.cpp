@@ -24,7 +24,7 @@ enum class Step {
 struct ModuleStep {
     Step step = Step::Copy;
     unsigned char function = kFnReadInput;
-    Bxn9PorSlot at{};    // the register read, for slot n at bxn9_en_slot(at, n)
+    Bxn9PorSlot at{};    // the register read, for slot n at bxn9_in_slot(at, n)
     int count = 1;       // registers (Copy) or bits (Bits)
     int dest = 0;        // record byte
     Bxn9PorSlot bit{};   // Bits: the slot's first bit
@@ -36,7 +36,7 @@ constexpr Bxn9PorSlot fixed(int reg) { return {reg, 0}; }
 int read_module(const LinkArgs &link, std::span<const ModuleStep> steps, int slot, unsigned char *out)
 {
     for (const ModuleStep &s : steps) {
-        RegisterBlock block{.function = s.function, .first = bxn9_en_slot(s.at, slot), .count = s.count,
+        RegisterBlock block{.function = s.function, .first = bxn9_in_slot(s.at, slot), .count = s.count,
                             .form = Decode::Raw, .dest = s.dest};
         if (s.step == Step::Copy) {
             if (read_blocks(link, &block, 1, out) != 1)
@@ -53,7 +53,7 @@ int read_module(const LinkArgs &link, std::span<const ModuleStep> steps, int slo
             continue;
         }
         const unsigned word = register_word(reg, 0);
-        const int first_bit = bxn9_en_slot(s.bit, slot);
+        const int first_bit = bxn9_in_slot(s.bit, slot);
         for (int i = 0; i < s.count; ++i)
             out[s.dest + i] = (word >> (first_bit + i)) & 1;
     }
@@ -75,7 +75,7 @@ int write_module(const LinkArgs &link, std::span<const ModuleWrite> writes, int 
     int result = 1;
     for (const ModuleWrite &w : writes) {
         if (Vexo_EscribirRegistrosModbus(link.Puerto, link.Identidad, data + w.offset, kFnWriteRegisters, w.count,
-                                         bxn9_en_slot(w.at, slot), link.Telefono, link.TCP_Puerto, link.IP) != 1)
+                                         bxn9_in_slot(w.at, slot), link.Telefono, link.TCP_Puerto, link.IP) != 1)
             result = -1;
         if (w.pause > 0)
             Delay(w.pause);
@@ -86,7 +86,7 @@ int write_module(const LinkArgs &link, std::span<const ModuleWrite> writes, int 
 // Relay 0 (DO1) or 1 (DO2) of the slot.
 int force_relay(const LinkArgs &link, int relay, int slot, unsigned char state)
 {
-    return switch_coil(link, bxn9_en_slot(BXN9_BITS_RELES, slot) + relay, state);
+    return switch_coil(link, bxn9_in_slot(BXN9_BITS_RELES, slot) + relay, state);
 }
 
 constexpr int kRegsCounter = 2;  // registers per input counter

@@ -17,7 +17,7 @@ enum {
     BXN9_VALOR_PF1, BXN9_VALOR_PF2, BXN9_VALOR_PF3, BXN9_VALOR_PF,
     BXN9_VALOR_FR, BXN9_VALOR_VFMEDIA, BXN9_VALOR_VLMEDIA, BXN9_VALOR_IMEDIA,
 };
-constexpr int bxn9_registro_instantaneo(int k) { return BXN9_REG_INSTANTANEOS + 2 * k; }
+constexpr int bxn9_instantaneous_register(int k) { return BXN9_REG_INSTANTANEOS + 2 * k; }
 
 // Total harmonic distortion: input registers 528 to 533, signed hundredths, in the order
 // THDV1, THDV2, THDV3, THDIL1, THDIL2, THDIL3.
@@ -93,7 +93,7 @@ struct Bxn9PorSlot {
     int stride;
 };
 constexpr int BXN9_SLOTS = 4;
-constexpr int bxn9_en_slot(Bxn9PorSlot b, int n) { return b.first + b.stride * (n - 1); }
+constexpr int bxn9_in_slot(Bxn9PorSlot b, int n) { return b.first + b.stride * (n - 1); }
 
 constexpr Bxn9PorSlot BXN9_XK5_VALOR{1288, 2};          // 2 registers
 constexpr Bxn9PorSlot BXN9_XK2_VALOR{1296, 2};          // 2

@@ -2,7 +2,7 @@
 // runners on the shared Trama_Envio/Trama_Respuesta pair.
 #include "instruments/klv6400/klv6400_configuracion.h"
 
-#include "instruments/klv6400/klv6400_bloques.h"
+#include "instruments/comandos.h"
 #include "instruments/klv6400/klv6400_registros.h"
 #include "link/tramas.h"
 
@@ -11,45 +11,45 @@ namespace {
 constexpr int kInfoBlock = KLV6400_REGS_INFO_FABRICANTE / 2;
 
 constexpr RegisterBlock kFechaHora[] = {
-    klv6400_lectura(KLV6400_REG_FECHA_HORA, KLV6400_REGS_FECHA_HORA, Decode::Raw)};
-constexpr RegisterBlock kEstadoDO1[] = {klv6400_lectura(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
-constexpr RegisterBlock kEstadoDI12[] = {klv6400_lectura(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
-constexpr RegisterBlock kEstadoEquipo[] = {klv6400_lectura(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
-constexpr RegisterBlock kTipoEquipo[] = {klv6400_lectura(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
+    quiet_read(KLV6400_REG_FECHA_HORA, KLV6400_REGS_FECHA_HORA, Decode::Raw)};
+constexpr RegisterBlock kEstadoDO1[] = {quiet_read(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
+constexpr RegisterBlock kEstadoDI12[] = {quiet_read(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
+constexpr RegisterBlock kEstadoEquipo[] = {quiet_read(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
+constexpr RegisterBlock kTipoEquipo[] = {quiet_read(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
 constexpr RegisterBlock kContadoresDI[] = {
-    klv6400_lectura(KLV6400_REG_CONTADORES_DI, 2 * KLV6400_NUM_DI, Decode::Int32)};
-constexpr RegisterBlock kPesoPulso[] = {klv6400_lectura(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
-constexpr RegisterBlock kEstadoTotal[] = {klv6400_lectura(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
+    quiet_read(KLV6400_REG_CONTADORES_DI, 2 * KLV6400_NUM_DI, Decode::Int32)};
+constexpr RegisterBlock kPesoPulso[] = {quiet_read(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
+constexpr RegisterBlock kEstadoTotal[] = {quiet_read(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
 constexpr RegisterBlock kInfoFabricante[] = {
-    klv6400_lectura(KLV6400_REG_INFO_FABRICANTE, kInfoBlock, Decode::Raw),
-    klv6400_lectura(KLV6400_REG_INFO_FABRICANTE + kInfoBlock, kInfoBlock, Decode::Raw, 2 * kInfoBlock),
+    quiet_read(KLV6400_REG_INFO_FABRICANTE, kInfoBlock, Decode::Raw),
+    quiet_read(KLV6400_REG_INFO_FABRICANTE + kInfoBlock, kInfoBlock, Decode::Raw, {.dest = 2 * kInfoBlock}),
 };
 constexpr RegisterBlock kEventRecord[] = {
-    klv6400_lectura(KLV6400_REG_EVENT_RECORD, KLV6400_REGS_EVENT_RECORD, Decode::Raw)};
+    quiet_read(KLV6400_REG_EVENT_RECORD, KLV6400_REGS_EVENT_RECORD, Decode::Raw)};
 constexpr RegisterBlock kNumeroRecords[] = {
-    klv6400_lectura(KLV6400_REG_NUMERO_RECORDS, KLV6400_REGS_NUMERO_RECORDS, Decode::Raw)};
+    quiet_read(KLV6400_REG_NUMERO_RECORDS, KLV6400_REGS_NUMERO_RECORDS, Decode::Raw)};
 constexpr RegisterBlock kConfigBasica[] = {
-    klv6400_lectura(KLV6400_REG_CONFIG_BASICA, KLV6400_REGS_CONFIG_BASICA, Decode::Raw)};
+    quiet_read(KLV6400_REG_CONFIG_BASICA, KLV6400_REGS_CONFIG_BASICA, Decode::Raw)};
 constexpr RegisterBlock kConfigMaxDemanda[] = {
-    klv6400_lectura(KLV6400_REG_CONFIG_MAXDEMANDA, KLV6400_REGS_CONFIG_MAXDEMANDA, Decode::Raw)};
+    quiet_read(KLV6400_REG_CONFIG_MAXDEMANDA, KLV6400_REGS_CONFIG_MAXDEMANDA, Decode::Raw)};
 constexpr RegisterBlock kConfigQualify[] = {
-    klv6400_lectura(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
+    quiet_read(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
 constexpr RegisterBlock kConfigDO1[] = {
-    klv6400_lectura(KLV6400_REG_CONFIG_DO1, KLV6400_REGS_CONFIG_DO1, Decode::Raw),
-    klv6400_lectura(KLV6400_REG_CONFIG_DO1_NOVENO, 1, Decode::Raw, 2 * KLV6400_REGS_CONFIG_DO1),
+    quiet_read(KLV6400_REG_CONFIG_DO1, KLV6400_REGS_CONFIG_DO1, Decode::Raw),
+    quiet_read(KLV6400_REG_CONFIG_DO1_NOVENO, 1, Decode::Raw, {.dest = 2 * KLV6400_REGS_CONFIG_DO1}),
 };
 constexpr RegisterBlock kConfigDI12[] = {
-    klv6400_lectura(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
+    quiet_read(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
 constexpr RegisterBlock kTarifasConfig[] = {
-    klv6400_lectura(KLV6400_REG_TARIFAS_CONFIG, KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word),
-    klv6400_lectura(KLV6400_REG_TARIFAS_CONFIG + KLV6400_REGS_TARIFAS_CONFIG_1,
-                    KLV6400_REGS_TARIFAS_CONFIG - KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word,
-                    KLV6400_REGS_TARIFAS_CONFIG_1),
+    quiet_read(KLV6400_REG_TARIFAS_CONFIG, KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word),
+    quiet_read(KLV6400_REG_TARIFAS_CONFIG + KLV6400_REGS_TARIFAS_CONFIG_1,
+               KLV6400_REGS_TARIFAS_CONFIG - KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word,
+               {.dest = KLV6400_REGS_TARIFAS_CONFIG_1}),
 };
 constexpr RegisterBlock kAlarmasLimites[] = {
-    klv6400_lectura(KLV6400_REG_ALARMAS_LIMITES, 2 * KLV6400_NUM_ALARMAS_LIMITES_1, Decode::Float),
-    klv6400_lectura(KLV6400_REG_ALARMAS_LIMITES_2, 2 * KLV6400_NUM_ALARMAS_LIMITES_2, Decode::Float,
-                    KLV6400_NUM_ALARMAS_LIMITES_1),
+    quiet_read(KLV6400_REG_ALARMAS_LIMITES, 2 * KLV6400_NUM_ALARMAS_LIMITES_1, Decode::Float),
+    quiet_read(KLV6400_REG_ALARMAS_LIMITES_2, 2 * KLV6400_NUM_ALARMAS_LIMITES_2, Decode::Float,
+               {.dest = KLV6400_NUM_ALARMAS_LIMITES_1}),
 };
 
 // Register 2055 sits inside the basic configuration but belongs to the DO1 configuration, so the
@@ -71,8 +71,8 @@ constexpr WriteBlock kEscribirConfigDI12[] = {{.first = KLV6400_REG_CONFIG_DI12,
 constexpr WriteBlock kEscribirTarifasConfig[] = {
     {.first = KLV6400_REG_TARIFAS_CONFIG, .count = KLV6400_REGS_TARIFAS_CONFIG}};
 
-template <int N>
-int read(const LinkArgs &link, const RegisterBlock (&blocks)[N], void *out)
+template <int N, typename T>
+int read(const LinkArgs &link, const RegisterBlock (&blocks)[N], T *out)
 {
     return read_blocks(link, blocks, out, Frames::Shared);
 }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "instruments/klv6400/klv6400_bloques.h"
+#include "instruments/comandos.h"
+#include "instruments/klv6400/klv6400_medidas.h"
 #include "instruments/klv6400/klv6400_registros.h"
 
 namespace {
 
-constexpr double kPause = 0.2;
 // The graph plots whole hundredths; the remainder is dropped on purpose, as the graph has always
 // drawn it: the curves show the order of magnitude, and the table screen beside it shows each word
 // to the hundredth. Nothing is written back from the graph.
@@ -18,12 +18,11 @@ constexpr int kDivisor = 100;
 // Every block holds a multiple of six registers, so each starts with series 1.
 constexpr RegisterBlock paced(int word, int count)
 {
-    return klv6400_lectura(KLV6400_REG_HARMONICOS + word, count, Decode::Word, 0, kPause);
+    return quiet_read(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kHarmonicsPause});
 }
 constexpr RegisterBlock kBloques[] = {
     paced(0, 12), paced(12, 60), paced(72, 60), paced(132, 60), paced(192, 60), paced(252, 60), paced(312, 66),
 };
-constexpr int kLongestBlock = 66;
 static_assert(312 + 66 == KLV6400_NUM_HARMONICOS);
 
 } // namespace
@@ -37,7 +36,7 @@ int TMP_Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, c
     int serie = 1;
     int indice = 0;
     for (const RegisterBlock &block : kBloques) {
-        uint16_t words[kLongestBlock];
+        uint16_t words[buffer_extent(kBloques)];  // each block from element 0
         if (read_blocks(link, &block, 1, words) != 1)
             return -1;
         for (int i = 0; i < block.count; ++i) {

@@ -1,35 +1,33 @@
 // KLV6400 measurements: one block table per command, handed to the generic runners.
 #include "instruments/klv6400/klv6400_medidas.h"
 
-#include "instruments/klv6400/klv6400_bloques.h"
+#include "instruments/comandos.h"
 #include "instruments/klv6400/klv6400_registros.h"
 
 namespace {
 
-// The harmonics table reader waits this long before each of its 62-register blocks.
-constexpr double kHarmonicsPause = 0.2;
 constexpr int kHarmonicsHead = 6;
 constexpr int kHarmonicsBlock = 62;
 constexpr int kHarmonicsBlocks = 6;
 constexpr int kMaxMinBlock = KLV6400_NUM_MAXMIN / KLV6400_BLOQUES_MAXMIN;
 
 constexpr RegisterBlock kEnergias[] = {
-    klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Double)};
+    quiet_read(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Float)};
 constexpr RegisterBlock kEnergiasBasicas[] = {
-    klv6400_lectura(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS_BASICAS, Decode::Double)};
+    quiet_read(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS_BASICAS, Decode::Float)};
 constexpr RegisterBlock kTarifas[] = {
-    klv6400_lectura(KLV6400_REG_TARIFAS, 2 * KLV6400_NUM_TARIFAS_1, Decode::Float),
-    klv6400_lectura(KLV6400_REG_TARIFAS_2, 2 * KLV6400_NUM_TARIFAS_2, Decode::Float, KLV6400_NUM_TARIFAS_1),
+    quiet_read(KLV6400_REG_TARIFAS, 2 * KLV6400_NUM_TARIFAS_1, Decode::Float),
+    quiet_read(KLV6400_REG_TARIFAS_2, 2 * KLV6400_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6400_NUM_TARIFAS_1}),
 };
 constexpr RegisterBlock kCalidadFlotantes[] = {
-    klv6400_lectura(KLV6400_REG_CALIDAD_FLOTANTES, 2 * KLV6400_NUM_CALIDAD_FLOTANTES, Decode::Float)};
+    quiet_read(KLV6400_REG_CALIDAD_FLOTANTES, 2 * KLV6400_NUM_CALIDAD_FLOTANTES, Decode::Float)};
 constexpr RegisterBlock kCalidadRegistros[] = {
-    klv6400_lectura(KLV6400_REG_CALIDAD_REGISTROS, KLV6400_NUM_CALIDAD_REGISTROS_1, Decode::Word),
-    klv6400_lectura(KLV6400_REG_CALIDAD_REGISTROS_2, KLV6400_NUM_CALIDAD_REGISTROS_2, Decode::Word,
-                    KLV6400_NUM_CALIDAD_REGISTROS_1),
+    quiet_read(KLV6400_REG_CALIDAD_REGISTROS, KLV6400_NUM_CALIDAD_REGISTROS_1, Decode::Word),
+    quiet_read(KLV6400_REG_CALIDAD_REGISTROS_2, KLV6400_NUM_CALIDAD_REGISTROS_2, Decode::Word,
+               {.dest = KLV6400_NUM_CALIDAD_REGISTROS_1}),
 };
 constexpr RegisterBlock kFundamental[] = {
-    klv6400_lectura(KLV6400_REG_FUNDAMENTAL, 2 * KLV6400_NUM_FUNDAMENTAL, Decode::Float)};
+    quiet_read(KLV6400_REG_FUNDAMENTAL, 2 * KLV6400_NUM_FUNDAMENTAL, Decode::Float)};
 
 // Six registers, then six blocks of 62; the pause before each 62-register block is the pause
 // after the block ahead of it, so the last block has none.
@@ -37,10 +35,10 @@ constexpr RegisterBlock harmonics_block(int k)
 {
     const int dest = kHarmonicsHead + kHarmonicsBlock * k;
     const double pause = k + 1 < kHarmonicsBlocks ? kHarmonicsPause : 0;
-    return klv6400_lectura(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, dest, pause);
+    return quiet_read(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, {.dest = dest, .pause = pause});
 }
 constexpr RegisterBlock kHarmonicos[] = {
-    klv6400_lectura(KLV6400_REG_HARMONICOS, kHarmonicsHead, Decode::Word, 0, kHarmonicsPause),
+    quiet_read(KLV6400_REG_HARMONICOS, kHarmonicsHead, Decode::Word, {.pause = kHarmonicsPause}),
     harmonics_block(0), harmonics_block(1), harmonics_block(2),
     harmonics_block(3), harmonics_block(4), harmonics_block(5),
 };
@@ -48,18 +46,18 @@ static_assert(kHarmonicsHead + kHarmonicsBlocks * kHarmonicsBlock == KLV6400_NUM
 
 constexpr RegisterBlock maxmin_block(int k)
 {
-    return klv6400_lectura(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float,
-                           kMaxMinBlock * k);
+    return quiet_read(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float,
+                      {.dest = kMaxMinBlock * k});
 }
 constexpr RegisterBlock kMaximosMinimos[] = {maxmin_block(0), maxmin_block(1), maxmin_block(2), maxmin_block(3)};
 
 constexpr RegisterBlock kMaximaDemanda[] = {
-    klv6400_lectura(KLV6400_REG_MAXDEMANDA, 2 * KLV6400_NUM_MAXDEMANDA, Decode::Float)};
+    quiet_read(KLV6400_REG_MAXDEMANDA, 2 * KLV6400_NUM_MAXDEMANDA, Decode::Float)};
 
 // One read of 18 floats of which eight are kept.
 constexpr RegisterBlock virtual_value(int k)
 {
-    return {.first = KLV6400_REG_VALORES_VIRTUALES[k], .count = 2, .form = Decode::Float, .dest = k, .span = true};
+    return span_row(KLV6400_REG_VALORES_VIRTUALES[k], 2, Decode::Float, k);
 }
 constexpr RegisterBlock kVirtual[] = {
     {.function = kFnReadInput, .first = KLV6400_REG_VIRTUAL, .count = KLV6400_REGS_VIRTUAL, .form = Decode::None},
@@ -70,7 +68,7 @@ constexpr RegisterBlock kVirtual[] = {
 int read_thd(const LinkArgs &link, int j, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = KLV6400_REG_THD + j, .count = 1, .form = Decode::Word100}};
+        {.function = kFnReadInput, .first = KLV6400_REG_THD + j, .count = 1, .form = Decode::SignedWord100}};
     return read_blocks(link, block, out);
 }
 

@@ -23,8 +23,10 @@ int Vexo_KLV6400_LeerCalidad_Registros(int Puerto, unsigned char Identidad, unsi
 // Fundamentals, registers 1322 to 1359.
 int Vexo_KLV6400_LeerHarmonicos_Fundamental(int Puerto, unsigned char Identidad, float out[19], char *Telefono,
                                             int TCP_Puerto, char *IP);
-// Registers 1410 to 1787 in register order as 378 words: 6 registers, then six blocks of 62 each
-// after a 0.2 s pause.
+// The pause the harmonics readings leave between their requests, seconds.
+constexpr double kHarmonicsPause = 0.2;
+// Registers 1410 to 1787 in register order as 378 words: 6 registers, then six blocks of 62, each
+// after a pause of kHarmonicsPause.
 int Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, unsigned short out[378],
                                       char *Telefono, int TCP_Puerto, char *IP);
 // Maxima and minima, registers 256 to 495 in four blocks, into out[0], out[30], out[60], out[90].

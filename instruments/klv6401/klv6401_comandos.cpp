@@ -9,49 +9,44 @@
 
 namespace {
 
-// A holding-register read of this map: its readers pass the show-errors flag 0.
-constexpr RegisterBlock lectura(int first, int count, Decode form, int dest = 0, int expected = -1)
-{
-    return {.function = kFnReadHolding, .first = first, .count = count, .form = form, .dest = dest,
-            .expected = expected, .show_errors = 0};
-}
-
 constexpr RegisterBlock kConfigDO1[] = {
-    lectura(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
-    lectura(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, 2 * KLV6401_REGS_CONFIG_DO1),
+    quiet_read(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
+    quiet_read(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, {.dest = 2 * KLV6401_REGS_CONFIG_DO1}),
 };
-constexpr RegisterBlock kEstadoDO1[] = {{.function = kFnReadCoils, .first = KLV6401_BOBINA_DO1, .count = 1,
-                                         .form = Decode::Raw, .expected = KLV6401_ESPERADO_ESTADO_DO1,
-                                         .show_errors = 0}};
+constexpr RegisterBlock kEstadoDO1[] = {quiet_read(KLV6401_BOBINA_DO1, 1, Decode::Raw,
+                                                   {.expected = KLV6401_ESPERADO_ESTADO_DO1,
+                                                    .function = kFnReadCoils})};
 constexpr RegisterBlock kEstadoTotal[] = {
-    lectura(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
+    quiet_read(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
 constexpr RegisterBlock kAlarmasEstado[] = {
-    lectura(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
+    quiet_read(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
 constexpr RegisterBlock kInfoFabricante[] = {
-    lectura(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
-    lectura(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw, KLV6401_BYTE_TEXTO_FABRICANTE),
+    quiet_read(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
+    quiet_read(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw,
+               {.dest = KLV6401_BYTE_TEXTO_FABRICANTE}),
 };
 constexpr RegisterBlock kTarifasTotal[] = {
-    lectura(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
-    lectura(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, KLV6401_NUM_TARIFAS_1),
+    quiet_read(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
+    quiet_read(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6401_NUM_TARIFAS_1}),
 };
 constexpr RegisterBlock kTarifasConfig[] = {
-    lectura(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
-    lectura(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
-            KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word, KLV6401_REGS_TARIFAS_CONFIG_1),
+    quiet_read(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
+    quiet_read(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
+               KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word,
+               {.dest = KLV6401_REGS_TARIFAS_CONFIG_1}),
 };
 // The two alarm reads pass their register count as the expected length, not their data bytes.
 constexpr RegisterBlock kAlarmasLimites[] = {
-    lectura(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float, 0,
-            KLV6401_REGS_ALARMAS_LIMITES),
-    lectura(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::WordFloat,
-            KLV6401_REGS_ALARMAS_LIMITES / 2, KLV6401_REGS_ALARMAS_LIMITES_2),
+    quiet_read(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float,
+               {.expected = KLV6401_REGS_ALARMAS_LIMITES}),
+    quiet_read(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::Word,
+               {.dest = KLV6401_REGS_ALARMAS_LIMITES / 2, .expected = KLV6401_REGS_ALARMAS_LIMITES_2}),
 };
 constexpr RegisterBlock kAlarmasActivacion[] = {
-    lectura(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::WordInt32, 0,
-            KLV6401_REGS_ALARMAS_ACTIVACION),
-    lectura(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::WordInt32,
-            KLV6401_REGS_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION_2),
+    quiet_read(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::Word,
+               {.expected = KLV6401_REGS_ALARMAS_ACTIVACION}),
+    quiet_read(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::Word,
+               {.dest = KLV6401_REGS_ALARMAS_ACTIVACION, .expected = KLV6401_REGS_ALARMAS_ACTIVACION_2}),
 };
 
 constexpr WriteBlock kEscribirConfigDO1[] = {
@@ -64,7 +59,7 @@ constexpr WriteBlock kEscribirTarifasConfig[] = {
 int read_waveform(const LinkArgs &link, int canal, short *out, Frames frames)
 {
     const RegisterBlock block[] = {
-        lectura(klv6401_registro_onda(canal), KLV6401_MUESTRAS_FORMA_ONDA, Decode::Word)};
+        quiet_read(klv6401_waveform_register(canal), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
     return read_blocks(link, block, out, frames);
 }
 

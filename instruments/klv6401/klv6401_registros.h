@@ -23,7 +23,10 @@ constexpr int KLV6401_NUM_TARIFAS = KLV6401_NUM_TARIFAS_1 + KLV6401_NUM_TARIFAS_
 constexpr int KLV6401_REG_FORMA_ONDA = 1824;
 constexpr int KLV6401_MUESTRAS_FORMA_ONDA = 32;
 enum { KLV6401_ONDA_U1, KLV6401_ONDA_U2, KLV6401_ONDA_U3, KLV6401_ONDA_I1, KLV6401_ONDA_I2, KLV6401_ONDA_I3 };
-constexpr int klv6401_registro_onda(int canal) { return KLV6401_REG_FORMA_ONDA + KLV6401_MUESTRAS_FORMA_ONDA * canal; }
+constexpr int klv6401_waveform_register(int channel)
+{
+    return KLV6401_REG_FORMA_ONDA + KLV6401_MUESTRAS_FORMA_ONDA * channel;
+}
 
 // Maker information: registers 2048-2049 (self-powered flag, input type) into bytes 0-3 of the
 // record, the maker's text (16 registers from 0xFF00) into bytes 32-63.

@@ -14,6 +14,21 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// A table's extent counts the elements its rows store: values, or bytes for Raw rows and coils;
+// a row that decodes nothing reaches nowhere. An array short of it does not compile.
+constexpr RegisterBlock kMixed[] = {
+    {.function = kFnReadCoils, .first = 0, .count = 9},
+    {.function = kFnReadInput, .first = 10, .count = 8, .form = Decode::None, .dest = 40},
+    {.first = 10, .count = 4, .form = Decode::Float, .dest = 2, .span = true},
+    {.first = 14, .count = 3, .form = Decode::Raw, .dest = 4},
+};
+static_assert(buffer_extent(kMixed) == 10);
+template <const auto &blocks, typename Buffer>
+concept FitsArray = requires(const LinkArgs &link, Buffer &out) { read_blocks<blocks>(link, out); };
+static_assert(FitsArray<kMixed, unsigned char[10]>);
+static_assert(!FitsArray<kMixed, unsigned char[9]>);
+static_assert(FitsArray<kMixed, double[10]>);
+
 TEST(DecodingForms, EachFormAndItsPlace)
 {
     const unsigned char data[] = {0x41, 0x20, 0x00, 0x00, 0xFF, 0x38, 0xFF, 0xFE};
@@ -24,33 +39,33 @@ TEST(DecodingForms, EachFormAndItsPlace)
     EXPECT_EQ(f[2], -1);
 
     double d[2] = {};
-    decode_values(Decode::Double, data, 2, d, 1);
+    decode_values(Decode::Float, data, 2, d, 1);
     EXPECT_EQ(d[1], 10.0);
 
-    decode_values(Decode::Word100, data + 4, 1, f, 3);
+    decode_values(Decode::SignedWord100, data + 4, 1, f, 3);
     EXPECT_FLOAT_EQ(f[3], -2.0f);
-    decode_values(Decode::UWord100, data + 4, 1, f, 3);
+    decode_values(Decode::Word100, data + 4, 1, f, 3);
     EXPECT_FLOAT_EQ(f[3], 653.36f);
-    decode_values(Decode::SignedWordFloat, data + 4, 1, f, 3);
+    decode_values(Decode::SignedWord, data + 4, 1, f, 3);
     EXPECT_EQ(f[3], -200.0f);
-    decode_values(Decode::WordFloat, data + 4, 1, f, 3);
+    decode_values(Decode::Word, data + 4, 1, f, 3);
     EXPECT_EQ(f[3], 65336.0f);
 
     int32_t i[3] = {};
     decode_values(Decode::Int32, data + 4, 2, i, 2);
     EXPECT_EQ(i[2], static_cast<int32_t>(0xFF38FFFE));
     EXPECT_EQ(i[1], 0);
-    decode_values(Decode::WordInt32, data + 4, 2, i, 0);
+    decode_values(Decode::Word, data + 4, 2, i, 0);
     EXPECT_EQ(i[0], 0xFF38);
     EXPECT_EQ(i[1], 0xFFFE);
-    decode_values(Decode::Int32Double, data + 4, 2, d, 0);
+    decode_values(Decode::Int32, data + 4, 2, d, 0);
     EXPECT_EQ(d[0], static_cast<double>(static_cast<int32_t>(0xFF38FFFE)));
 
     uint16_t w[3] = {};
     decode_values(Decode::Word, data, 2, w, 1);
     EXPECT_EQ(w[1], 0x4120);
     EXPECT_EQ(w[2], 0x0000);
-    decode_values(Decode::WordDouble, data + 4, 1, d, 1);
+    decode_values(Decode::Word, data + 4, 1, d, 1);
     EXPECT_EQ(d[1], 65336.0);
 
     unsigned char raw[10];
@@ -69,13 +84,13 @@ TEST_P(Commands, BlocksStopAtTheFirstFailure)
     link.sim.set_floats(sim::Table::Holding, 110, {1.5f, 2.5f});
     link.sim.set_floats(sim::Table::Holding, 180, {3.5f});
     link.sim.set_holding_registers(300, {7});
-    static const RegisterBlock kBlocks[] = {
+    static constexpr RegisterBlock kBlocks[] = {
         {.function = kFnReadHolding, .first = 110, .count = 4, .form = Decode::Float},
         {.function = kFnReadHolding, .first = 180, .count = 2, .form = Decode::Float, .dest = 2},
-        {.function = kFnReadHolding, .first = 300, .count = 1, .form = Decode::WordFloat, .dest = 3},
+        {.function = kFnReadHolding, .first = 300, .count = 1, .form = Decode::Word, .dest = 3},
     };
     float out[4] = {9, 9, 9, 9};
-    ASSERT_EQ(read_blocks(args(), kBlocks, out), 1);
+    ASSERT_EQ(read_blocks<kBlocks>(args(), out), 1);
     EXPECT_EQ(out[0], 1.5f);
     EXPECT_EQ(out[1], 2.5f);
     EXPECT_EQ(out[2], 3.5f);
@@ -85,7 +100,7 @@ TEST_P(Commands, BlocksStopAtTheFirstFailure)
     link.sim.clear_log();
     link.sim.push_fault(sim::Fault::none());
     link.sim.push_fault(sim::Fault::exception(2));
-    EXPECT_EQ(read_blocks(args(), kBlocks, again), -1);
+    EXPECT_EQ(read_blocks<kBlocks>(args(), again), -1);
     EXPECT_EQ(again[0], 1.5f);
     EXPECT_EQ(again[1], 2.5f);
     EXPECT_EQ(again[2], 9);
@@ -96,13 +111,14 @@ TEST_P(Commands, BlocksStopAtTheFirstFailure)
 TEST_P(Commands, AReplyShortOfItsValuesFailsAndLeavesTheBuffer)
 {
     link.sim.set_floats(sim::Table::Input, 6, {230.5f, 231.0f});
-    static const RegisterBlock kBlock[] = {{.function = kFnReadInput, .first = 6, .count = 4, .form = Decode::Float}};
+    static constexpr RegisterBlock kBlock[] = {
+        {.function = kFnReadInput, .first = 6, .count = 4, .form = Decode::Float}};
     float out[2] = {9, 9};
     // Twenty bytes more than asked for, the byte count grown to match.
     link.sim.push_fault(sim::Fault::over_long(20));
-    EXPECT_EQ(read_blocks(args(), kBlock, out), -1);
+    EXPECT_EQ(read_blocks<kBlock>(args(), out), -1);
     EXPECT_EQ(out[0], 9);
-    EXPECT_EQ(read_blocks(args(), kBlock, out), 1);
+    EXPECT_EQ(read_blocks<kBlock>(args(), out), 1);
     EXPECT_EQ(out[1], 231.0f);
 }
 
@@ -112,13 +128,13 @@ TEST_P(Commands, SpansDecodeOneReplyInPieces)
     for (int k = 0; k < 18; ++k)
         singles[k] = static_cast<float>(k);
     link.sim.set_floats(sim::Table::Input, 32, singles);
-    static const RegisterBlock kBlocks[] = {
+    static constexpr RegisterBlock kBlocks[] = {
         {.function = kFnReadInput, .first = 32, .count = 36, .form = Decode::None},
         {.first = 40, .count = 2, .form = Decode::Float, .dest = 0, .span = true},
         {.first = 60, .count = 4, .form = Decode::Float, .dest = 1, .span = true},
     };
     float out[4] = {-1, -1, -1, -1};
-    ASSERT_EQ(read_blocks(args(), kBlocks, out, Frames::Shared), 1);
+    ASSERT_EQ(read_blocks<kBlocks>(args(), out, Frames::Shared), 1);
     EXPECT_EQ(out[0], 4.0f);
     EXPECT_EQ(out[1], 14.0f);
     EXPECT_EQ(out[2], 15.0f);
@@ -165,7 +181,8 @@ TEST(CommandReplies, ByteCountMustMatchTheRequest)
     char none[1] = "";
     ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
     const LinkArgs args{ModbusLink::kCom, 1, none, 0, none};
-    static const RegisterBlock kBlock[] = {{.function = kFnReadHolding, .first = 0, .count = 2, .form = Decode::Word}};
+    static constexpr RegisterBlock kBlock[] = {
+        {.function = kFnReadHolding, .first = 0, .count = 2, .form = Decode::Word}};
     auto crc = [](Bytes f) {
         const unsigned short c = modbus_crc16(f.data(), static_cast<int>(f.size()));
         f.push_back(c & 0xFF);
@@ -175,11 +192,11 @@ TEST(CommandReplies, ByteCountMustMatchTheRequest)
     uint16_t out[2] = {9, 9};
     for (const Bytes &reply : {crc({1, 3, 0}), crc({1, 3, 2, 0, 5})}) {
         peer.push_reply(reply);
-        EXPECT_EQ(read_blocks(args, kBlock, out), -1);
+        EXPECT_EQ(read_blocks<kBlock>(args, out), -1);
         EXPECT_EQ(out[0], 9);
     }
     peer.push_reply(crc({1, 3, 4, 0, 5, 0, 6}));
-    EXPECT_EQ(read_blocks(args, kBlock, out), 1);
+    EXPECT_EQ(read_blocks<kBlock>(args, out), 1);
     EXPECT_EQ(out[1], 6);
     Vexo_Cerrar_Puerto(ModbusLink::kCom);
     utility_set_delay_scale(1.0);

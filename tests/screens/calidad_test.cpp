@@ -50,7 +50,7 @@ protected:
             sim.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
             sim.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS_2, kWords2);
             for (int ch = 0; ch < 6; ch++)
-                sim.set_holding_registers(static_cast<uint16_t>(klv6401_registro_onda(ch)), samples(ch));
+                sim.set_holding_registers(static_cast<uint16_t>(klv6401_waveform_register(ch)), samples(ch));
         });
     }
     void TearDown() override { finish({Panel_Onda, Panel_Calidad}); }
@@ -224,8 +224,8 @@ TEST_F(Calidad, AWaveformTickDrawsTheTickedChannelsInTheirColours)
     ASSERT_EQ(ui_test_timer_tick(waveform, ONDA_TIMER), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].first, klv6401_registro_onda(KLV6401_ONDA_U1));
-    EXPECT_EQ(log[1].first, klv6401_registro_onda(KLV6401_ONDA_I3));
+    EXPECT_EQ(log[0].first, klv6401_waveform_register(KLV6401_ONDA_U1));
+    EXPECT_EQ(log[1].first, klv6401_waveform_register(KLV6401_ONDA_I3));
     EXPECT_EQ(log[1].count, 32);
     ASSERT_EQ(ui_test_plot_count(waveform, ONDA_GRAFICO), 2);
     EXPECT_EQ(ui_test_plot_color(waveform, ONDA_GRAFICO, 0), MakeColor(255, 0, 0));

@@ -3,6 +3,7 @@
 // stop-polling policy of both screens, the six curves of the graph and the way back from each.
 #include "tests/screens/polling_fixture.h"
 
+#include "instruments/klv6400/klv6400_medidas.h"
 #include "instruments/klv6400/klv6400_registros.h"
 #include "screens/harmonicos.h"
 #include "screens/pantalla.h"
@@ -82,8 +83,8 @@ TEST_F(Harmonicos, ATickFillsTheThreeTablesAndPollsAgain)
     EXPECT_EQ(log[1].first, 1410);
     EXPECT_EQ(log[1].count, 6);
     // The tick's own pause comes on top of the transport's pause after the first read.
-    EXPECT_GE(log[1].time - log[0].time, 0.15 + kHarmonicosPausa - 0.02);
-    EXPECT_LT(log[1].time - log[0].time, 0.15 + kHarmonicosPausa + 0.25);
+    EXPECT_GE(log[1].time - log[0].time, 0.15 + kHarmonicsPause - 0.02);
+    EXPECT_LT(log[1].time - log[0].time, 0.15 + kHarmonicsPause + 0.25);
 
     expect_table(panel);
     EXPECT_DOUBLE_EQ(cell_of(panel, HARMONICOS_THD, 1, 1), 10.0);
@@ -129,9 +130,9 @@ TEST_F(Harmonicos, AFailedReadLeavesTheTablesAndStopsThePolling)
         double took = sim_.seconds() - start;
         EXPECT_EQ(sim_.request_count(), c.requests);
         if (c.failing_request == 0)
-            EXPECT_LT(took, 0.15 + kHarmonicosPausa);
+            EXPECT_LT(took, 0.15 + kHarmonicsPause);
         else
-            EXPECT_GE(took, 0.15 + kHarmonicosPausa);
+            EXPECT_GE(took, 0.15 + kHarmonicsPause);
         for (int table : {int{HARMONICOS_THD}, int{HARMONICOS_FUNDAMENTAL}, int{HARMONICOS_TABLA}})
             for (int col = 1; col <= 62; col++)
                 for (int row = 1; row <= 8; row++) {
