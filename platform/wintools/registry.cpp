@@ -14,8 +14,11 @@
 // quoted text, dword a plain 32-bit number, dword_be a big-endian 32-bit number, both in decimal.
 // Inside quotes a backslash escapes: \\ \" \n \r \t and \xHH (any byte but 0). Key paths and value
 // names match without regard to ASCII case and keep the spelling they were first written with.
-// A line that does not read as one of these is skipped; after a key line that does not read, so
-// are the value lines up to the next good key line. The next write leaves the skipped lines out.
+// A line that does not read as one of these (a missing quote, an unknown escape, a number too
+// large) is passed over by every read, and so are the value lines after a key line that does not
+// read, up to the next good key line. Rewrites keep such lines as they stand, in their place: a
+// damaged line may hold a setting someone can still mend by hand, and it must never cost the
+// settings around it.
 //
 // Each write goes to a temporary file in the same folder, flushed to disk and renamed over the
 // store, so a crash leaves either the old store or the new one.
@@ -43,8 +46,10 @@ struct Value {
     Kind kind = KIND_TEXT;
     std::string text;
     uint32_t number = 0;
+    bool unread = false;  // a line that did not read, in `text` as it stood
 };
 
+// root 0: the lines before the first key, or under a key line that did not read; all unread.
 struct Key {
     int root = 0;
     std::string path;  // components joined by single backslashes
@@ -204,7 +209,7 @@ Value *findValue(Key &key, std::string_view name)
 {
     std::string wanted = folded(name);
     for (Value &v : key.values)
-        if (folded(v.name) == wanted)
+        if (!v.unread && folded(v.name) == wanted)
             return &v;
     return nullptr;
 }
@@ -269,6 +274,18 @@ bool valueLine(Cursor &c, Key &key)
     return true;
 }
 
+void keepUnread(Store &store, long *current, std::string_view line)
+{
+    if (*current < 0) {
+        store.keys.emplace_back();
+        *current = static_cast<long>(store.keys.size()) - 1;
+    }
+    Value v;
+    v.unread = true;
+    v.text = line;
+    store.keys[*current].values.push_back(std::move(v));
+}
+
 void parseStore(std::string_view text, Store &store)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -277,6 +294,7 @@ void parseStore(std::string_view text, Store &store)
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
+        const std::string_view asItStood = line;
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
@@ -285,10 +303,12 @@ void parseStore(std::string_view text, Store &store)
         if (c.atEnd() || c.s[c.i] == ';')
             continue;
         if (c.s[c.i] == '[') {
-            if (!keyLine(c, store, &current))
+            if (!keyLine(c, store, &current)) {
                 current = -1;
-        } else if (current >= 0) {
-            valueLine(c, store.keys[current]);
+                keepUnread(store, &current, asItStood);
+            }
+        } else if (current < 0 || store.keys[current].root == 0 || !valueLine(c, store.keys[current])) {
+            keepUnread(store, &current, asItStood);
         }
     }
 }
@@ -323,6 +343,11 @@ std::string formatStore(const Store &store)
 {
     std::string out = "; Settings of the program. Written whole on every change.\n";
     for (const Key &k : store.keys) {
+        if (k.root == 0) {
+            for (const Value &v : k.values)
+                out += v.text + '\n';
+            continue;
+        }
         std::string full = rootName(k.root);
         if (!k.path.empty())
             full += "\\" + k.path;
@@ -330,6 +355,10 @@ std::string formatStore(const Store &store)
         appendQuoted(out, full);
         out += "]\n";
         for (const Value &v : k.values) {
+            if (v.unread) {
+                out += v.text + '\n';
+                continue;
+            }
             appendQuoted(out, v.name);
             if (v.kind == KIND_TEXT) {
                 out += " = sz ";
