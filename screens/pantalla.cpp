@@ -114,13 +114,23 @@ static void start_own_timer(const ScreenSpec &screen, int panel)
         SetCtrlAttribute(panel, screen.timer, ATTR_INTERVAL, screen.interval);
 }
 
+void report_load_failure(void)
+{
+    char what[512];
+    std::snprintf(what, sizeof what, "%s", ui_last_error());
+    std::fprintf(stderr, "%s\n", what);
+    MessagePopup("Error", what);
+}
+
 int open_screen(const ScreenSpec &screen, int calling_panel)
 {
     // The load is checked before anything else changes, so that a screen whose panel is missing
     // leaves the user where they were.
     int panel = LoadPanel(0, KLV6400_UIR, screen.resource);
-    if (panel < 0)
+    if (panel < 0) {
+        report_load_failure();
         return panel;
+    }
     *screen.panel = panel;
     if (screen.parent) {
         int parent = *screen.parent->panel;

@@ -144,8 +144,10 @@ bool font_check_clears_values()
     read_dialog_font(font);
     if (font[0] == '\0')
         return false;
-    write_font_values("");
-    show_restart_request();
+    if (write_font_values(""))
+        show_restart_request();
+    else
+        report_settings_not_saved();
     return true;
 }
 
@@ -160,12 +162,16 @@ int stored_number(const char *text)
     return static_cast<int>(n);
 }
 
-void store_language(int language)
+// False when the store could not be written (a full disk); the failure has been reported.
+bool store_language(int language)
 {
     char path[LANGUAGE_KEY_SIZE], number[STORED_NUMBER_SIZE];
     language_key_path(path, sizeof path);
     std::snprintf(number, sizeof number, "%i", language);
-    WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, number);
+    if (WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, number) == WT_REG_OK)
+        return true;
+    report_settings_not_saved();
+    return false;
 }
 
 struct LanguageDialog {
@@ -229,7 +235,9 @@ void change_language(const Selector &s)
     }
     int unused = 0;
     Vexo_NumeroDeIdiomas(&unused);
-    store_language(s.language);
+    // A choice that was not stored would be gone at the restart the final message asks for.
+    if (!store_language(s.language))
+        return;
     const char **table = nullptr;
     LoadResult result = load_section(s.language, &table);
     if (result == SECTION_MISSING)
@@ -256,10 +264,19 @@ void read_dialog_font(char font[301])
         font[0] = '\0';
 }
 
-void write_font_values(const char *font)
+bool write_font_values(const char *font)
 {
+    bool written = true;
     for (const char *name : kFontValueNames)
-        WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, font);
+        written = WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, font) == WT_REG_OK && written;
+    return written;
+}
+
+void report_settings_not_saved(void)
+{
+    char text[PATH_SIZE + 48];
+    std::snprintf(text, sizeof text, "Could not save the settings in %s", wt_config_dir());
+    report_language_error(text);
 }
 
 void show_restart_request(void)
@@ -390,6 +407,7 @@ const char **Vexo_AsignarIdioma(void)
         // Quit, or a dialog whose loop could not run at all.
         if (Vexo_SeleccionarIdioma(&language) < 0)
             return nullptr;
+        // Unstored, the choice still serves this run; the next start asks again.
         store_language(language);
     }
 
