@@ -112,29 +112,31 @@ const char **build_table(IniText ini, const char *section)
 
 enum LoadResult { LOADED, SECTION_MISSING, NO_MEMORY };
 
-// The table of section `language` into *table; on failure its message is shown and *table is left
-// alone.
-LoadResult load_section(int language, const char ***table)
+// The table of section `language`; null on failure, whose message has been shown and whose kind
+// is in *result.
+const char **load_section(int language, LoadResult *result)
 {
+    *result = NO_MEMORY;
     IniText ini = open_language_file();
     if (!ini) {
         report_language_error("Not enough memory");
-        return NO_MEMORY;
+        return nullptr;
     }
     char *section = nullptr;
     if (Ini_NthSectionName(ini, language, &section) != 1 || !section) {
         Ini_Dispose(ini);
         report_section_not_found();
-        return SECTION_MISSING;
+        *result = SECTION_MISSING;
+        return nullptr;
     }
     const char **built = build_table(ini, section);
     Ini_Dispose(ini);
     if (!built) {
         report_language_error("Not enough memory");
-        return NO_MEMORY;
+        return nullptr;
     }
-    *table = built;
-    return LOADED;
+    *result = LOADED;
+    return built;
 }
 
 // True when the font values had to be cleared: the program must be restarted first.
@@ -238,13 +240,13 @@ void change_language(const Selector &s)
     // A choice that was not stored would be gone at the restart the final message asks for.
     if (!store_language(s.language))
         return;
-    const char **table = nullptr;
-    LoadResult result = load_section(s.language, &table);
+    LoadResult result = LOADED;
+    const char **table = load_section(s.language, &result);
     if (result == SECTION_MISSING)
         return;
     // Short of memory the current table stays, but the stored number takes effect at the next
     // start all the same, as the final message says.
-    if (result == LOADED)
+    if (table)
         etiqueta = table;
     MessagePopup(s.title, s.text);
 }
@@ -411,8 +413,9 @@ const char **Vexo_AsignarIdioma(void)
         store_language(language);
     }
 
-    const char **table = nullptr;
-    if (load_section(language, &table) != LOADED)
+    LoadResult result = LOADED;
+    const char **table = load_section(language, &result);
+    if (!table)
         return nullptr;
     etiqueta = table;
     return table;
