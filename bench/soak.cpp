@@ -74,7 +74,8 @@ const Screen kScreens[] = {
 constexpr int kScreenCount = static_cast<int>(std::size(kScreens));
 
 constexpr double kFaultShare = 0.2;
-constexpr double kTurnSeconds = 30;
+// A turn lasts this long at most, and less in a short run, so that every screen has its turn.
+constexpr double kLongestTurn = 30, kShortestTurn = 8;
 // No poll for this long: the screen has stopped (a stop-polling screen after a failure, or a
 // link that no longer carries anything).
 constexpr double kSilentSeconds = 15;
@@ -156,7 +157,11 @@ struct Range {
 
 class Soak {
 public:
-    Soak(double seconds) : seconds_(seconds), rng_(12345) {}
+    Soak(double seconds)
+        : seconds_(seconds), turn_seconds_(std::clamp(seconds / kScreenCount, kShortestTurn, kLongestTurn)),
+          rng_(12345)
+    {
+    }
 
     int run()
     {
@@ -353,7 +358,7 @@ private:
             if (since(last_poll_) > kSilentSeconds) {
                 ++t.stops;
                 phase_ = Phase::Close;
-            } else if (since(turn_start_) > kTurnSeconds) {
+            } else if (since(turn_start_) > turn_seconds_) {
                 phase_ = Phase::Close;
             }
             return;
@@ -397,7 +402,7 @@ private:
                     "a failed read); dead: turns in which not even a fault-free poll got through.\n");
     }
 
-    double seconds_;
+    double seconds_, turn_seconds_;
     std::mt19937 rng_;
     sim::Sim sim_;
     int main_ = 0;
