@@ -114,6 +114,14 @@ static void start_own_timer(const ScreenSpec &screen, int panel)
         SetCtrlAttribute(panel, screen.timer, ATTR_INTERVAL, screen.interval);
 }
 
+void report_load_failure(void)
+{
+    char what[512];
+    std::snprintf(what, sizeof what, "%s", ui_last_error());
+    std::fprintf(stderr, "%s\n", what);
+    MessagePopup("Error", what);
+}
+
 int open_screen(const ScreenSpec &screen, int calling_panel)
 {
     // The load and the read before display come before anything else changes, so that a screen
@@ -121,8 +129,10 @@ int open_screen(const ScreenSpec &screen, int calling_panel)
     // the calling panel displayed and usable, a parent's timer as it was, and no panel left whose
     // validate could send values that were never read.
     int panel = LoadPanel(0, KLV6400_UIR, screen.resource);
-    if (panel < 0)
+    if (panel < 0) {
+        report_load_failure();
         return panel;
+    }
     if (screen.filler)
         screen.filler(panel, etiqueta);
     put_shared_captions(KLV6400_UIR, screen.resource, panel);

@@ -58,6 +58,10 @@ struct ScreenSpec {
     int (*read_before_display)(int panel) = nullptr;
 };
 
+// A panel that could not be loaded: the loader's "file:line: what" in an "Error" popup and on
+// standard error.
+void report_load_failure(void);
+
 // Opens the screen from calling_panel (the panel that raised the event): the new panel's handle,
 // or a negative code when its panel could not be loaded (or the read before display failed);
 // then the calling panel stays displayed and usable and nothing else has changed.

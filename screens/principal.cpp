@@ -7,9 +7,11 @@
 #include "platform/wintools/wintools.h"
 #include "screens/callbacks.h"
 #include "screens/etiquetas.h"
+#include "screens/pantalla.h"
 #include "services/idioma.h"
 #include "services/programa.h"
 
+#include <cstdio>
 #include <iterator>
 
 int Velocidad = 0;
@@ -114,6 +116,10 @@ int about_panel = 0;
 void show_about(int panel, const char *file, int resource, const char *line1, const char *line2)
 {
     about_panel = LoadPanel(panel, file, resource);
+    if (about_panel < 0) {
+        report_load_failure();
+        return;
+    }
     SetPanelAttribute(about_panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
     SetCtrlVal(about_panel, 4, NOMBRE_PROGRAMA);
     SetCtrlVal(about_panel, 3, line1);
@@ -142,8 +148,12 @@ int run_program(int argc, char *argv[])
         return 0;
     register_callback_table();
     Panel_Principal = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-    if (Panel_Principal < 0)
-        return 0;
+    if (Panel_Principal < 0) {
+        // Without its main panel the program has nothing to show: the loader's "file:line: what"
+        // tells whoever started it what to mend.
+        std::fprintf(stderr, "%s\n", ui_last_error());
+        return 1;
+    }
     SetCtrlVal(Panel_Principal, PRINCIPAL_INTERRUPTOR, 0);
     etiqueta = Vexo_AsignarIdioma();
     if (!etiqueta) {

@@ -112,29 +112,31 @@ const char **build_table(IniText ini, const char *section)
 
 enum LoadResult { LOADED, SECTION_MISSING, NO_MEMORY };
 
-// The table of section `language` into *table; on failure its message is shown and *table is left
-// alone.
-LoadResult load_section(int language, const char ***table)
+// The table of section `language`; null on failure, whose message has been shown and whose kind
+// is in *result.
+const char **load_section(int language, LoadResult *result)
 {
+    *result = NO_MEMORY;
     IniText ini = open_language_file();
     if (!ini) {
         report_language_error("Not enough memory");
-        return NO_MEMORY;
+        return nullptr;
     }
     char *section = nullptr;
     if (Ini_NthSectionName(ini, language, &section) != 1 || !section) {
         Ini_Dispose(ini);
         report_section_not_found();
-        return SECTION_MISSING;
+        *result = SECTION_MISSING;
+        return nullptr;
     }
     const char **built = build_table(ini, section);
     Ini_Dispose(ini);
     if (!built) {
         report_language_error("Not enough memory");
-        return NO_MEMORY;
+        return nullptr;
     }
-    *table = built;
-    return LOADED;
+    *result = LOADED;
+    return built;
 }
 
 // True when the font values had to be cleared: the program must be restarted first.
@@ -144,8 +146,10 @@ bool font_check_clears_values()
     read_dialog_font(font);
     if (font[0] == '\0')
         return false;
-    write_font_values("");
-    show_restart_request();
+    if (write_font_values(""))
+        show_restart_request();
+    else
+        report_settings_not_saved();
     return true;
 }
 
@@ -160,12 +164,16 @@ int stored_number(const char *text)
     return static_cast<int>(n);
 }
 
-void store_language(int language)
+// False when the store could not be written (a full disk); the failure has been reported.
+bool store_language(int language)
 {
     char path[LANGUAGE_KEY_SIZE], number[STORED_NUMBER_SIZE];
     language_key_path(path, sizeof path);
     std::snprintf(number, sizeof number, "%i", language);
-    WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, number);
+    if (WT_RegWriteString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, number) == WT_REG_OK)
+        return true;
+    report_settings_not_saved();
+    return false;
 }
 
 struct LanguageDialog {
@@ -229,14 +237,16 @@ void change_language(const Selector &s)
     }
     int unused = 0;
     Vexo_NumeroDeIdiomas(&unused);
-    store_language(s.language);
-    const char **table = nullptr;
-    LoadResult result = load_section(s.language, &table);
+    // A choice that was not stored would be gone at the restart the final message asks for.
+    if (!store_language(s.language))
+        return;
+    LoadResult result = LOADED;
+    const char **table = load_section(s.language, &result);
     if (result == SECTION_MISSING)
         return;
     // Short of memory the current table stays, but the stored number takes effect at the next
     // start all the same, as the final message says.
-    if (result == LOADED)
+    if (table)
         etiqueta = table;
     MessagePopup(s.title, s.text);
 }
@@ -256,10 +266,19 @@ void read_dialog_font(char font[301])
         font[0] = '\0';
 }
 
-void write_font_values(const char *font)
+bool write_font_values(const char *font)
 {
+    bool written = true;
     for (const char *name : kFontValueNames)
-        WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, font);
+        written = WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, name, font) == WT_REG_OK && written;
+    return written;
+}
+
+void report_settings_not_saved(void)
+{
+    char text[PATH_SIZE + 48];
+    std::snprintf(text, sizeof text, "Could not save the settings in %s", wt_config_dir());
+    report_language_error(text);
 }
 
 void show_restart_request(void)
@@ -390,11 +409,13 @@ const char **Vexo_AsignarIdioma(void)
         // Quit, or a dialog whose loop could not run at all.
         if (Vexo_SeleccionarIdioma(&language) < 0)
             return nullptr;
+        // Unstored, the choice still serves this run; the next start asks again.
         store_language(language);
     }
 
-    const char **table = nullptr;
-    if (load_section(language, &table) != LOADED)
+    LoadResult result = LOADED;
+    const char **table = load_section(language, &result);
+    if (!table)
         return nullptr;
     etiqueta = table;
     return table;

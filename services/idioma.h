@@ -188,8 +188,11 @@ void language_key_path(char path[], unsigned size);
 // restarted. The dialog font, "" when the value is missing (buffer of 301 bytes).
 #define ENGINE_FONT_KEY "SOFTWARE\\National Instruments\\CVI Run-Time Engine\\cvirte"
 void read_dialog_font(char font[301]);
-// Writes the text to the five font values, in their fixed order.
-void write_font_values(const char *font);
+// Writes the text to the five font values, in their fixed order; false when one was not written.
+bool write_font_values(const char *font);
+// "Error" popup: the settings store could not be written (a full disk), so a restart would not
+// bring the change.
+void report_settings_not_saved(void);
 void show_restart_request(void);
 // "Error" popup with the default cursor back.
 void report_language_error(const char *text);

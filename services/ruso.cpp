@@ -9,8 +9,10 @@ const char **russian_label_table(void)
     char font[301];
     read_dialog_font(font);
     if (font[0] == '\0') {
-        write_font_values(CYRILLIC_FONT);
-        show_restart_request();
+        if (write_font_values(CYRILLIC_FONT))
+            show_restart_request();
+        else
+            report_settings_not_saved();
         return nullptr;
     }
     const char **table = new_label_table(RUSSIAN_TABLE_SLOTS);

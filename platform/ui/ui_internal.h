@@ -175,6 +175,9 @@ struct State {
     int callbackCount = 0;
     std::string lastError;
     int cursor = VAL_DEFAULT_CURSOR;
+    // Popups and tray pictures are kept only while a test asks (ui_test_record): a running
+    // program shows millions of pictures and would keep every one.
+    bool recording = false;
 };
 
 State &state();

@@ -54,6 +54,8 @@ static std::deque<QueuedAnswer> &answers()
 
 static void record_popup(int kind, const char *title, const char *message)
 {
+    if (!state().recording)
+        return;
     records().push_back({kind, title ? title : "", message ? message : ""});
 }
 
@@ -269,7 +271,7 @@ int ui_test_answer_popup(int answer)
     return 1;
 }
 
-int ui_test_popup_count(void) { return static_cast<int>(records().size()); }
+int ui_test_popup_count(void) { return state().recording ? static_cast<int>(records().size()) : -1; }
 
 static const PopupRecord *record_at(int index)
 {
@@ -301,5 +303,13 @@ int ui_test_popup_showing(void) { return showing() ? 1 : 0; }
 void ui_test_clear_popups(void)
 {
     records().clear();
+    records().shrink_to_fit();
     answers().clear();
+}
+
+void ui_test_record(int on)
+{
+    ui_test_clear_popups();
+    ui_test_clear_tray_pictures();
+    state().recording = on != 0;
 }

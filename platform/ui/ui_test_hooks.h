@@ -31,6 +31,11 @@ int ui_test_timer_tick(int panel, int control);
 // Picks a menu item of the panel's menu bar.
 int ui_test_pick_menu(int panel, int menuItem);
 
+// Records of what was shown (the popups and the tray pictures below) are kept only between
+// ui_test_record(1) and ui_test_record(0); each start begins with empty records. While nothing
+// is recorded their counts are negative, so that a test that forgot to ask fails.
+void ui_test_record(int on);
+
 // Popups (MessagePopup, ConfirmPopup, GenericMessagePopup, PromptPopup): each queued answer
 // answers the next popup as soon as it shows: for a message any value presses OK, for a
 // confirmation 1 is yes and 0 no, for a generic popup the button number (0 closes the window).
@@ -41,7 +46,7 @@ int ui_test_pick_menu(int panel, int menuItem);
 void ui_test_queue_popup_answer(int answer, const char *responseText = nullptr);
 void ui_test_popups_wait(int wait);
 int ui_test_answer_popup(int answer);
-// Every popup shown since the last clear, oldest first: its kind, title and message.
+// Every popup shown since the last clear (while recording), oldest first: its kind, title and message.
 enum { UI_TEST_MESSAGE_POPUP = 1, UI_TEST_CONFIRM_POPUP = 2, UI_TEST_GENERIC_POPUP = 3, UI_TEST_PROMPT_POPUP = 4 };
 int ui_test_popup_count(void);
 int ui_test_popup_kind(int index);
@@ -76,7 +81,7 @@ int ui_test_x_ticks(int panel, int control, double *ticks, int max, int *wholeLa
 int ui_test_plot_points(int panel, int control, int index, double *y, int max);
 int ui_test_plot_color(int panel, int control, int index);
 
-// Every picture set on tray icons, oldest first, with the icon handle it went to.
+// Every picture set on tray icons while recording, oldest first, with the icon handle it went to.
 int ui_test_tray_picture_count(void);
 const char *ui_test_tray_picture(int index, int *iconHandle = nullptr);
 void ui_test_clear_tray_pictures(void);

@@ -14,8 +14,13 @@
 // quoted text, dword a plain 32-bit number, dword_be a big-endian 32-bit number, both in decimal.
 // Inside quotes a backslash escapes: \\ \" \n \r \t and \xHH (any byte but 0). Key paths and value
 // names match without regard to ASCII case and keep the spelling they were first written with.
-// A line that does not read as one of these is skipped; after a key line that does not read, so
-// are the value lines up to the next good key line. The next write leaves the skipped lines out.
+// A line that does not read as one of these (a missing quote, an unknown escape, a number too
+// large) is passed over by every read, and so are the value lines after a key line that does not
+// read, up to the next good key line. Rewrites keep such lines as they stand, in their place: a
+// damaged line may hold a setting someone can still mend by hand, and it must never cost the
+// settings around it. A damaged value line whose name still reads makes that value read as "not
+// read" (it is there, but its data cannot be had) until the value is written again; the written
+// line then counts, and the damaged one is still kept.
 //
 // Each write goes to a temporary file in the same folder, flushed to disk and renamed over the
 // store, so a crash leaves either the old store or the new one.
@@ -36,8 +41,8 @@
 
 namespace {
 
-// A damaged value is a line whose name reads but not the rest: it is there, yet cannot be read,
-// which a caller must be able to tell from a value that was never stored.
+// A damaged value is an unread line whose name reads but not the rest: it is there, yet cannot be
+// read, which a caller must be able to tell from a value that was never stored.
 enum Kind { KIND_TEXT, KIND_NUMBER, KIND_NUMBER_BIG_ENDIAN, KIND_DAMAGED };
 
 struct Value {
@@ -45,8 +50,10 @@ struct Value {
     Kind kind = KIND_TEXT;
     std::string text;
     uint32_t number = 0;
+    bool unread = false;  // a line that did not read, in `text` as it stood
 };
 
+// root 0: the lines before the first key, or under a key line that did not read; all unread.
 struct Key {
     int root = 0;
     std::string path;  // components joined by single backslashes
@@ -202,13 +209,21 @@ Key *findKey(Store &store, int root, std::string_view path)
     return nullptr;
 }
 
-Value *findValue(Key &key, std::string_view name)
+// The value a read or a write of this name reaches: a line that read, else a damaged line of that
+// name (unless only lines that read are wanted).
+Value *findValue(Key &key, std::string_view name, bool readOnly = false)
 {
     std::string wanted = folded(name);
-    for (Value &v : key.values)
-        if (folded(v.name) == wanted)
+    Value *damaged = nullptr;
+    for (Value &v : key.values) {
+        if (folded(v.name) != wanted)
+            continue;
+        if (!v.unread)
             return &v;
-    return nullptr;
+        if (v.kind == KIND_DAMAGED && !damaged)
+            damaged = &v;
+    }
+    return readOnly ? nullptr : damaged;
 }
 
 bool keyLine(Cursor &c, Store &store, long *current)
@@ -239,22 +254,6 @@ bool keyLine(Cursor &c, Store &store, long *current)
     return true;
 }
 
-bool valueLine(Cursor &c, Key &key);
-
-// A value line whose name reads: the value, or a damaged one in its place.
-void namedValueLine(Cursor &c, Key &key)
-{
-    size_t start = c.i;
-    Value v;
-    if (!readQuoted(c, &v.name))
-        return;
-    c.i = start;
-    if (!valueLine(c, key) && !findValue(key, v.name)) {
-        v.kind = KIND_DAMAGED;
-        key.values.push_back(std::move(v));
-    }
-}
-
 bool valueLine(Cursor &c, Key &key)
 {
     Value v;
@@ -282,9 +281,22 @@ bool valueLine(Cursor &c, Key &key)
     c.skipBlanks();
     if (!c.atEnd())
         return false;
-    if (!findValue(key, v.name))  // of two equal names the first counts
+    if (!findValue(key, v.name, true))  // of two equal names the first that reads counts
         key.values.push_back(std::move(v));
     return true;
+}
+
+Value &keepUnread(Store &store, long *current, std::string_view line)
+{
+    if (*current < 0) {
+        store.keys.emplace_back();
+        *current = static_cast<long>(store.keys.size()) - 1;
+    }
+    Value v;
+    v.unread = true;
+    v.text = line;
+    store.keys[*current].values.push_back(std::move(v));
+    return store.keys[*current].values.back();
 }
 
 void parseStore(std::string_view text, Store &store)
@@ -295,6 +307,7 @@ void parseStore(std::string_view text, Store &store)
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
+        const std::string_view asItStood = line;
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
@@ -303,10 +316,19 @@ void parseStore(std::string_view text, Store &store)
         if (c.atEnd() || c.s[c.i] == ';')
             continue;
         if (c.s[c.i] == '[') {
-            if (!keyLine(c, store, &current))
+            if (!keyLine(c, store, &current)) {
                 current = -1;
-        } else if (current >= 0) {
-            namedValueLine(c, store.keys[current]);
+                keepUnread(store, &current, asItStood);
+            }
+        } else {
+            const size_t start = c.i;
+            if (current < 0 || store.keys[current].root == 0 || !valueLine(c, store.keys[current])) {
+                Value &kept = keepUnread(store, &current, asItStood);
+                Cursor named{line};
+                named.i = start;
+                if (store.keys[current].root != 0 && readQuoted(named, &kept.name))
+                    kept.kind = KIND_DAMAGED;
+            }
         }
     }
 }
@@ -341,6 +363,11 @@ std::string formatStore(const Store &store)
 {
     std::string out = "; Settings of the program. Written whole on every change.\n";
     for (const Key &k : store.keys) {
+        if (k.root == 0) {
+            for (const Value &v : k.values)
+                out += v.text + '\n';
+            continue;
+        }
         std::string full = rootName(k.root);
         if (!k.path.empty())
             full += "\\" + k.path;
@@ -348,8 +375,10 @@ std::string formatStore(const Store &store)
         appendQuoted(out, full);
         out += "]\n";
         for (const Value &v : k.values) {
-            if (v.kind == KIND_DAMAGED)
+            if (v.unread) {
+                out += v.text + '\n';
                 continue;
+            }
             appendQuoted(out, v.name);
             if (v.kind == KIND_TEXT) {
                 out += " = sz ";
@@ -483,7 +512,7 @@ int store(int root, const char subkeyName[], const char valueName[], const Value
         key->path = normalPath(subkey);
     }
     const char *name = valueName ? valueName : "";
-    if (Value *v = findValue(*key, name)) {
+    if (Value *v = findValue(*key, name, true)) {  // a damaged line of this name stays beside it
         v->kind = value.kind;
         v->text = value.text;
         v->number = value.number;

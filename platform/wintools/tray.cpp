@@ -80,7 +80,8 @@ void send(int handle, int event, int data)
 void set_picture(TrayIcon &t, const char *file)
 {
     t.picture = file;
-    history().push_back({t.handle, t.picture});
+    if (ui::state().recording)
+        history().push_back({t.handle, t.picture});
     if (t.icon)
         t.icon->setIcon(picture(t.picture));
 }
@@ -231,7 +232,7 @@ int WT_SetTrayIconMenuItemAttr(int iconHandle, int itemIndex, int attribute, int
 
 // ---- Test hooks ---------------------------------------------------------------------------
 
-int ui_test_tray_picture_count(void) { return static_cast<int>(history().size()); }
+int ui_test_tray_picture_count(void) { return ui::state().recording ? static_cast<int>(history().size()) : -1; }
 
 const char *ui_test_tray_picture(int index, int *iconHandle)
 {
@@ -243,7 +244,11 @@ const char *ui_test_tray_picture(int index, int *iconHandle)
     return p.file.c_str();
 }
 
-void ui_test_clear_tray_pictures(void) { history().clear(); }
+void ui_test_clear_tray_pictures(void)
+{
+    history().clear();
+    history().shrink_to_fit();
+}
 
 int ui_test_tray_icon_count(void) { return static_cast<int>(icons().size()); }
 

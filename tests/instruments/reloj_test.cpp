@@ -78,7 +78,7 @@ protected:
         char *argv[] = {arg0, nullptr};
         ASSERT_EQ(InitCVIRTEEx(1, argv), 1);
         ModbusLinkTest::SetUp();
-        ui_test_clear_popups();
+        ui_test_record(1);
         if (const char *tz = std::getenv("TZ"))
             saved_tz_ = tz;
         saved_locale_ = std::setlocale(LC_ALL, nullptr);

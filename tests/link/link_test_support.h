@@ -12,6 +12,7 @@
 
 #include "link/mensajes.h"
 #include "link/modbus_transporte.h"
+#include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "services/idioma.h"
 
@@ -34,6 +35,7 @@ inline void start_link_test_environment()
     if (started)
         return;
     started = true;
+    ui_test_record(1);
     static char *argv[] = {const_cast<char *>("link_test"), nullptr};
     InitCVIRTEEx(1, argv);
     use_numbered_labels();

@@ -452,7 +452,7 @@ protected:
     void SetUp() override
     {
         utility_set_delay_scale(0.1);
-        ui_test_clear_tray_pictures();
+        ui_test_record(1);
     }
     void TearDown() override { utility_set_delay_scale(1.0); }
 };

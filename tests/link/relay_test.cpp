@@ -360,7 +360,7 @@ TEST_F(RelayTest, ClientGivesUpAfterFifteenSecondsAtRealSpeed)
 TEST_F(RelayTest, ServerGoingAwayEndsTheClientsEventLoop)
 {
     connect_client(port);
-    ui_test_clear_popups();
+    ui_test_record(1);
     ui_test_queue_popup_answer(1);
     InsideLoop stop_server([&] { Vexo_Servidor_TCPIP_desconectar(port); }, 0.1);
     InsideLoop safety([] { QuitUserInterface(-9); }, 5.0);

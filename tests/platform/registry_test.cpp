@@ -180,14 +180,67 @@ TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 3u);
 
-    // The next write keeps every value that read and drops the rest.
+    // The next write keeps every value that read, and every line that did not as it stood.
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Language", "Language", "3"), WT_REG_OK);
     const std::string rewritten = readStore();
-    EXPECT_EQ(rewritten.find("garbage"), std::string::npos);
+    for (const std::string &line : {"garbage line\n"s, "\"Broken\" = sz \"no closing quote\n"s,
+                                   "\"Huge\" = dword 4294967296\n"s, "\"Esc\" = sz \"bad \\q escape\"\n"s,
+                                   "[\"HKEY_NOWHERE\\\\X\"]\n\"Lost\" = sz \"under a bad key\"\n"s,
+                                   "\0\xff\xfe binary tail [\"\n"s})
+        EXPECT_NE(rewritten.find(line), std::string::npos) << line;
     EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
     EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 3u);
+}
+
+// One damaged line of each kind, among other keys: an unrelated write keeps every other setting
+// and puts the damaged line back as it stood, and a second write changes nothing more.
+TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
+{
+    const struct {
+        const char *what, *line;
+    } cases[] = {
+        {"key line without its closing quote", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language]"},
+        {"key line with an unknown escape", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\q\"]"},
+        {"value without its closing quote", "\"Language\" = sz \"2"},
+        {"value with an unknown escape", "\"Language\" = sz \"\\q\""},
+        {"number too large", "\"Language\" = dword 99999999999"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = std::string(c.line) + "\n";
+        writeStore("[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Before\"]\n\"Kept\" = sz \"before\"\n"
+                   "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\n" +
+                   damaged +
+                   "\"Other\" = sz \"same key\"\n"
+                   "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\GSM\"]\n\"Extra_timeout\" = dword 7\n"
+                   "\"Name\" = sz \"after\"\n");
+        ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
+        const std::string once = readStore();
+        EXPECT_NE(once.find(damaged), std::string::npos) << once;
+        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Before", "Kept").text, "before");
+        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\GSM", "Name").text, "after");
+        unsigned long n = 0;
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
+        EXPECT_EQ(n, 7u);
+        // Under a damaged key line the values cannot be told apart from it and stay unread, but
+        // kept; under a good key line the others still read.
+        if (c.line[0] == '[')
+            EXPECT_NE(once.find("\"Other\" = sz \"same key\"\n"), std::string::npos) << once;
+        else
+            EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Other").text, "same key");
+        EXPECT_NE(readText("SOFTWARE\\KLV6401\\Language", "Language").status, WT_REG_OK);
+
+        // Writing the value the damaged line held adds a good line and keeps the damaged one.
+        ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Language", "Language", "3"), WT_REG_OK);
+        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
+        EXPECT_NE(readStore().find(damaged), std::string::npos);
+        ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
+        const std::string twice = readStore();
+        ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
+        EXPECT_EQ(readStore(), twice);
+    }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
         ASSERT_GT(panel, 0);
         DisplayPanel(panel);
         g_events.clear();
-        ui_test_clear_popups();
+        ui_test_record(1);
     }
     void TearDown() override { DiscardPanel(panel); }
     int add(int style, int dataType = 0)

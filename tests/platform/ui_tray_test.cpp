@@ -29,7 +29,7 @@ protected:
         static char arg0[] = "ui_tray_test";
         static char *argv[] = {arg0, nullptr};
         ASSERT_EQ(InitCVIRTEEx(1, argv, nullptr), 1);
-        ui_test_clear_tray_pictures();
+        ui_test_record(1);
         g_events.clear();
     }
 };
@@ -89,3 +89,30 @@ TEST_F(UiTray, MenuPicksReachTheCallbackWithTheItemNumber)
 }
 
 }  // namespace
+
+// A running program shows a picture several times per transaction and popups by the thousand:
+// nothing of them is kept until a test asks for the records.
+TEST_F(UiTray, NothingIsRecordedUntilATestAsks)
+{
+    ui_test_record(0);
+    int icon = 0;
+    ASSERT_EQ(WT_InstallSysTrayIcon("trffc_a.ico", "KLV6401", tray_cb, &icon), 0);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(WT_SetTrayIconAttr(icon, ATTR_TRAY_ICON_IMAGE, "trffc_b.ico"), 0);
+    ui_test_queue_popup_answer(1);
+    MessagePopup("Unrecorded", "shown while nothing records");
+    EXPECT_LT(ui_test_tray_picture_count(), 0);
+    EXPECT_LT(ui_test_popup_count(), 0);
+
+    ui_test_record(1);
+    EXPECT_EQ(ui_test_tray_picture_count(), 0);
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    ASSERT_EQ(WT_SetTrayIconAttr(icon, ATTR_TRAY_ICON_IMAGE, "trffc_c.ico"), 0);
+    ui_test_queue_popup_answer(1);
+    MessagePopup("Recorded", "shown while a test records");
+    ASSERT_EQ(ui_test_tray_picture_count(), 1);
+    EXPECT_STREQ(ui_test_tray_picture(0), "trffc_c.ico");
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Recorded");
+    EXPECT_EQ(WT_RemoveSysTrayIcon(icon), 0);
+}

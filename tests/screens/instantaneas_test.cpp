@@ -206,7 +206,11 @@ TEST(InstantaneasSinPanel, TheMainPanelStaysDisplayedAndUsable)
     EXPECT_EQ(ui_test_is_visible(main), 1);
     EXPECT_EQ(ui_test_panel_count(), panels);
     EXPECT_EQ(Panel_Anterior, 0);
-    EXPECT_EQ(ui_test_popup_count(), 0);
+    // The user is told why, in the loader's words.
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Error");
+    EXPECT_EQ(std::string(ui_test_popup_message(0)).rfind(KLV6400_UIR, 0), 0u) << ui_test_popup_message(0);
+    ui_test_clear_popups();
     // Still usable: the same button opens the screen once its panel can be found.
     EXPECT_EQ(ui_test_commit(main, PRINCIPAL_TOMA_DATOS), 1);
     EXPECT_EQ(ui_test_is_visible(Panel_Toma_Datos), 1);

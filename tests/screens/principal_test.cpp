@@ -9,6 +9,7 @@
 #include "tests/sim/maps.h"
 #include "tests/support/loop_steps.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -147,22 +148,46 @@ TEST_F(Programa, ALanguagePickedInTheDialogCaptionsTheMainPanel)
     EXPECT_EQ(state, label_table("3")[LABEL_STATE]);
 }
 
-TEST_F(Programa, AResourceFileWithoutTheMainPanelEndsWithZeroAndNoMessage)
+// A resource file that is damaged or lacks the main panel ends the program with a non-zero
+// status and the loader's "file:line: what" on standard error, before anything is shown.
+TEST_F(Programa, AResourceFileThatCannotGiveTheMainPanelEndsWithItsErrorOnStandardError)
 {
     store_language("2");
-    std::string folder = std::string(wt_config_dir()) + "/no-main";
+    const struct {
+        const char *what, *file, *said;
+    } cases[] = {
+        {"damaged line", "panel 25 title=\"KLV6401\" width=624 height=408\n  control 2 nonsense\nend\n",
+         KLV6400_UIR ":2: "},
+        {"no main panel", "panel 28\nend\n", KLV6400_UIR},
+    };
+    std::string folder = std::string(wt_config_dir()) + "/bad-uir";
     MakeDir(folder.c_str());
-    std::ofstream(folder + "/" KLV6400_UIR) << "panel 28\nend\n";
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-    int panels = ui_test_panel_count();
-    int rc = run({});
-    ASSERT_EQ(chdir(previous), 0);
-    EXPECT_EQ(rc, 0);
-    EXPECT_LT(Panel_Principal, 0);
-    EXPECT_EQ(ui_test_panel_count(), panels);
-    EXPECT_EQ(ui_test_popup_count(), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder + "/" KLV6400_UIR) << c.file;
+        std::string errors = folder + "/stderr.txt";
+        char previous[4096];
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        int panels = ui_test_panel_count();
+        std::fflush(stderr);
+        int saved = dup(2);
+        int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+        int rc = run({});
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        ASSERT_EQ(chdir(previous), 0);
+        EXPECT_NE(rc, 0);
+        EXPECT_LT(Panel_Principal, 0);
+        EXPECT_EQ(ui_test_panel_count(), panels);
+        EXPECT_EQ(ui_test_popup_count(), 0);
+        std::string said = read_file(errors);
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    }
 }
 
 // Without any display the program ends as a failed start of the user interface: status 0, one

@@ -27,6 +27,7 @@ inline void start_ui()
     static char *argv[] = {arg0, nullptr};
     ASSERT_EQ(InitCVIRTEEx(1, argv, nullptr), 1);
     register_callback_table();
+    ui_test_record(1);
 }
 
 inline void store_language(const char *number)

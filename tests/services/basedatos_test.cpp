@@ -74,7 +74,7 @@ protected:
     }
     void SetUp() override
     {
-        ui_test_clear_popups();
+        ui_test_record(1);
         DBImmediateSQL(hdbc, "DROP TABLE IF EXISTS items");
         ASSERT_EQ(DBImmediateSQL(hdbc, "CREATE TABLE items (id INTEGER, name TEXT)"), DB_SUCCESS) << DBErrorMessage();
     }

@@ -118,7 +118,7 @@ protected:
     }
     void SetUp() override
     {
-        ui_test_clear_popups();
+        ui_test_record(1);
         fs::remove(loginLog);
         chmod(settings.c_str(), 0600);
     }

@@ -50,7 +50,7 @@ protected:
         for (const char *name : kEngineFontValues)
             WT_RegRemoveValue(WT_KEY_HKLM, ENGINE_FONT_KEY, name);
         etiqueta = nullptr;
-        ui_test_clear_popups();
+        ui_test_record(1);
     }
     void TearDown() override { set_language_folder_for_tests(nullptr); }
 
@@ -296,6 +296,55 @@ TEST_F(Idioma, SelectorFailures)
     ASSERT_NE(nullptr, start_answering(3, &shown));
     EXPECT_TRUE(shown);
     EXPECT_EQ("3", stored_language());
+}
+
+// A store that cannot be written (a full disk) is reported, and nothing claims that a restart
+// would bring a change that was never saved.
+TEST_F(Idioma, UnsavedSettingsAreReportedNotPromised)
+{
+    const Popup unsaved{"Error", std::string("Could not save the settings in ") + wt_config_dir()};
+    write_languages(5);
+    store_language_text("2");
+    ASSERT_NE(nullptr, Vexo_AsignarIdioma());
+    const char **before = etiqueta;
+    {
+        FilesCannotGrow full;
+        ui_test_queue_popup_answer(1);
+        KLV6400_Selecciona_Idioma_ITA();
+    }
+    EXPECT_EQ(std::vector<Popup>{unsaved}, popups_shown());
+    EXPECT_EQ("2", stored_language());
+    EXPECT_EQ(before, etiqueta);
+
+    // The font values that could not be cleared: no restart request either.
+    WT_RegWriteString(WT_KEY_HKLM, ENGINE_FONT_KEY, "DialogFontName", "Some Font");
+    ui_test_clear_popups();
+    {
+        FilesCannotGrow full;
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
+    }
+    EXPECT_EQ(std::vector<Popup>{unsaved}, popups_shown());
+    EXPECT_EQ("Some Font", font_value("DialogFontName"));
+    WT_RegRemoveValue(WT_KEY_HKLM, ENGINE_FONT_KEY, "DialogFontName");
+
+    // A language picked at start-up serves this run though it could not be stored.
+    char path[64];
+    language_key_path(path, sizeof path);
+    WT_RegRemoveValue(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME);
+    ui_test_clear_popups();
+    const char **table = nullptr;
+    bool shown = false;
+    {
+        FilesCannotGrow full;
+        ui_test_queue_popup_answer(1);
+        table = start_answering(3, &shown);
+    }
+    EXPECT_TRUE(shown);
+    ASSERT_NE(nullptr, table);
+    EXPECT_STREQ("3-0", table[0]);
+    EXPECT_EQ(std::vector<Popup>{unsaved}, popups_shown());
+    EXPECT_EQ("<missing>", stored_language());
 }
 
 TEST_F(Idioma, SectionNamesAreCutToTheListLimits)

@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         WT_RegRemoveValue(WT_KEY_HKLM, key().c_str(), PASSWORD_VALUE_NAME);
-        ui_test_clear_popups();
+        ui_test_record(1);
     }
     // The number of "wrong password" messages shown since the test began.
     static int wrong_messages()

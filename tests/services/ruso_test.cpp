@@ -14,6 +14,7 @@ TEST(Ruso, FirstStartSetsTheCyrillicFontThenTheBuiltInTableServes)
     char arg0[] = "ruso_test";
     char *argv[] = {arg0, nullptr};
     ASSERT_EQ(1, InitCVIRTEEx(1, argv));
+    ui_test_record(1);
     // No language file anywhere near: the built-in path never looks for one.
     set_language_folder_for_tests("/nonexistent");
     VEXO_Idioma_RUSO = 1;
