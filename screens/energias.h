@@ -32,8 +32,9 @@ int KLV6400_Validar_Configuracion_Tarifas(int panel, int control, int event, voi
 int KLV6400_Terminar_Configuracion_Tarifas(int panel, int control, int event, void *callbackData,
                                            int eventData1, int eventData2);
 
-// Energy panel: the table holds energies 13 to 24, four columns of three; the numeric controls
-// the counters before them (76 to 84: registers 76-77 to 84-85).
+// Energy panel: the table holds energies 13 to 24, four columns of three, and the numeric
+// controls the thirteen before them; ENERGIAS_76 to ENERGIAS_84 are named by their registers
+// (76-77 to 84-85), since what they count is not known here.
 #define ENERGIAS_CONTROLS(X)                   \
     X(ENERGIAS_TABLA, 2, Table)                \
     X(ENERGIAS_BORRAR_HORAS, 3, Button)        \
