@@ -37,7 +37,14 @@ constexpr ScreenSpec kOnda = {
 constexpr TickPolicy kPoll = {CALIDAD_TIMER, TimerStep::RestartDisable, TimerStep::Enable, TimerStep::Enable};
 
 constexpr ValueSlot kFlotantes[] = {
-    {0, 15}, {1, 14}, {2, 13}, {3, 12}, {4, 11}, {5, 10}, {6, 9}, {7, 8},
+    {0, CALIDAD_PST_L1},
+    {1, CALIDAD_PST_L2},
+    {2, CALIDAD_PST_L3},
+    {3, CALIDAD_PLT_L1},
+    {4, CALIDAD_PLT_L2},
+    {5, CALIDAD_PLT_L3},
+    {6, CALIDAD_DESEQUILIBRIO_TENSION},
+    {7, CALIDAD_DESEQUILIBRIO_CORRIENTE},
     {8, CALIDAD_TABLA_THD, 1, 1},  {9, CALIDAD_TABLA_THD, 2, 1},  {10, CALIDAD_TABLA_THD, 3, 1},
     {11, CALIDAD_TABLA_THD, 4, 1}, {12, CALIDAD_TABLA_THD, 5, 1}, {13, CALIDAD_TABLA_THD, 6, 1},
     {14, CALIDAD_TABLA_FP, 1, 1},  {15, CALIDAD_TABLA_FP, 2, 1},  {16, CALIDAD_TABLA_FP, 3, 1},
@@ -48,8 +55,13 @@ constexpr ValueSlot kFlotantes[] = {
 // The words are unsigned tenths or thousandths.
 constexpr int R = CALIDAD_TABLA_REGISTROS;
 constexpr ValueSlot kRegistros[] = {
-    {0, 7, 0, 0, 10},   {1, 3, 0, 0, 10},   {2, 2, 0, 0, 10},   {3, 6, 0, 0, 10},   {4, 5, 0, 0, 10},
-    {5, 4, 0, 0, 10},   {6, R, 1, 1, 1000}, {7, R, 1, 2, 1000}, {8, R, 1, 3, 1000}, {9, R, 2, 1, 1000},
+    {0, CALIDAD_TENSION_LN_L1, 0, 0, 10},
+    {1, CALIDAD_TENSION_LN_L2, 0, 0, 10},
+    {2, CALIDAD_TENSION_LN_L3, 0, 0, 10},
+    {3, CALIDAD_TENSION_LL_L1, 0, 0, 10},
+    {4, CALIDAD_TENSION_LL_L2, 0, 0, 10},
+    {5, CALIDAD_TENSION_LL_L3, 0, 0, 10},
+    {6, R, 1, 1, 1000}, {7, R, 1, 2, 1000}, {8, R, 1, 3, 1000}, {9, R, 2, 1, 1000},
     {10, R, 2, 2, 1000}, {11, R, 2, 3, 1000}, {13, R, 3, 1, 10}, {14, R, 3, 2, 10}, {15, R, 3, 3, 10},
     {12, R, 4, 4, 10},  {16, R, 5, 4, 10},  {17, R, 6, 4, 10},  {18, R, 7, 4, 10},
 };

@@ -4,6 +4,7 @@
 // a failed read; the waveform screen plots the ticked channels of the KLV6401 waveform block and
 // stops at the first failed channel. Closing the waveform screen leaves the quality screen's
 // timer off: it shows its last values until it is opened again.
+#include "screens/controles.h"
 
 // The screens' panels; stale once their screen has closed, until it opens again.
 extern int Panel_Calidad;
@@ -21,22 +22,43 @@ int KLV6400_Terminar_Onda(int panel, int control, int event, void *callbackData,
 // The waveform panel has no caption filler, so its number lives here.
 enum { PANEL_FORMA_ONDA = 23 };
 
-enum {
-    // Panel 1.
-    CALIDAD_TIMER = 26,
-    CALIDAD_CERRAR = 27,
-    CALIDAD_FORMA_ONDA = 28,
-    CALIDAD_TABLA_THD = 22,
-    CALIDAD_TABLA_FP = 21,
-    CALIDAD_TABLA_REGISTROS = 24,
-    // Panel 23: the channels' check boxes, from I3 (2) up to U1 (7).
-    ONDA_I3 = 2,
-    ONDA_I2 = 3,
-    ONDA_I1 = 4,
-    ONDA_U3 = 5,
-    ONDA_U2 = 6,
-    ONDA_U1 = 7,
-    ONDA_TIMER = 8,
-    ONDA_GRAFICO = 11,
-    ONDA_CERRAR = 12,
-};
+// Panel 1: flicker and unbalance, the dips and swells per phase, and the three tables.
+#define CALIDAD_CONTROLS(X)                        \
+    X(CALIDAD_TIMER, 26, Timer)                    \
+    X(CALIDAD_CERRAR, 27, Button)                  \
+    X(CALIDAD_FORMA_ONDA, 28, Button)              \
+    X(CALIDAD_TABLA_THD, 22, Table)                \
+    X(CALIDAD_TABLA_FP, 21, Table)                 \
+    X(CALIDAD_TABLA_REGISTROS, 24, Table)          \
+    X(CALIDAD_PST_L1, 15, Numeric)                 \
+    X(CALIDAD_PST_L2, 14, Numeric)                 \
+    X(CALIDAD_PST_L3, 13, Numeric)                 \
+    X(CALIDAD_PLT_L1, 12, Numeric)                 \
+    X(CALIDAD_PLT_L2, 11, Numeric)                 \
+    X(CALIDAD_PLT_L3, 10, Numeric)                 \
+    X(CALIDAD_DESEQUILIBRIO_TENSION, 9, Numeric)   \
+    X(CALIDAD_DESEQUILIBRIO_CORRIENTE, 8, Numeric) \
+    X(CALIDAD_TENSION_LN_L1, 7, Numeric)           \
+    X(CALIDAD_TENSION_LN_L2, 3, Numeric)           \
+    X(CALIDAD_TENSION_LN_L3, 2, Numeric)           \
+    X(CALIDAD_TENSION_LL_L1, 6, Numeric)           \
+    X(CALIDAD_TENSION_LL_L2, 5, Numeric)           \
+    X(CALIDAD_TENSION_LL_L3, 4, Numeric)
+// The headings of the three groups, under the same numbers on the BXN9 family's quality panel.
+#define CALIDAD_TEXTOS_CONTROLS(X)           \
+    X(CALIDAD_TEXTO_FLICKER, 17, Text)       \
+    X(CALIDAD_TEXTO_DESEQUILIBRIO, 16, Text) \
+    X(CALIDAD_TEXTO_HUECOS, 19, Text)
+// Panel 23: the channels' check boxes, from I3 up to U1, and the graph.
+#define ONDA_CONTROLS(X)       \
+    X(ONDA_I3, 2, CheckBox)    \
+    X(ONDA_I2, 3, CheckBox)    \
+    X(ONDA_I1, 4, CheckBox)    \
+    X(ONDA_U3, 5, CheckBox)    \
+    X(ONDA_U2, 6, CheckBox)    \
+    X(ONDA_U1, 7, CheckBox)    \
+    X(ONDA_TIMER, 8, Timer)    \
+    X(ONDA_GRAFICO, 11, Graph) \
+    X(ONDA_CERRAR, 12, Button)
+enum { CALIDAD_CONTROLS(CONTROL_NAME) CALIDAD_TEXTOS_CONTROLS(CONTROL_NAME) };
+enum { ONDA_CONTROLS(CONTROL_NAME) };

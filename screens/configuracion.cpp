@@ -65,7 +65,7 @@ constexpr RawField kDO1[] = {
     {12, RawForm::Float, INOUT_2108},
     {16, RawForm::Word, INOUT_2053},
 };
-// Shown beside control 6 and never read back.
+// Shown beside INOUT_2104 and never read back.
 constexpr RawField kDO1Copias[] = {
     {4, RawForm::Word, INOUT_2104_COPIA_1},
     {4, RawForm::Word, INOUT_2104_COPIA_2},
@@ -92,7 +92,7 @@ int leer_configuracion(int panel)
     return 1;
 }
 
-// The relay state belongs to the opening too: the switch sends what control 14 shows, so it must
+// The relay state belongs to the opening too: the switch sends what INOUT_ESTADO shows, so it must
 // show a state that was read.
 int leer_inout(int panel)
 {

@@ -1,8 +1,16 @@
 #include "screens/etiquetas.h"
 
 #include "platform/ui/userint.h"
+#include "screens/alarmas.h"
 #include "screens/calidad.h"
+#include "screens/configuracion.h"
+#include "screens/energias.h"
 #include "screens/eventos.h"
+#include "screens/harmonicos.h"
+#include "screens/instantaneas.h"
+#include "screens/maximos.h"
+#include "screens/modulos.h"
+#include "screens/principal.h"
 #include "services/idioma.h"
 
 #include <cstdio>
@@ -88,9 +96,21 @@ void put(int panel, const char **etiqueta, const Pair (&pairs)[N], int room = kC
 }
 
 // The twelve time bands and the two tariff programmes of the tariff-configuration panel.
-constexpr int kBandFirstControls[] = {103, 73, 67, 61, 55, 49, 43, 37, 31, 25, 19, 12};
-constexpr int kBandSecondControls[] = {101, 71, 65, 59, 53, 47, 41, 35, 29, 23, 16, 10};
-constexpr int kMonthRings[] = {115, 114, 113, 112, 111, 110, 109, 108, 107, 106, 105, 104};
+constexpr int kBandFirstControls[] = {
+    CONFIG_TARIFAS_P1_BANDA_1,  CONFIG_TARIFAS_P1_BANDA_2,  CONFIG_TARIFAS_P1_BANDA_3, CONFIG_TARIFAS_P1_BANDA_4,
+    CONFIG_TARIFAS_P1_BANDA_5,  CONFIG_TARIFAS_P1_BANDA_6,  CONFIG_TARIFAS_P1_BANDA_7, CONFIG_TARIFAS_P1_BANDA_8,
+    CONFIG_TARIFAS_P1_BANDA_9,  CONFIG_TARIFAS_P1_BANDA_10, CONFIG_TARIFAS_P1_BANDA_11, CONFIG_TARIFAS_P1_BANDA_12,
+};
+constexpr int kBandSecondControls[] = {
+    CONFIG_TARIFAS_P2_BANDA_1,  CONFIG_TARIFAS_P2_BANDA_2,  CONFIG_TARIFAS_P2_BANDA_3, CONFIG_TARIFAS_P2_BANDA_4,
+    CONFIG_TARIFAS_P2_BANDA_5,  CONFIG_TARIFAS_P2_BANDA_6,  CONFIG_TARIFAS_P2_BANDA_7, CONFIG_TARIFAS_P2_BANDA_8,
+    CONFIG_TARIFAS_P2_BANDA_9,  CONFIG_TARIFAS_P2_BANDA_10, CONFIG_TARIFAS_P2_BANDA_11, CONFIG_TARIFAS_P2_BANDA_12,
+};
+constexpr int kMonthRings[] = {
+    CONFIG_TARIFAS_ENERO,      CONFIG_TARIFAS_FEBRERO, CONFIG_TARIFAS_MARZO,     CONFIG_TARIFAS_ABRIL,
+    CONFIG_TARIFAS_MAYO,       CONFIG_TARIFAS_JUNIO,   CONFIG_TARIFAS_JULIO,     CONFIG_TARIFAS_AGOSTO,
+    CONFIG_TARIFAS_SEPTIEMBRE, CONFIG_TARIFAS_OCTUBRE, CONFIG_TARIFAS_NOVIEMBRE, CONFIG_TARIFAS_DICIEMBRE,
+};
 
 // The input choices of the XK6 and XK7 rings.
 void put_input_choices(int panel, const char **etiqueta, int ring)
@@ -105,7 +125,7 @@ void put_input_choices(int panel, const char **etiqueta, int ring)
 void put_server_client(int panel, const char **etiqueta, int control)
 {
     const Caption captions[] = {label(control, LABEL_SERVER_CLIENT_SWITCH), off_text(control, LABEL_SERVER),
-                                on_text(control, LABEL_CLIENT), label(5, LABEL_TCP_PORT)};
+                                on_text(control, LABEL_CLIENT), label(BXN9_XK_TCP_PUERTO, LABEL_TCP_PORT)};
     put(panel, etiqueta, captions);
 }
 
@@ -123,17 +143,29 @@ void put_captions(int panel, const char **etiqueta, const Caption *captions, int
 void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
-        label(2, LABEL_PORT), label(3, LABEL_IDENTITY), label(4, LABEL_ENTER_SERVER_IP), label(5, LABEL_TCP_PORT),
-        label(10, LABEL_CONFIGURATION), label(11, LABEL_DATA_CAPTURE), label(12, LABEL_MAXIMUM_DEMAND),
-        label(13, LABEL_MAXIMA_MINIMA), label(15, LABEL_QUALITY), label(14, LABEL_HARMONICS),
-        label(16, LABEL_ENERGY), label(17, LABEL_STATE), label(19, LABEL_BAUDS), label(20, LABEL_MODE),
-        label(21, LABEL_STATE), menu(2, LABEL_LANGUAGE), menu(8, LABEL_INFORMATION),
+        label(PRINCIPAL_PUERTO, LABEL_PORT),
+        label(PRINCIPAL_IDENTIDAD, LABEL_IDENTITY),
+        label(PRINCIPAL_IP, LABEL_ENTER_SERVER_IP),
+        label(PRINCIPAL_TCP_PUERTO, LABEL_TCP_PORT),
+        label(PRINCIPAL_CONFIGURACION, LABEL_CONFIGURATION),
+        label(PRINCIPAL_TOMA_DATOS, LABEL_DATA_CAPTURE),
+        label(PRINCIPAL_MAX_DEMANDA, LABEL_MAXIMUM_DEMAND),
+        label(PRINCIPAL_MAXMIN, LABEL_MAXIMA_MINIMA),
+        label(PRINCIPAL_CALIDAD, LABEL_QUALITY),
+        label(PRINCIPAL_HARMONICOS, LABEL_HARMONICS),
+        label(PRINCIPAL_ENERGIAS, LABEL_ENERGY),
+        label(PRINCIPAL_MODULOS, LABEL_STATE),
+        label(PRINCIPAL_VELOCIDAD, LABEL_BAUDS),
+        label(PRINCIPAL_MODO, LABEL_MODE),
+        label(PRINCIPAL_INTERRUPTOR, LABEL_STATE),
+        menu(PRINCIPAL_MENU_IDIOMA, LABEL_LANGUAGE),
+        menu(PRINCIPAL_MENU_INFORMACION, LABEL_INFORMATION),
     };
     put(panel, etiqueta, kCaptions);
 }
 
-// The values of the data-capture panel's controls 20 and 19 are measured values; the captions
-// stand in the panel's own text controls 17 and 16, where the KLV6400 twin puts them.
+// The data-capture panel's numeric controls show measured values only; the captions stand in
+// the panel's own text controls, where the KLV6400 twin puts them.
 void BXN9_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta)
 {
     KLV6400_Poner_Etiquetas_TOMADATOS(panel, etiqueta);
@@ -143,14 +175,14 @@ void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
 {
     static const Caption kSingle[] = {
         title(LABEL_ENERGY),
-        value(25, LABEL_ENERGY_PANEL_TEXT),
-        value(27, LABEL_ENERGY_PANEL_TEXT2),
-        label(22, LABEL_TARIFFS),
+        value(ENERGIAS_TEXTO_CONSUMIDA, LABEL_ENERGY_PANEL_TEXT),
+        value(ENERGIAS_TEXTO_GENERADA, LABEL_ENERGY_PANEL_TEXT2),
+        label(ENERGIAS_TARIFAS, LABEL_TARIFFS),
     };
     static const Pair kJoined[] = {
-        pair(label(3, LABEL_RESET, "%s %s"), LABEL_HOUR_COUNTER),
-        pair(label(4, LABEL_RESET, "%s %s"), LABEL_ENERGY),
-        pair(label(2, LABEL_ENERGY, "%s. %s"), LABEL_PHASE),
+        pair(label(ENERGIAS_BORRAR_HORAS, LABEL_RESET, "%s %s"), LABEL_HOUR_COUNTER),
+        pair(label(ENERGIAS_BORRAR_ENERGIA, LABEL_RESET, "%s %s"), LABEL_ENERGY),
+        pair(label(ENERGIAS_TABLA, LABEL_ENERGY, "%s. %s"), LABEL_PHASE),
     };
     put(panel, etiqueta, kSingle);
     put(panel, etiqueta, kJoined);
@@ -159,30 +191,30 @@ void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
 void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta)
 {
     put(panel, etiqueta, {title(LABEL_TARIFFS)});
-    put(panel, etiqueta, {pair(label(5, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
+    put(panel, etiqueta, {pair(label(TARIFAS_TABLA, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
     static const Caption kTable[] = {
-        column(5, 1, LABEL_TOTAL),
-        column(5, 2, kNoLabel, "T 1"),
-        column(5, 3, kNoLabel, "T 2"),
-        column(5, 4, kNoLabel, "T 3"),
-        column(5, 5, kNoLabel, "T 4"),
-        row(5, 1, LABEL_PRESENT),
-        row(5, 3, LABEL_MONTH),
+        column(TARIFAS_TABLA, 1, LABEL_TOTAL),
+        column(TARIFAS_TABLA, 2, kNoLabel, "T 1"),
+        column(TARIFAS_TABLA, 3, kNoLabel, "T 2"),
+        column(TARIFAS_TABLA, 4, kNoLabel, "T 3"),
+        column(TARIFAS_TABLA, 5, kNoLabel, "T 4"),
+        row(TARIFAS_TABLA, 1, LABEL_PRESENT),
+        row(TARIFAS_TABLA, 3, LABEL_MONTH),
     };
     put(panel, etiqueta, kTable);
     // Row 2 keeps the panel's own text.
     for (int r = 4; r <= 14; r++)
-        put_one(panel, 0, etiqueta, row(5, r, LABEL_MONTH, "%s-%d", r - 3), kNoLabel, kCaptionRoom);
+        put_one(panel, 0, etiqueta, row(TARIFAS_TABLA, r, LABEL_MONTH, "%s-%d", r - 3), kNoLabel, kCaptionRoom);
 }
 
 void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
         title(LABEL_TARIFFS),
-        value(102, LABEL_TARIFF_COST_CHOICE, "%s 1"),
-        value(100, LABEL_TARIFF_COST_CHOICE, "%s 2"),
-        label(99, LABEL_TARIFFS),
-        label(98, LABEL_TARIFFS),
+        value(CONFIG_TARIFAS_PROGRAMA_1, LABEL_TARIFF_COST_CHOICE, "%s 1"),
+        value(CONFIG_TARIFAS_PROGRAMA_2, LABEL_TARIFF_COST_CHOICE, "%s 2"),
+        label(CONFIG_TARIFAS_P1_BANDA_1_TARIFA, LABEL_TARIFFS),
+        label(CONFIG_TARIFAS_P2_BANDA_1_TARIFA, LABEL_TARIFFS),
     };
     put(panel, etiqueta, kCaptions);
     for (int band = 0; band < 12; band++)
@@ -198,21 +230,20 @@ void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta)
         put_one(panel, 0, etiqueta, item(ring, 0, 0, LABEL_TARIFF_COST_CHOICE, "%s 1"), kNoLabel, kCaptionRoom);
         put_one(panel, 0, etiqueta, item(ring, 1, 1, LABEL_TARIFF_COST_CHOICE, "%s 2"), kNoLabel, kCaptionRoom);
     }
-    put(panel, etiqueta, {value(116, LABEL_TARIFF_COST_PANEL_TEXT)});
+    put(panel, etiqueta, {value(CONFIG_TARIFAS_TEXTO_MESES, LABEL_TARIFF_COST_PANEL_TEXT)});
 }
 
-// Control 5 of the maxima/minima panel is its timer; the column titles go on the value table 6,
-// whose columns they name.
+// The column titles go on the value table, whose columns they name.
 void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
         title(LABEL_MAXIMA_MINIMA),
-        column(6, 3, LABEL_MONTH, "MAX. %s"),
-        column(6, 4, LABEL_MONTH, "MIN. %s"),
-        column(6, 5, LABEL_MONTH, "MAX. %s-1"),
-        column(6, 6, LABEL_MONTH, "MIN. %s-1"),
-        column(6, 7, LABEL_MONTH, "MAX. %s-2"),
-        column(6, 8, LABEL_MONTH, "MIN. %s-2"),
+        column(MAXMIN_TABLA, 3, LABEL_MONTH, "MAX. %s"),
+        column(MAXMIN_TABLA, 4, LABEL_MONTH, "MIN. %s"),
+        column(MAXMIN_TABLA, 5, LABEL_MONTH, "MAX. %s-1"),
+        column(MAXMIN_TABLA, 6, LABEL_MONTH, "MIN. %s-1"),
+        column(MAXMIN_TABLA, 7, LABEL_MONTH, "MAX. %s-2"),
+        column(MAXMIN_TABLA, 8, LABEL_MONTH, "MIN. %s-2"),
     };
     put(panel, etiqueta, kCaptions, kWideCaptionRoom);
 }
@@ -222,15 +253,16 @@ void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta)
 // The quality panels of both families share these; the KLV6400 one also names its two tables.
 constexpr Caption kQualityCaptions[] = {
     title(LABEL_QUALITY),
-    value(17, LABEL_QUALITY_CONTROL17_TEXT),
-    value(16, LABEL_QUALITY_CONTROL16_TEXT),
-    value(19, LABEL_QUALITY_CONTROL19_TEXT),
+    value(CALIDAD_TEXTO_FLICKER, LABEL_QUALITY_CONTROL17_TEXT),
+    value(CALIDAD_TEXTO_DESEQUILIBRIO, LABEL_QUALITY_CONTROL16_TEXT),
+    value(CALIDAD_TEXTO_HUECOS, LABEL_QUALITY_CONTROL19_TEXT),
 };
 
 void KLV6400_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta)
 {
     put(panel, etiqueta, kQualityCaptions);
-    put(panel, etiqueta, {label(22, LABEL_QUALITY_CONTROL22), label(21, LABEL_QUALITY_CONTROL21)});
+    put(panel, etiqueta,
+        {label(CALIDAD_TABLA_THD, LABEL_QUALITY_CONTROL22), label(CALIDAD_TABLA_FP, LABEL_QUALITY_CONTROL21)});
 }
 
 void KLV6400_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta)
@@ -247,12 +279,12 @@ void KLV6400_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
         title(LABEL_MAXIMUM_DEMAND),
-        column(5, 1, LABEL_PRESENT),
-        column(5, 2, LABEL_PREVIOUS),
-        column(5, 3, LABEL_MAXIMETER),
-        column(5, 4, LABEL_MONTH, "MD. %s"),
-        column(5, 5, LABEL_MONTH, "MD. %s-1"),
-        column(5, 8, LABEL_MONTH, "MD. %s-2"),
+        column(MAX_DEMANDA_TITULOS, 1, LABEL_PRESENT),
+        column(MAX_DEMANDA_TITULOS, 2, LABEL_PREVIOUS),
+        column(MAX_DEMANDA_TITULOS, 3, LABEL_MAXIMETER),
+        column(MAX_DEMANDA_TITULOS, 4, LABEL_MONTH, "MD. %s"),
+        column(MAX_DEMANDA_TITULOS, 5, LABEL_MONTH, "MD. %s-1"),
+        column(MAX_DEMANDA_TITULOS, 8, LABEL_MONTH, "MD. %s-2"),
     };
     put(panel, etiqueta, kCaptions, kWideCaptionRoom);
 }
@@ -264,7 +296,7 @@ void KLV6400_Poner_Etiquetas_Energias_CO2(int panel, const char **etiqueta)
 
 void KLV6400_Poner_Etiquetas_HARMONICOS(int panel, const char **etiqueta)
 {
-    put(panel, etiqueta, {title(LABEL_HARMONICS), label(3, LABEL_HARMONICS, "%s (%%)")});
+    put(panel, etiqueta, {title(LABEL_HARMONICS), label(HARMONICOS_TABLA, LABEL_HARMONICS, "%s (%%)")});
 }
 
 void KLV6400_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **etiqueta)
@@ -276,14 +308,14 @@ void KLV6400_Poner_Etiquetas_MODULOS(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
         title(LABEL_STATE),
-        label(23, LABEL_DATE),
-        label(24, LABEL_TIME),
-        label(34, LABEL_MODULES_VOLTS_AMPS, "%s (V)"),
-        label(33, LABEL_FREQUENCY),
-        label(32, LABEL_VOLTAGE),
-        label(31, LABEL_MODULES_VOLTS_AMPS, "%s (A)"),
-        label(35, LABEL_TYPE),
-        label(36, LABEL_MODEL),
+        label(MODULOS_FECHA, LABEL_DATE),
+        label(MODULOS_HORA, LABEL_TIME),
+        label(MODULOS_ALARMA_245_4, LABEL_MODULES_VOLTS_AMPS, "%s (V)"),
+        label(MODULOS_ALARMA_245_1, LABEL_FREQUENCY),
+        label(MODULOS_ALARMA_245_3, LABEL_VOLTAGE),
+        label(MODULOS_ALARMA_245_5, LABEL_MODULES_VOLTS_AMPS, "%s (A)"),
+        label(MODULOS_ALARMA_245_2, LABEL_TYPE),
+        label(MODULOS_ALARMA_245_0, LABEL_MODEL),
     };
     put(panel, etiqueta, kCaptions, kWideCaptionRoom);
 }
@@ -292,9 +324,9 @@ void KLV6400_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
         title(LABEL_DATA_CAPTURE),
-        value(5, LABEL_VOLTAGE, "%s (V)"),
-        value(17, LABEL_CURRENT, "%s (A)"),
-        value(16, LABEL_TOTAL),
+        value(TOMA_DATOS_TEXTO_TENSION, LABEL_VOLTAGE, "%s (V)"),
+        value(TOMA_DATOS_TEXTO_CORRIENTE, LABEL_CURRENT, "%s (A)"),
+        value(TOMA_DATOS_TEXTO_TOTAL, LABEL_TOTAL),
     };
     put(panel, etiqueta, kCaptions);
 }
@@ -309,11 +341,24 @@ void KLV6400_Poner_Etiquetas_VERSION(int panel, const char **etiqueta)
 void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
-        label(2, LABEL_PORT), label(3, LABEL_IDENTITY), label(4, LABEL_ENTER_SERVER_IP), label(5, LABEL_TCP_PORT),
-        label(7, LABEL_CONFIGURATION), label(8, LABEL_DATA_CAPTURE), label(9, LABEL_MAXIMUM_DEMAND),
-        label(10, LABEL_MAXIMA_MINIMA), label(11, LABEL_QUALITY), label(12, LABEL_HARMONICS),
-        label(13, LABEL_ENERGY), label(14, LABEL_MODULES), label(15, LABEL_VERSIONS), label(16, LABEL_BAUDS),
-        label(17, LABEL_MODE), label(18, LABEL_STATE), menu(2, LABEL_LANGUAGE), menu(8, LABEL_INFORMATION),
+        label(PRINCIPAL_PUERTO, LABEL_PORT),
+        label(PRINCIPAL_IDENTIDAD, LABEL_IDENTITY),
+        label(PRINCIPAL_IP, LABEL_ENTER_SERVER_IP),
+        label(PRINCIPAL_TCP_PUERTO, LABEL_TCP_PORT),
+        label(BXN9_PRINCIPAL_CONFIGURACION, LABEL_CONFIGURATION),
+        label(BXN9_PRINCIPAL_TOMA_DATOS, LABEL_DATA_CAPTURE),
+        label(BXN9_PRINCIPAL_MAX_DEMANDA, LABEL_MAXIMUM_DEMAND),
+        label(BXN9_PRINCIPAL_MAXMIN, LABEL_MAXIMA_MINIMA),
+        label(BXN9_PRINCIPAL_CALIDAD, LABEL_QUALITY),
+        label(BXN9_PRINCIPAL_HARMONICOS, LABEL_HARMONICS),
+        label(BXN9_PRINCIPAL_ENERGIAS, LABEL_ENERGY),
+        label(BXN9_PRINCIPAL_MODULOS, LABEL_MODULES),
+        label(BXN9_PRINCIPAL_VERSIONES, LABEL_VERSIONS),
+        label(BXN9_PRINCIPAL_VELOCIDAD, LABEL_BAUDS),
+        label(BXN9_PRINCIPAL_MODO, LABEL_MODE),
+        label(BXN9_PRINCIPAL_INTERRUPTOR, LABEL_STATE),
+        menu(PRINCIPAL_MENU_IDIOMA, LABEL_LANGUAGE),
+        menu(PRINCIPAL_MENU_INFORMACION, LABEL_INFORMATION),
     };
     put(panel, etiqueta, kCaptions);
 }
@@ -336,8 +381,11 @@ void BXN9_Poner_Etiquetas_Config_RELES(int panel, const char **etiqueta)
 void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
 {
     static const Caption kCaptions[] = {
-        title(LABEL_MAXIMUM_DEMAND), value(21, LABEL_PRESENT), value(22, LABEL_PREVIOUS),
-        value(27, LABEL_MAXIMETER),  label(28, LABEL_MODE),
+        title(LABEL_MAXIMUM_DEMAND),
+        value(BXN9_DEMANDA_ACTUAL, LABEL_PRESENT),
+        value(BXN9_DEMANDA_ANTERIOR, LABEL_PREVIOUS),
+        value(BXN9_DEMANDA_MAXIMETRO, LABEL_MAXIMETER),
+        label(BXN9_DEMANDA_MODO, LABEL_MODE),
     };
     put(panel, etiqueta, kCaptions);
 }
@@ -345,19 +393,20 @@ void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
 void BXN9_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
 {
     put(panel, etiqueta,
-        {title(LABEL_ENERGY), value(32, LABEL_ENERGY_PANEL_TEXT), value(34, LABEL_BXN9_ENERGY_PANEL_TEXT)});
+        {title(LABEL_ENERGY), value(BXN9_ENERGIAS_TEXTO_CONSUMIDA, LABEL_ENERGY_PANEL_TEXT),
+         value(BXN9_ENERGIAS_TEXTO_GENERADA, LABEL_BXN9_ENERGY_PANEL_TEXT)});
     static const Pair kJoined[] = {
-        pair(label(2, LABEL_RESET, "%s %s"), LABEL_HOUR_COUNTER),
-        pair(label(3, LABEL_RESET, "%s %s"), LABEL_ENERGY),
+        pair(label(BXN9_ENERGIAS_BORRAR_HORAS, LABEL_RESET, "%s %s"), LABEL_HOUR_COUNTER),
+        pair(label(BXN9_ENERGIAS_BORRAR_ENERGIA, LABEL_RESET, "%s %s"), LABEL_ENERGY),
     };
     put(panel, etiqueta, kJoined);
-    put(panel, etiqueta, {label(30, LABEL_TARIFFS)});
+    put(panel, etiqueta, {label(BXN9_ENERGIAS_TARIFAS, LABEL_TARIFFS)});
 }
 
 void BXN9_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta)
 {
     put(panel, etiqueta, {title(LABEL_TARIFFS)});
-    put(panel, etiqueta, {pair(label(5, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
+    put(panel, etiqueta, {pair(label(BXN9_TARIFAS_TABLA, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
 }
 
 void BXN9_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta)
@@ -372,7 +421,7 @@ void BXN9_Poner_Etiquetas_Energias_CO2(int panel, const char **etiqueta)
 
 void BXN9_Poner_Etiquetas_HARMONICOS(int panel, const char **etiqueta)
 {
-    put(panel, etiqueta, {title(LABEL_HARMONICS), label(5, LABEL_HARMONICS, "%s (%%)")});
+    put(panel, etiqueta, {title(LABEL_HARMONICS), label(BXN9_HARMONICOS_TABLA, LABEL_HARMONICS, "%s (%%)")});
 }
 
 void BXN9_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **etiqueta)
@@ -397,29 +446,35 @@ void BXN9_Poner_Etiquetas_VERSION(int panel, const char **etiqueta)
 
 void BXN9_Poner_Etiquetas_XK1(int panel, const char **etiqueta)
 {
-    put(panel, etiqueta, {value(11, LABEL_DATE), value(15, LABEL_TIME), label(16, LABEL_INTERVAL, "%s (min)")});
+    put(panel, etiqueta,
+        {value(BXN9_XK1_FECHA, LABEL_DATE), value(BXN9_XK1_HORA, LABEL_TIME),
+         label(BXN9_XK1_INTERVALO, LABEL_INTERVAL, "%s (min)")});
 }
 
 void BXN9_Poner_Etiquetas_XK5(int panel, const char **etiqueta)
 {
-    put(panel, etiqueta, {label(11, LABEL_MODE), label(5, LABEL_MODE)});
+    put(panel, etiqueta, {label(BXN9_XK5_MODO_2, LABEL_MODE), label(BXN9_XK5_MODO_1, LABEL_MODE)});
 }
 
 void BXN9_Poner_Etiquetas_XK6(int panel, const char **etiqueta)
 {
-    put_input_choices(panel, etiqueta, 4);
-    put_input_choices(panel, etiqueta, 3);
-    put(panel, etiqueta, {label(12, LABEL_PULSES), label(11, LABEL_PULSES), label(25, LABEL_PULSES)});
+    put_input_choices(panel, etiqueta, BXN9_XK6_ENTRADA_1);
+    put_input_choices(panel, etiqueta, BXN9_XK6_ENTRADA_2);
+    put(panel, etiqueta,
+        {label(BXN9_XK6_PULSOS_1, LABEL_PULSES), label(BXN9_XK6_PULSOS_2, LABEL_PULSES),
+         label(BXN9_XK6_PULSOS_AJUSTE, LABEL_PULSES)});
 }
 
 void BXN9_Poner_Etiquetas_XK7(int panel, const char **etiqueta)
 {
-    for (int ring : {14, 11, 8, 5})
+    for (int ring : {BXN9_XK7_ENTRADA_1, BXN9_XK7_ENTRADA_2, BXN9_XK7_ENTRADA_3, BXN9_XK7_ENTRADA_4})
         put_input_choices(panel, etiqueta, ring);
     static const Caption kCaptions[] = {
-        label(13, LABEL_PULSES), label(10, LABEL_PULSES), label(7, LABEL_PULSES), label(4, LABEL_PULSES),
-        label(12, LABEL_STATE),  label(9, LABEL_STATE),   label(6, LABEL_STATE),  label(3, LABEL_STATE),
-        label(15, LABEL_PULSES),
+        label(BXN9_XK7_PULSOS_1, LABEL_PULSES), label(BXN9_XK7_PULSOS_2, LABEL_PULSES),
+        label(BXN9_XK7_PULSOS_3, LABEL_PULSES), label(BXN9_XK7_PULSOS_4, LABEL_PULSES),
+        label(BXN9_XK7_ESTADO_1, LABEL_STATE),  label(BXN9_XK7_ESTADO_2, LABEL_STATE),
+        label(BXN9_XK7_ESTADO_3, LABEL_STATE),  label(BXN9_XK7_ESTADO_4, LABEL_STATE),
+        label(BXN9_XK7_PULSOS_AJUSTE, LABEL_PULSES),
     };
     put(panel, etiqueta, kCaptions);
 }
@@ -427,48 +482,52 @@ void BXN9_Poner_Etiquetas_XK7(int panel, const char **etiqueta)
 void BXN9_Poner_Etiquetas_XK9(int panel, const char **etiqueta)
 {
     put(panel, etiqueta,
-        {item(4, 0, 0, LABEL_STATE), item(4, 1, 2, LABEL_BXN9_ENERGY_PANEL_TEXT), label(6, LABEL_STATE)});
+        {item(BXN9_XK9_ENTRADA, 0, 0, LABEL_STATE), item(BXN9_XK9_ENTRADA, 1, 2, LABEL_BXN9_ENERGY_PANEL_TEXT),
+         label(BXN9_XK9_ESTADO, LABEL_STATE)});
 }
 
 void BXN9_Poner_Etiquetas_XK11(int panel, const char **etiqueta)
 {
-    put_server_client(panel, etiqueta, 29);
+    put_server_client(panel, etiqueta, BXN9_XK11_TIPO_CONEXION);
     put(panel, etiqueta,
-        {label(27, LABEL_XK11_CONTROL27_IP, "IP %s"), label(23, LABEL_XK11_CONTROL23_IP, "IP %s"),
-         label(19, LABEL_XK11_CONTROL19)});
+        {label(BXN9_XK11_PASARELA, LABEL_XK11_CONTROL27_IP, "IP %s"),
+         label(BXN9_XK11_IP, LABEL_XK11_CONTROL23_IP, "IP %s"),
+         label(BXN9_XK11_MASCARA, LABEL_XK11_CONTROL19)});
 }
 
 void BXN9_Poner_Etiquetas_XK12(int panel, const char **etiqueta)
 {
-    put_server_client(panel, etiqueta, 13);
+    put_server_client(panel, etiqueta, BXN9_XK12_TIPO_CONEXION);
     static const Caption kCaptions[] = {
-        label(17, LABEL_MODE),
-        item(17, 0, 0, LABEL_XK12_RING17_ITEM0),
-        item(17, 1, 1, LABEL_XK12_RING17_ITEM0 + 1),
-        item(17, 2, 2, LABEL_XK12_RING17_ITEM0 + 2),
-        label(16, LABEL_MODE, "%s IO1"),
-        label(15, LABEL_XK12_CONTROL15),
+        label(BXN9_XK12_MODO, LABEL_MODE),
+        item(BXN9_XK12_MODO, 0, 0, LABEL_XK12_RING17_ITEM0),
+        item(BXN9_XK12_MODO, 1, 1, LABEL_XK12_RING17_ITEM0 + 1),
+        item(BXN9_XK12_MODO, 2, 2, LABEL_XK12_RING17_ITEM0 + 2),
+        label(BXN9_XK12_MODO_IO1, LABEL_MODE, "%s IO1"),
+        label(BXN9_XK12_TIEMPO_ESPERA, LABEL_XK12_CONTROL15),
     };
     put(panel, etiqueta, kCaptions);
 }
 
 void BXN9_Poner_Etiquetas_XK13(int panel, const char **etiqueta)
 {
-    put_server_client(panel, etiqueta, 10);
+    put_server_client(panel, etiqueta, BXN9_XK13_TIPO_CONEXION);
     static const Caption kCaptions[] = {
-        label(7, LABEL_MODE, "GPRS. %s"),
-        label(8, LABEL_SERVER_CLIENT_SWITCH, "GPRS. %s"),
-        label(22, LABEL_XK13_CONTROL22),
-        label(21, LABEL_XK13_CONTROL21),
-        label(13, LABEL_XK13_CONTROLS_13_12_11, "%s #1"),
-        label(12, LABEL_XK13_CONTROLS_13_12_11, "%s #2"),
-        label(11, LABEL_XK13_CONTROLS_13_12_11, "%s #3"),
+        label(BXN9_XK13_GPRS_MODO, LABEL_MODE, "GPRS. %s"),
+        label(BXN9_XK13_GPRS_TIPO_CONEXION, LABEL_SERVER_CLIENT_SWITCH, "GPRS. %s"),
+        label(BXN9_XK13_APN, LABEL_XK13_CONTROL22),
+        label(BXN9_XK13_APN_USUARIO, LABEL_XK13_CONTROL21),
+        label(BXN9_XK13_TELEFONO_1, LABEL_XK13_CONTROLS_13_12_11, "%s #1"),
+        label(BXN9_XK13_TELEFONO_2, LABEL_XK13_CONTROLS_13_12_11, "%s #2"),
+        label(BXN9_XK13_TELEFONO_3, LABEL_XK13_CONTROLS_13_12_11, "%s #3"),
     };
     put(panel, etiqueta, kCaptions);
-    static const int kSimCard[] = {23, 20, 19, 18, 17, 16, 15};
+    static const int kSimCard[] = {BXN9_XK13_PIN,           BXN9_XK13_INTERVALO_ENVIO, BXN9_XK13_DNS_PRIMARIO,
+                                   BXN9_XK13_DNS_SECUNDARIO, BXN9_XK13_COBERTURA,      BXN9_XK13_OPERADOR,
+                                   BXN9_XK13_RECONEXION};
     for (int i = 0; i < 7; i++)
         put_one(panel, 0, etiqueta, label(kSimCard[i], LABEL_XK13_CONTROL23 + i), kNoLabel, kCaptionRoom);
-    put(panel, etiqueta, {label(14, LABEL_PASSWORD)});
+    put(panel, etiqueta, {label(BXN9_XK13_PASSWORD, LABEL_PASSWORD)});
 }
 
 // ---- Texts that the label table also holds -----------------------------------------------
@@ -478,51 +537,65 @@ namespace {
 #define CAPTIONS(name, ...) constexpr Caption name[] = {__VA_ARGS__}
 
 // KLV6400.uir
-CAPTIONS(kPrincipal, label(40, LABEL_EVENT_RECORD), label(41, LABEL_ALARMS), label(42, LABEL_EVENTS),
-         label(43, LABEL_VERSIONS), label(22, LABEL_EXIT), on_text(21, LABEL_ON), off_text(21, LABEL_OFF));
-CAPTIONS(kCalidad, title(LABEL_QUALITY), value(16, LABEL_QUALITY_CONTROL16_TEXT),
-         value(19, LABEL_QUALITY_CONTROL19_TEXT), label(21, LABEL_QUALITY_CONTROL21), row(24, 4, LABEL_TOTAL),
-         label(28, LABEL_WAVEFORM), label(27, LABEL_CLOSE));
-CAPTIONS(kConfigTarifas, label(118, LABEL_VALIDATE), label(119, LABEL_CLOSE));
-CAPTIONS(kConfiguracion, title(LABEL_CONFIGURATION), label(30, LABEL_VALIDATE), label(31, LABEL_CLOSE));
-CAPTIONS(kMaxDemanda, title(LABEL_MAXIMUM_DEMAND), column(6, 1, LABEL_PRESENT), column(6, 2, LABEL_PREVIOUS),
-         column(6, 3, LABEL_MAXIMETER), label(9, LABEL_VALIDATE), label(10, LABEL_RESET),
-         label(11, LABEL_EXPORT_TO_EXCEL), label(8, LABEL_CLOSE));
-CAPTIONS(kEnergias, label(24, LABEL_EXPORT_TO_EXCEL), label(23, LABEL_CLOSE));
-CAPTIONS(kEventRecord, title(LABEL_EVENT_RECORD), label(35, LABEL_VALUE), label(51, LABEL_CLOSE));
-CAPTIONS(kEventos, title(LABEL_EVENTS), label(14, LABEL_CLOSE));
-CAPTIONS(kHarmonicosGrafico, title(LABEL_HARMONICS), label(5, LABEL_CLOSE));
-CAPTIONS(kHarmonicos, title(LABEL_HARMONICS), row(7, 4, LABEL_TOTAL), label(11, LABEL_GRAPH),
-         label(12, LABEL_EXPORT), label(10, LABEL_CLOSE));
+CAPTIONS(kPrincipal, label(PRINCIPAL_EVENT_RECORD, LABEL_EVENT_RECORD), label(PRINCIPAL_ALARMAS, LABEL_ALARMS),
+         label(PRINCIPAL_EVENTOS, LABEL_EVENTS), label(PRINCIPAL_VERSIONES, LABEL_VERSIONS),
+         label(PRINCIPAL_SALIR, LABEL_EXIT), on_text(PRINCIPAL_INTERRUPTOR, LABEL_ON),
+         off_text(PRINCIPAL_INTERRUPTOR, LABEL_OFF));
+CAPTIONS(kCalidad, title(LABEL_QUALITY), value(CALIDAD_TEXTO_DESEQUILIBRIO, LABEL_QUALITY_CONTROL16_TEXT),
+         value(CALIDAD_TEXTO_HUECOS, LABEL_QUALITY_CONTROL19_TEXT), label(CALIDAD_TABLA_FP, LABEL_QUALITY_CONTROL21),
+         row(CALIDAD_TABLA_REGISTROS, 4, LABEL_TOTAL), label(CALIDAD_FORMA_ONDA, LABEL_WAVEFORM),
+         label(CALIDAD_CERRAR, LABEL_CLOSE));
+CAPTIONS(kConfigTarifas, label(CONFIG_TARIFAS_VALIDAR, LABEL_VALIDATE), label(CONFIG_TARIFAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kConfiguracion, title(LABEL_CONFIGURATION), label(CONFIG_VALIDAR, LABEL_VALIDATE),
+         label(CONFIG_CERRAR, LABEL_CLOSE));
+CAPTIONS(kMaxDemanda, title(LABEL_MAXIMUM_DEMAND), column(MAX_DEMANDA_TABLA, 1, LABEL_PRESENT),
+         column(MAX_DEMANDA_TABLA, 2, LABEL_PREVIOUS), column(MAX_DEMANDA_TABLA, 3, LABEL_MAXIMETER),
+         label(MAX_DEMANDA_VALIDAR, LABEL_VALIDATE), label(MAX_DEMANDA_RESET, LABEL_RESET),
+         label(MAX_DEMANDA_EXPORTAR, LABEL_EXPORT_TO_EXCEL), label(MAX_DEMANDA_CERRAR, LABEL_CLOSE));
+CAPTIONS(kEnergias, label(ENERGIAS_EXPORTAR, LABEL_EXPORT_TO_EXCEL), label(ENERGIAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kEventRecord, title(LABEL_EVENT_RECORD), label(EVENT_RECORD_1_VALOR, LABEL_VALUE),
+         label(EVENT_RECORD_CERRAR, LABEL_CLOSE));
+CAPTIONS(kEventos, title(LABEL_EVENTS), label(EVENTOS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kHarmonicosGrafico, title(LABEL_HARMONICS), label(HARMONICOS_GRAFICO_CERRAR, LABEL_CLOSE));
+CAPTIONS(kHarmonicos, title(LABEL_HARMONICS), row(HARMONICOS_FUNDAMENTAL, 4, LABEL_TOTAL),
+         label(HARMONICOS_GRAFICO, LABEL_GRAPH), label(HARMONICOS_EXPORTAR, LABEL_EXPORT),
+         label(HARMONICOS_CERRAR, LABEL_CLOSE));
 // The three values of a history record, divided by the class's scale.
-#define HISTORY_CAPTIONS(name, scale)                                                                   \
-    CAPTIONS(name, column(7, 13, LABEL_VALUE, "%s 1" scale), column(7, 14, LABEL_VALUE, "%s 2" scale),  \
-             column(7, 15, LABEL_VALUE, "%s 3" scale), label(3, LABEL_DOWNLOAD), label(2, LABEL_STOP),   \
-             label(4, LABEL_EXPORT_TO_EXCEL), label(6, LABEL_CLOSE))
+#define HISTORY_CAPTIONS(name, scale)                                                                         \
+    CAPTIONS(name, column(HISTORICO_TABLA, 13, LABEL_VALUE, "%s 1" scale),                                    \
+             column(HISTORICO_TABLA, 14, LABEL_VALUE, "%s 2" scale),                                          \
+             column(HISTORICO_TABLA, 15, LABEL_VALUE, "%s 3" scale), label(HISTORICO_DESCARGAR, LABEL_DOWNLOAD), \
+             label(HISTORICO_PARAR, LABEL_STOP), label(HISTORICO_EXPORTAR, LABEL_EXPORT_TO_EXCEL),             \
+             label(HISTORICO_CERRAR, LABEL_CLOSE))
 HISTORY_CAPTIONS(kHistoricoTensiones, " (/10)");
 HISTORY_CAPTIONS(kHistoricoCorrientes, " (/1000)");
 HISTORY_CAPTIONS(kHistoricoCargas, "");
-CAPTIONS(kMaxMin, label(8, LABEL_RESET), label(9, LABEL_EXPORT_TO_EXCEL), label(7, LABEL_CLOSE));
-CAPTIONS(kModulos, title(LABEL_STATE), label(70, LABEL_CLOCK), label(23, LABEL_DATE), label(24, LABEL_TIME),
-         label(73, LABEL_INSTRUMENT), label(62, LABEL_CLOSE));
-CAPTIONS(kOnda, title(LABEL_WAVEFORM), label(12, LABEL_CLOSE));
-CAPTIONS(kInOut, off_text(14, LABEL_OPEN), on_text(14, LABEL_CLOSED), label(20, LABEL_VALIDATE),
-         label(21, LABEL_CLOSE));
-CAPTIONS(kAlarmas, title(LABEL_ALARMS), label(190, LABEL_VALIDATE), label(191, LABEL_CLOSE));
-CAPTIONS(kTarifas, row(5, 2, LABEL_PREVIOUS), label(6, LABEL_CLOSE));
-CAPTIONS(kTomaDatos, label(42, LABEL_CLOSE));
-CAPTIONS(kVersiones, title(LABEL_VERSIONS), label(51, LABEL_CLOSE));
-CAPTIONS(kEnergiasCo2, title(LABEL_ENERGY), value(50, LABEL_CO2_EMISSIONS));
+CAPTIONS(kMaxMin, label(MAXMIN_RESET, LABEL_RESET), label(MAXMIN_EXPORTAR, LABEL_EXPORT_TO_EXCEL),
+         label(MAXMIN_CERRAR, LABEL_CLOSE));
+CAPTIONS(kModulos, title(LABEL_STATE), label(MODULOS_RELOJ, LABEL_CLOCK), label(MODULOS_FECHA, LABEL_DATE),
+         label(MODULOS_HORA, LABEL_TIME), label(MODULOS_INSTRUMENTO, LABEL_INSTRUMENT),
+         label(MODULOS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kOnda, title(LABEL_WAVEFORM), label(ONDA_CERRAR, LABEL_CLOSE));
+CAPTIONS(kInOut, off_text(INOUT_ESTADO, LABEL_OPEN), on_text(INOUT_ESTADO, LABEL_CLOSED),
+         label(INOUT_VALIDAR, LABEL_VALIDATE), label(INOUT_CERRAR, LABEL_CLOSE));
+CAPTIONS(kAlarmas, title(LABEL_ALARMS), label(ALARMAS_VALIDAR, LABEL_VALIDATE), label(ALARMAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kTarifas, row(TARIFAS_TABLA, 2, LABEL_PREVIOUS), label(TARIFAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kTomaDatos, label(TOMA_DATOS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kVersiones, title(LABEL_VERSIONS), label(VERSIONES_CERRAR, LABEL_CLOSE));
+CAPTIONS(kEnergiasCo2, title(LABEL_ENERGY), value(ENERGIAS_CO2_TEXTO, LABEL_CO2_EMISSIONS));
 
 // BXN9.uir
-CAPTIONS(kBxn9Principal, on_text(18, LABEL_ON), off_text(18, LABEL_OFF));
-CAPTIONS(kBxn9Demanda, item(28, 0, 0, LABEL_FIXED_WINDOW), item(28, 1, 1, LABEL_SLIDING_WINDOW));
-CAPTIONS(kBxn9Tarifas, column(5, 1, LABEL_TOTAL));
-CAPTIONS(kBxn9Co2, value(2, LABEL_CO2_EMISSIONS));
-CAPTIONS(kBxn9Xk9, label(4, LABEL_INPUT));
-CAPTIONS(kBxn9Xk12, item(16, 0, 0, LABEL_INPUT), item(16, 1, 1, LABEL_OUTPUT));
-CAPTIONS(kBxn9Xk13, item(7, 0, 0, LABEL_OFF), item(7, 1, 1, LABEL_ON), item(8, 0, 0, LABEL_SERVER),
-         item(8, 1, 1, LABEL_CLIENT));
+CAPTIONS(kBxn9Principal, on_text(BXN9_PRINCIPAL_INTERRUPTOR, LABEL_ON),
+         off_text(BXN9_PRINCIPAL_INTERRUPTOR, LABEL_OFF));
+CAPTIONS(kBxn9Demanda, item(BXN9_DEMANDA_MODO, 0, 0, LABEL_FIXED_WINDOW),
+         item(BXN9_DEMANDA_MODO, 1, 1, LABEL_SLIDING_WINDOW));
+CAPTIONS(kBxn9Tarifas, column(BXN9_TARIFAS_TABLA, 1, LABEL_TOTAL));
+CAPTIONS(kBxn9Co2, value(BXN9_CO2_TEXTO, LABEL_CO2_EMISSIONS));
+CAPTIONS(kBxn9Xk9, label(BXN9_XK9_ENTRADA, LABEL_INPUT));
+CAPTIONS(kBxn9Xk12, item(BXN9_XK12_MODO_IO1, 0, 0, LABEL_INPUT), item(BXN9_XK12_MODO_IO1, 1, 1, LABEL_OUTPUT));
+CAPTIONS(kBxn9Xk13, item(BXN9_XK13_GPRS_MODO, 0, 0, LABEL_OFF), item(BXN9_XK13_GPRS_MODO, 1, 1, LABEL_ON),
+         item(BXN9_XK13_GPRS_TIPO_CONEXION, 0, 0, LABEL_SERVER),
+         item(BXN9_XK13_GPRS_TIPO_CONEXION, 1, 1, LABEL_CLIENT));
 
 #undef HISTORY_CAPTIONS
 #undef CAPTIONS

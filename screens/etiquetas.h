@@ -2,6 +2,7 @@
 // Caption fillers: each overwrites the visible texts of one panel family with texts of the label
 // table, so that a panel freshly loaded shows the chosen language. A filler only sets attributes;
 // it reads nothing back, keeps no state and ignores the results of its calls.
+#include "screens/controles.h"
 
 // Where one caption goes.
 enum CaptionTarget {
@@ -128,3 +129,100 @@ enum {
 };
 #define KLV6400_UIR "KLV6400.uir"
 #define BXN9_UIR "BXN9.uir"
+
+// Controls of the panels that only the caption fillers fill. The KLV6400 file's CO2 panel:
+#define ENERGIAS_CO2_CONTROLS(X) X(ENERGIAS_CO2_TEXTO, 50, Text)
+enum { ENERGIAS_CO2_CONTROLS(CONTROL_NAME) };
+// The BXN9 file's panels; its main panel's are in screens/principal.h and its quality panel's
+// headings in screens/calidad.h, which share the KLV6400 numbers. The three communication
+// modules (XK11, XK12, XK13) hold their TCP port under one number.
+#define BXN9_DEMANDA_CONTROLS(X)        \
+    X(BXN9_DEMANDA_ACTUAL, 21, Text)    \
+    X(BXN9_DEMANDA_ANTERIOR, 22, Text)  \
+    X(BXN9_DEMANDA_MAXIMETRO, 27, Text) \
+    X(BXN9_DEMANDA_MODO, 28, Ring)
+#define BXN9_ENERGIAS_CONTROLS(X)              \
+    X(BXN9_ENERGIAS_TEXTO_CONSUMIDA, 32, Text) \
+    X(BXN9_ENERGIAS_TEXTO_GENERADA, 34, Text)  \
+    X(BXN9_ENERGIAS_BORRAR_HORAS, 2, Button)   \
+    X(BXN9_ENERGIAS_BORRAR_ENERGIA, 3, Button) \
+    X(BXN9_ENERGIAS_TARIFAS, 30, Button)
+#define BXN9_TARIFAS_CONTROLS(X)    \
+    X(BXN9_TARIFAS_TABLA, 5, Table)
+#define BXN9_CO2_CONTROLS(X)   \
+    X(BXN9_CO2_TEXTO, 2, Text)
+#define BXN9_HARMONICOS_CONTROLS(X)    \
+    X(BXN9_HARMONICOS_TABLA, 5, Table)
+#define BXN9_XK1_CONTROLS(X)           \
+    X(BXN9_XK1_FECHA, 11, Text)        \
+    X(BXN9_XK1_HORA, 15, Text)         \
+    X(BXN9_XK1_INTERVALO, 16, Numeric)
+#define BXN9_XK5_CONTROLS(X)     \
+    X(BXN9_XK5_MODO_1, 5, Ring)  \
+    X(BXN9_XK5_MODO_2, 11, Ring)
+#define BXN9_XK6_CONTROLS(X)               \
+    X(BXN9_XK6_ENTRADA_1, 4, Ring)         \
+    X(BXN9_XK6_ENTRADA_2, 3, Ring)         \
+    X(BXN9_XK6_PULSOS_1, 12, Numeric)      \
+    X(BXN9_XK6_PULSOS_2, 11, Numeric)      \
+    X(BXN9_XK6_PULSOS_AJUSTE, 25, Numeric)
+#define BXN9_XK7_CONTROLS(X)               \
+    X(BXN9_XK7_ENTRADA_1, 14, Ring)        \
+    X(BXN9_XK7_ENTRADA_2, 11, Ring)        \
+    X(BXN9_XK7_ENTRADA_3, 8, Ring)         \
+    X(BXN9_XK7_ENTRADA_4, 5, Ring)         \
+    X(BXN9_XK7_PULSOS_1, 13, Numeric)      \
+    X(BXN9_XK7_PULSOS_2, 10, Numeric)      \
+    X(BXN9_XK7_PULSOS_3, 7, Numeric)       \
+    X(BXN9_XK7_PULSOS_4, 4, Numeric)       \
+    X(BXN9_XK7_ESTADO_1, 12, Led)          \
+    X(BXN9_XK7_ESTADO_2, 9, Led)           \
+    X(BXN9_XK7_ESTADO_3, 6, Led)           \
+    X(BXN9_XK7_ESTADO_4, 3, Led)           \
+    X(BXN9_XK7_PULSOS_AJUSTE, 15, Numeric)
+#define BXN9_XK9_CONTROLS(X)     \
+    X(BXN9_XK9_ENTRADA, 4, Ring) \
+    X(BXN9_XK9_ESTADO, 6, Led)
+#define BXN9_XK_COMUNICACIONES_CONTROLS(X) \
+    X(BXN9_XK_TCP_PUERTO, 5, Numeric)
+#define BXN9_XK11_CONTROLS(X)              \
+    X(BXN9_XK11_TIPO_CONEXION, 29, Switch) \
+    X(BXN9_XK11_PASARELA, 27, String)      \
+    X(BXN9_XK11_IP, 23, String)            \
+    X(BXN9_XK11_MASCARA, 19, String)
+#define BXN9_XK12_CONTROLS(X)               \
+    X(BXN9_XK12_TIPO_CONEXION, 13, Switch)  \
+    X(BXN9_XK12_MODO, 17, Ring)             \
+    X(BXN9_XK12_MODO_IO1, 16, Ring)         \
+    X(BXN9_XK12_TIEMPO_ESPERA, 15, Numeric)
+#define BXN9_XK13_CONTROLS(X)                 \
+    X(BXN9_XK13_TIPO_CONEXION, 10, Switch)    \
+    X(BXN9_XK13_GPRS_MODO, 7, Ring)           \
+    X(BXN9_XK13_GPRS_TIPO_CONEXION, 8, Ring)  \
+    X(BXN9_XK13_APN, 22, String)              \
+    X(BXN9_XK13_APN_USUARIO, 21, String)      \
+    X(BXN9_XK13_TELEFONO_1, 13, String)       \
+    X(BXN9_XK13_TELEFONO_2, 12, String)       \
+    X(BXN9_XK13_TELEFONO_3, 11, String)       \
+    X(BXN9_XK13_PIN, 23, String)              \
+    X(BXN9_XK13_INTERVALO_ENVIO, 20, Numeric) \
+    X(BXN9_XK13_DNS_PRIMARIO, 19, String)     \
+    X(BXN9_XK13_DNS_SECUNDARIO, 18, String)   \
+    X(BXN9_XK13_COBERTURA, 17, Numeric)       \
+    X(BXN9_XK13_OPERADOR, 16, String)         \
+    X(BXN9_XK13_RECONEXION, 15, Numeric)      \
+    X(BXN9_XK13_PASSWORD, 14, String)
+enum { BXN9_DEMANDA_CONTROLS(CONTROL_NAME) };
+enum { BXN9_ENERGIAS_CONTROLS(CONTROL_NAME) };
+enum { BXN9_TARIFAS_CONTROLS(CONTROL_NAME) };
+enum { BXN9_CO2_CONTROLS(CONTROL_NAME) };
+enum { BXN9_HARMONICOS_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK1_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK5_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK6_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK7_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK9_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK_COMUNICACIONES_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK11_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK12_CONTROLS(CONTROL_NAME) };
+enum { BXN9_XK13_CONTROLS(CONTROL_NAME) };

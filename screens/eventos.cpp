@@ -21,7 +21,10 @@ int Panel_Historico = 0;
 namespace {
 
 // Control of each record count of panel 7, by count.
-constexpr int kControlDeCuenta[KLV6400_REGS_NUMERO_RECORDS] = {12, 11, 10, 9, 8, 7, 13, 5, 3, 2};
+constexpr int kControlDeCuenta[KLV6400_REGS_NUMERO_RECORDS] = {
+    EVENTOS_CUENTA_OVV, EVENTOS_CUENTA_UNDV, EVENTOS_CUENTA_OVC,  EVENTOS_CUENTA_UNDC, EVENTOS_CUENTA_OVW,
+    EVENTOS_CUENTA_UNDW, EVENTOS_CUENTA_SOE, EVENTOS_CUENTA_VSAG, EVENTOS_CUENTA_VOFF, EVENTOS_CUENTA_VSWELL,
+};
 
 int leer_numero_records(int panel)
 {

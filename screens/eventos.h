@@ -2,6 +2,7 @@
 // The events screen (panel 7), opened from the main panel: how many records the instrument holds
 // in each of its ten event counters, and the six event-class screens opened from it, each of
 // which downloads its class's history file record by record into a table on request.
+#include "screens/controles.h"
 
 // The events panel, and the class panel opened last; stale once their screens have closed.
 extern int Panel_Eventos;
@@ -60,20 +61,30 @@ enum {
     PANEL_HISTORICO_UNDW = 17,
 };
 
-// Events panel: the main panel's button, and the panel's own controls beside the ten counts.
-enum {
-    PRINCIPAL_EVENTOS = 42,
-    EVENTOS_CERRAR = 14,
-};
-// Class panels.
-enum {
-    HISTORICO_PARAR = 2,     // stops a download
-    HISTORICO_DESCARGAR = 3, // 3 to 6 are dimmed while records arrive
-    HISTORICO_EXPORTAR = 4,
-    HISTORICO_BORRAR = 5,
-    HISTORICO_CERRAR = 6,
-    HISTORICO_TABLA = 7,
-};
+// Events panel: the ten record counts and the close button.
+#define EVENTOS_CONTROLS(X)                  \
+    X(EVENTOS_CUENTA_OVV, 12, Numeric)       \
+    X(EVENTOS_CUENTA_UNDV, 11, Numeric)      \
+    X(EVENTOS_CUENTA_OVC, 10, Numeric)       \
+    X(EVENTOS_CUENTA_UNDC, 9, Numeric)       \
+    X(EVENTOS_CUENTA_OVW, 8, Numeric)        \
+    X(EVENTOS_CUENTA_UNDW, 7, Numeric)       \
+    X(EVENTOS_CUENTA_SOE, 13, Numeric)       \
+    X(EVENTOS_CUENTA_VSAG, 5, Numeric)       \
+    X(EVENTOS_CUENTA_VOFF, 3, Numeric)       \
+    X(EVENTOS_CUENTA_VSWELL, 2, Numeric)     \
+    X(EVENTOS_CERRAR, 14, Button)
+enum { EVENTOS_CONTROLS(CONTROL_NAME) };
+// Class panels, all six of one layout. The stop button stops a download; the next four are
+// dimmed while records arrive.
+#define HISTORICO_CONTROLS(X)             \
+    X(HISTORICO_PARAR, 2, Button)         \
+    X(HISTORICO_DESCARGAR, 3, Button)     \
+    X(HISTORICO_EXPORTAR, 4, Button)      \
+    X(HISTORICO_BORRAR, 5, Button)        \
+    X(HISTORICO_CERRAR, 6, Button)        \
+    X(HISTORICO_TABLA, 7, Table)
+enum { HISTORICO_CONTROLS(CONTROL_NAME) };
 constexpr int kColumnasHistorico = 15;
 // Pause before each record's request, on top of the link's own pause.
 constexpr double kPausaHistorico = 0.2;

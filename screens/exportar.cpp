@@ -2,6 +2,10 @@
 
 #include "platform/ui/userint.h"
 #include "platform/utility/utility.h"
+#include "screens/energias.h"
+#include "screens/eventos.h"
+#include "screens/harmonicos.h"
+#include "screens/maximos.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,18 +27,18 @@ struct ExportMember {
     const char *prefix;
 };
 
-constexpr ExportMember kOVV = {7, 15, "OVERVOLT_"};
-constexpr ExportMember kUNDV = {7, 15, "UNDERVOLT_"};
-constexpr ExportMember kOVC = {7, 15, "OVERCORR_"};
-constexpr ExportMember kUNDC = {7, 15, "UNDERCORR_"};
-constexpr ExportMember kOVW = {7, 15, "OVERLOAD_"};
-constexpr ExportMember kUNDW = {7, 15, "UNDERLOAD_"};
-constexpr ExportMember kMAXMIN = {6, 8, "UNDERLOAD_"};
-constexpr ExportMember kMAXDEMA = {6, 6, "UNDERLOAD_"};
+constexpr ExportMember kOVV = {HISTORICO_TABLA, 15, "OVERVOLT_"};
+constexpr ExportMember kUNDV = {HISTORICO_TABLA, 15, "UNDERVOLT_"};
+constexpr ExportMember kOVC = {HISTORICO_TABLA, 15, "OVERCORR_"};
+constexpr ExportMember kUNDC = {HISTORICO_TABLA, 15, "UNDERCORR_"};
+constexpr ExportMember kOVW = {HISTORICO_TABLA, 15, "OVERLOAD_"};
+constexpr ExportMember kUNDW = {HISTORICO_TABLA, 15, "UNDERLOAD_"};
+constexpr ExportMember kMAXMIN = {MAXMIN_TABLA, 8, "UNDERLOAD_"};
+constexpr ExportMember kMAXDEMA = {MAX_DEMANDA_TABLA, 6, "UNDERLOAD_"};
 // Every one of the harmonics table's 62 columns, titles and data, reaches the workbook.
-constexpr ExportMember kARMO = {3, 62, "UNDERLOAD_"};
-// The energy panel's values table: control 2, four columns (its control 7 is the poll timer).
-constexpr ExportMember kEnergias = {2, 4, "OVERVOLT_"};
+constexpr ExportMember kARMO = {HARMONICOS_TABLA, 62, "UNDERLOAD_"};
+// The energy panel's values table, four columns.
+constexpr ExportMember kEnergias = {ENERGIAS_TABLA, 4, "OVERVOLT_"};
 
 // The data range ends at column O, or further right for a member of more columns.
 constexpr int kDataColumns = 15;

@@ -39,14 +39,14 @@ constexpr int kLargoTextoFabricante = 2 * KLV6401_REGS_TEXTO_FABRICANTE;
 // Config_DO1: the word at bytes 4-5 shows in three controls.
 constexpr RawField kConfigDO1[] = {
     {0, RawForm::Word, MODULOS_DO1_MODO},
-    {2, RawForm::ScaledWord, 6, 100},
-    {4, RawForm::Word, 14},
-    {4, RawForm::Word, 63},
-    {4, RawForm::Word, 60},
-    {6, RawForm::ScaledWord, 16, 100},
-    {8, RawForm::Float, 18},
-    {12, RawForm::Float, 17},
-    {16, RawForm::Word, 22},
+    {2, RawForm::ScaledWord, MODULOS_2103, 100},
+    {4, RawForm::Word, MODULOS_2104},
+    {4, RawForm::Word, MODULOS_2104_COPIA_1},
+    {4, RawForm::Word, MODULOS_2104_COPIA_2},
+    {6, RawForm::ScaledWord, MODULOS_2105, 100},
+    {8, RawForm::Float, MODULOS_2106},
+    {12, RawForm::Float, MODULOS_2108},
+    {16, RawForm::Word, MODULOS_2053},
 };
 
 // One alarm indicator: a bit of a byte of Alarmas_Estado (bit 0 the least significant).
@@ -56,12 +56,17 @@ struct Indicador {
     int control;
 };
 constexpr Indicador kAlarmas[] = {
-    {1, 0, 28}, {1, 1, 25}, {1, 2, 48}, {1, 3, 45}, {1, 4, 47}, {1, 5, 44}, {1, 6, 46}, {1, 7, 43},
-    {0, 0, 42}, {0, 1, 39}, {0, 2, 41}, {0, 3, 38}, {0, 4, 40}, {0, 5, 37},
-    {3, 0, 36}, {3, 1, 33}, {3, 2, 35}, {3, 3, 32}, {3, 4, 34}, {3, 5, 31},
-    {2, 6, 30}, {2, 7, 27},
-    {5, 6, 54}, {5, 7, 51},
-    {4, 0, 53}, {4, 1, 50}, {4, 2, 52}, {4, 3, 49}, {4, 4, 29}, {4, 5, 26},
+    {1, 0, MODULOS_ALARMA_244_0}, {1, 1, MODULOS_ALARMA_244_1}, {1, 2, MODULOS_ALARMA_244_2},
+    {1, 3, MODULOS_ALARMA_244_3}, {1, 4, MODULOS_ALARMA_244_4}, {1, 5, MODULOS_ALARMA_244_5},
+    {1, 6, MODULOS_ALARMA_244_6}, {1, 7, MODULOS_ALARMA_244_7},
+    {0, 0, MODULOS_ALARMA_244_8}, {0, 1, MODULOS_ALARMA_244_9}, {0, 2, MODULOS_ALARMA_244_10},
+    {0, 3, MODULOS_ALARMA_244_11}, {0, 4, MODULOS_ALARMA_244_12}, {0, 5, MODULOS_ALARMA_244_13},
+    {3, 0, MODULOS_ALARMA_245_0}, {3, 1, MODULOS_ALARMA_245_1}, {3, 2, MODULOS_ALARMA_245_2},
+    {3, 3, MODULOS_ALARMA_245_3}, {3, 4, MODULOS_ALARMA_245_4}, {3, 5, MODULOS_ALARMA_245_5},
+    {2, 6, MODULOS_ALARMA_245_14}, {2, 7, MODULOS_ALARMA_245_15},
+    {5, 6, MODULOS_ALARMA_246_6}, {5, 7, MODULOS_ALARMA_246_7},
+    {4, 0, MODULOS_ALARMA_246_8}, {4, 1, MODULOS_ALARMA_246_9}, {4, 2, MODULOS_ALARMA_246_10},
+    {4, 3, MODULOS_ALARMA_246_11}, {4, 4, MODULOS_ALARMA_246_12}, {4, 5, MODULOS_ALARMA_246_13},
 };
 
 // The input type's suffix by its code in byte 3; other codes add nothing.

@@ -121,9 +121,9 @@ void show_about(int panel, const char *file, int resource, const char *line1, co
         return;
     }
     SetPanelAttribute(about_panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
-    SetCtrlVal(about_panel, 4, NOMBRE_PROGRAMA);
-    SetCtrlVal(about_panel, 3, line1);
-    SetCtrlVal(about_panel, 5, line2);
+    SetCtrlVal(about_panel, ACERCA_DE_PROGRAMA, NOMBRE_PROGRAMA);
+    SetCtrlVal(about_panel, ACERCA_DE_LINEA_1, line1);
+    SetCtrlVal(about_panel, ACERCA_DE_LINEA_2, line2);
     put_shared_captions(file, resource, about_panel);
     InstallPopup(about_panel);
 }

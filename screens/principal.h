@@ -1,5 +1,6 @@
 #pragma once
 // Start-up, the main panel, the connection switch and the About boxes.
+#include "screens/controles.h"
 
 // Connection settings: written only by the connection switch from the main panel's controls, and
 // passed by every screen to every instrument command. Puerto, the link selector, lives with the
@@ -43,20 +44,52 @@ void KLV6400_Terminar_Visualizar_AcercaDe(void);
 void BXN9_Visualiza_Pantalla_AcercaDe(int menuBar, int panel);
 void BXN9_Terminar_Visualizar_AcercaDe(void);
 
-// Main-panel controls.
-enum {
-    PRINCIPAL_PUERTO = 2,
-    PRINCIPAL_IDENTIDAD = 3,
-    PRINCIPAL_IP = 4,
-    PRINCIPAL_TCP_PUERTO = 5,
-    PRINCIPAL_TOMA_DATOS = 11,
-    PRINCIPAL_VELOCIDAD = 19,
-    PRINCIPAL_MODO = 20,
-    PRINCIPAL_INTERRUPTOR = 21,
-    // The BXN9 main panel differs in these three.
-    BXN9_PRINCIPAL_VELOCIDAD = 16,
-    BXN9_PRINCIPAL_MODO = 17,
-    BXN9_PRINCIPAL_INTERRUPTOR = 18,
-};
+// Main-panel controls. Both main panels hold the connection settings and the menus under the
+// same numbers; the BXN9 panel differs in the rest.
+#define PRINCIPAL_CONEXION_CONTROLS(X)        \
+    X(PRINCIPAL_PUERTO, 2, Ring)              \
+    X(PRINCIPAL_IDENTIDAD, 3, Numeric)        \
+    X(PRINCIPAL_IP, 4, String)                \
+    X(PRINCIPAL_TCP_PUERTO, 5, Numeric)       \
+    X(PRINCIPAL_MENU_IDIOMA, 2, Menu)         \
+    X(PRINCIPAL_MENU_INFORMACION, 8, Menu)
+#define PRINCIPAL_CONTROLS(X)                 \
+    X(PRINCIPAL_CONFIGURACION, 10, Button)    \
+    X(PRINCIPAL_TOMA_DATOS, 11, Button)       \
+    X(PRINCIPAL_MAX_DEMANDA, 12, Button)      \
+    X(PRINCIPAL_MAXMIN, 13, Button)           \
+    X(PRINCIPAL_HARMONICOS, 14, Button)       \
+    X(PRINCIPAL_CALIDAD, 15, Button)          \
+    X(PRINCIPAL_ENERGIAS, 16, Button)         \
+    X(PRINCIPAL_MODULOS, 17, Button)          \
+    X(PRINCIPAL_VELOCIDAD, 19, Ring)          \
+    X(PRINCIPAL_MODO, 20, Ring)               \
+    X(PRINCIPAL_INTERRUPTOR, 21, Switch)      \
+    X(PRINCIPAL_SALIR, 22, Button)            \
+    X(PRINCIPAL_EVENT_RECORD, 40, Button)     \
+    X(PRINCIPAL_ALARMAS, 41, Button)          \
+    X(PRINCIPAL_EVENTOS, 42, Button)          \
+    X(PRINCIPAL_VERSIONES, 43, Button)
+#define BXN9_PRINCIPAL_CONTROLS(X)                \
+    X(BXN9_PRINCIPAL_CONFIGURACION, 7, Button)    \
+    X(BXN9_PRINCIPAL_TOMA_DATOS, 8, Button)       \
+    X(BXN9_PRINCIPAL_MAX_DEMANDA, 9, Button)      \
+    X(BXN9_PRINCIPAL_MAXMIN, 10, Button)          \
+    X(BXN9_PRINCIPAL_CALIDAD, 11, Button)         \
+    X(BXN9_PRINCIPAL_HARMONICOS, 12, Button)      \
+    X(BXN9_PRINCIPAL_ENERGIAS, 13, Button)        \
+    X(BXN9_PRINCIPAL_MODULOS, 14, Button)         \
+    X(BXN9_PRINCIPAL_VERSIONES, 15, Button)       \
+    X(BXN9_PRINCIPAL_VELOCIDAD, 16, Ring)         \
+    X(BXN9_PRINCIPAL_MODO, 17, Ring)              \
+    X(BXN9_PRINCIPAL_INTERRUPTOR, 18, Switch)
+// The About boxes of both files: the program's name and two lines about it.
+#define ACERCA_DE_CONTROLS(X)            \
+    X(ACERCA_DE_PROGRAMA, 4, Text)       \
+    X(ACERCA_DE_LINEA_1, 3, Text)        \
+    X(ACERCA_DE_LINEA_2, 5, Text)
+enum { PRINCIPAL_CONEXION_CONTROLS(CONTROL_NAME) PRINCIPAL_CONTROLS(CONTROL_NAME) };
+enum { BXN9_PRINCIPAL_CONTROLS(CONTROL_NAME) };
+enum { ACERCA_DE_CONTROLS(CONTROL_NAME) };
 // Link selector value of the TCP client link.
 constexpr int kPuertoTCP = 99;
