@@ -1,8 +1,8 @@
 #include "link/jbus_comandos.h"
 
-#include <cstdint>
 #include <cstring>
 
+#include "link/bytes.h"
 #include "link/jbus.h"
 #include "link/modbus.h"
 #include "link/semaforo.h"
@@ -49,12 +49,8 @@ struct Link {
 // bytes wanted, -1 otherwise.
 int read_block(const Link &link, unsigned char direccion, const ReadBlock &block, unsigned char *respuesta)
 {
-    unsigned char pregunta[kRequestSize] = {direccion,
-                                            kFnReadInput,
-                                            (unsigned char)(block.first >> 8),
-                                            (unsigned char)(block.first & 0xFF),
-                                            0,
-                                            block.count};
+    unsigned char pregunta[kRequestSize] = {direccion, kFnReadInput, high_byte(block.first), low_byte(block.first),
+                                            0,         block.count};
     if (Vexo_TransmitirDatos(link.puerto, pregunta, kReadRequestLength, respuesta, link.velocidad, link.telefono,
                              link.visualiza, 0, link.ip, link.tcp_puerto) != 0)
         return -1;
@@ -68,14 +64,9 @@ int read_block(const Link &link, unsigned char direccion, const ReadBlock &block
 int write_registers(const Link &link, unsigned char direccion, unsigned short first, unsigned char count,
                     const unsigned char *data)
 {
-    unsigned char pregunta[kRequestSize] = {direccion,
-                                            kFnWriteRegisters,
-                                            (unsigned char)(first >> 8),
-                                            (unsigned char)(first & 0xFF),
-                                            0,
-                                            count,
-                                            (unsigned char)(2 * count)};
-    memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
+    unsigned char pregunta[kRequestSize] = {direccion, kFnWriteRegisters, high_byte(first), low_byte(first),
+                                            0,         count,             low_byte(2 * count)};
+    std::memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
     unsigned char respuesta[JBUS_REPLY_SIZE];
     return Vexo_TransmitirDatos(link.puerto, pregunta, kWriteHeaderLength + 2 * count, respuesta, link.velocidad,
                                 link.telefono, link.visualiza, 0, link.ip, link.tcp_puerto);
@@ -93,11 +84,6 @@ int read_text(const Link &link, unsigned char direccion, const ReadBlock &block,
         destino[i] = (char)bytes[i];
     destino[i] = '\0';
     return 0;
-}
-
-unsigned short register_of(unsigned char alto, unsigned char bajo)
-{
-    return (unsigned short)(alto << 8 | bajo);
 }
 
 constexpr int kAsciiBaud = 300;
@@ -145,14 +131,12 @@ int Vexo_ResetInstrumento(int puerto, unsigned char direccion, int velocidad, ch
 int Vexo_Escribir_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
                         unsigned char registro_bajo, float valor, int intercambio, char *ip, int tcp_puerto)
 {
-    uint32_t bits;
-    memcpy(&bits, &valor, sizeof bits);
-    unsigned char data[kFloatBytes] = {(unsigned char)(bits >> 24), (unsigned char)(bits >> 16),
-                                       (unsigned char)(bits >> 8), (unsigned char)bits};
+    unsigned char data[kFloatBytes];
+    write_be_float(data, valor);
     if (intercambio)
         Vexo_CambioModbusJbus(data);
     return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion,
-                           register_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
+                           word_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
                ? 0
                : -1;
 }
@@ -160,15 +144,14 @@ int Vexo_Escribir_Float(int puerto, unsigned char direccion, int velocidad, char
 int Vexo_Leer_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
                     unsigned char registro_bajo, float *valor, int intercambio, char *ip, int tcp_puerto)
 {
-    const ReadBlock block = {register_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
+    const ReadBlock block = {word_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
     unsigned char respuesta[JBUS_REPLY_SIZE];
     if (read_block({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, block, respuesta) != 0)
         return -1;
     unsigned char *data = respuesta + block.first_byte;
     if (intercambio)
         Vexo_CambioModbusJbus(data);
-    const uint32_t bits = (uint32_t)data[0] << 24 | (uint32_t)data[1] << 16 | (uint32_t)data[2] << 8 | data[3];
-    memcpy(valor, &bits, sizeof *valor);
+    *valor = read_be_float(data);
     return 0;
 }
 
