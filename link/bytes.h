@@ -2,7 +2,7 @@
 // Bytes as they travel: every field on the wire is big-endian (a register high byte first; a
 // 32-bit value or an IEEE-754 single in two registers, high word first), whatever the computer's
 // own byte order. Everything that assembles or splits such a field goes through these, so the
-// order is written down once.
+// order is written down once. Beside them, the char view the port's read and write calls take.
 
 #include <bit>
 #include <cstdint>
@@ -38,3 +38,6 @@ constexpr void write_be32(unsigned char *b, uint32_t v)
 }
 
 constexpr void write_be_float(unsigned char *b, float v) { write_be32(b, std::bit_cast<uint32_t>(v)); }
+
+inline char *bytes(unsigned char *p) { return reinterpret_cast<char *>(p); }
+inline const char *bytes(const unsigned char *p) { return reinterpret_cast<const char *>(p); }

@@ -78,15 +78,18 @@ int read_text(const Link &link, unsigned char direccion, const ReadBlock &block,
     unsigned char respuesta[JBUS_REPLY_SIZE];
     if (read_block(link, direccion, block, respuesta) != 0)
         return -1;
-    const unsigned char *bytes = respuesta + block.first_byte;
+    const unsigned char *text = respuesta + block.first_byte;
     int i = 0;
-    for (; i < block.bytes && bytes[i] != 0; ++i)
-        destino[i] = (char)bytes[i];
+    for (; i < block.bytes && text[i] != 0; ++i)
+        destino[i] = static_cast<char>(text[i]);
     destino[i] = '\0';
     return 0;
 }
 
 constexpr int kAsciiBaud = 300;
+
+// Unchecked: a value out of 0..9 gives the character that far from '0', as the formatters say.
+char digit_char(int digit) { return static_cast<char>('0' + digit); }
 
 } // namespace
 
@@ -182,15 +185,15 @@ int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud
         jbus_trace_request(pregunta, total);
         link_show_picture(ICONO_ENVIO);
         SetComTime(puerto, timeout);
-        if (ComWrt(puerto, (const char *)pregunta, total) < total) {
+        if (ComWrt(puerto, bytes(pregunta), total) < total) {
             failure = JBUS_WRITE_FAILURE;
         } else {
             SetComTime(puerto, timeout);
-            if (ComRd(puerto, (char *)respuesta, total) < total)
+            if (ComRd(puerto, bytes(respuesta), total) < total)
                 return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, JBUS_ECHO_FAILURE);
             link_show_picture(ICONO_RESPUESTA);
             SetComTime(puerto, timeout);
-            int got = longitud_respuesta > 0 ? ComRd(puerto, (char *)respuesta, longitud_respuesta) : 0;
+            int got = longitud_respuesta > 0 ? ComRd(puerto, bytes(respuesta), longitud_respuesta) : 0;
             if (got < 0)
                 got = 0;
             jbus_trace_reply(respuesta, got, longitud_respuesta);
@@ -215,25 +218,25 @@ int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud
 int Vexo_FloatToAscii(float valor, char *texto)
 {
     static const float kPlaces[] = {10000.0f, 1000.0f, 100.0f, 10.0f};
-    memset(texto, ' ', 5);
+    std::memset(texto, ' ', 5);
     bool written = false;
     for (int i = 0; i < 4; ++i) {
-        const int digit = (int)(valor / kPlaces[i]);
+        const int digit = static_cast<int>(valor / kPlaces[i]);
         if (digit != 0 || written) {
-            texto[i + 1] = (char)('0' + digit);
+            texto[i + 1] = digit_char(digit);
             written = true;
         }
-        valor -= (float)digit * kPlaces[i];
+        valor -= static_cast<float>(digit) * kPlaces[i];
     }
-    int digit = (int)valor;
-    texto[5] = (char)('0' + digit);
-    valor -= (float)digit;
+    int digit = static_cast<int>(valor);
+    texto[5] = digit_char(digit);
+    valor -= static_cast<float>(digit);
     texto[6] = '.';
     for (int i = 7; i <= 9; ++i) {
         valor *= 10.0f;
-        digit = (int)valor;
-        texto[i] = (char)('0' + digit);
-        valor -= (float)digit;
+        digit = static_cast<int>(valor);
+        texto[i] = digit_char(digit);
+        valor -= static_cast<float>(digit);
     }
     texto[10] = '\0';
     return 0;
@@ -241,7 +244,7 @@ int Vexo_FloatToAscii(float valor, char *texto)
 
 int Vexo_CharTo2Ascii(unsigned char valor, char *texto)
 {
-    texto[0] = (char)('0' + valor / 10);
-    texto[1] = (char)('0' + valor % 10);
+    texto[0] = digit_char(valor / 10);
+    texto[1] = digit_char(valor % 10);
     return 0;
 }
