@@ -2,8 +2,8 @@
 #include "instruments/comandos.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "link/bytes.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "platform/utility/utility.h"
@@ -37,22 +37,9 @@ struct FrameBuffers {
     }
 };
 
-float single(const unsigned char *b)
-{
-    const uint32_t bits = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                          static_cast<uint32_t>(b[2]) << 8 | b[3];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-int32_t int32(const unsigned char *b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                                static_cast<uint32_t>(b[2]) << 8 | b[3]);
-}
-
-uint16_t word(const unsigned char *b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
+float single(const unsigned char *b) { return read_be_float(b); }
+int32_t int32(const unsigned char *b) { return static_cast<int32_t>(read_be32(b)); }
+uint16_t word(const unsigned char *b) { return read_be16(b); }
 int16_t signed_word(const unsigned char *b) { return static_cast<int16_t>(word(b)); }
 unsigned char byte(const unsigned char *b) { return *b; }
 

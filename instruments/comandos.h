@@ -86,11 +86,6 @@ enum class Decode {
 // int, float and double.
 template <typename T>
 void decode_values(Decode form, const unsigned char *data, int registers, T *out, int dest);
-// The unsigned 16-bit register i of a reply's data bytes.
-inline unsigned register_word(const unsigned char *data, int i)
-{
-    return static_cast<unsigned>(data[2 * i]) << 8 | data[2 * i + 1];
-}
 
 // One row of a command table: one transaction (function 1, 3 or 4), or a span of the preceding
 // transaction's reply.

@@ -6,6 +6,7 @@
 
 #include "instruments/comandos.h"
 #include "instruments/klv6401/klv6401_registros.h"
+#include "link/bytes.h"
 #include "platform/ui/userint.h"
 
 namespace {
@@ -13,8 +14,6 @@ namespace {
 enum { kSecond, kMinute, kHour, kDay, kMonth, kYear };
 constexpr int kYearBase = 2000;
 constexpr int kByteValues = 256;
-
-unsigned char low_byte(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
 } // namespace
 

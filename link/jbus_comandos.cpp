@@ -1,8 +1,8 @@
 #include "link/jbus_comandos.h"
 
-#include <cstdint>
 #include <cstring>
 
+#include "link/bytes.h"
 #include "link/jbus.h"
 #include "link/modbus.h"
 #include "link/semaforo.h"
@@ -49,12 +49,8 @@ struct Link {
 // bytes wanted, -1 otherwise.
 int read_block(const Link &link, unsigned char direccion, const ReadBlock &block, unsigned char *respuesta)
 {
-    unsigned char pregunta[kRequestSize] = {direccion,
-                                            kFnReadInput,
-                                            (unsigned char)(block.first >> 8),
-                                            (unsigned char)(block.first & 0xFF),
-                                            0,
-                                            block.count};
+    unsigned char pregunta[kRequestSize] = {direccion, kFnReadInput, high_byte(block.first), low_byte(block.first),
+                                            0,         block.count};
     if (Vexo_TransmitirDatos(link.puerto, pregunta, kReadRequestLength, respuesta, link.velocidad, link.telefono,
                              link.visualiza, 0, link.ip, link.tcp_puerto) != 0)
         return -1;
@@ -68,14 +64,9 @@ int read_block(const Link &link, unsigned char direccion, const ReadBlock &block
 int write_registers(const Link &link, unsigned char direccion, unsigned short first, unsigned char count,
                     const unsigned char *data)
 {
-    unsigned char pregunta[kRequestSize] = {direccion,
-                                            kFnWriteRegisters,
-                                            (unsigned char)(first >> 8),
-                                            (unsigned char)(first & 0xFF),
-                                            0,
-                                            count,
-                                            (unsigned char)(2 * count)};
-    memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
+    unsigned char pregunta[kRequestSize] = {direccion, kFnWriteRegisters, high_byte(first), low_byte(first),
+                                            0,         count,             low_byte(2 * count)};
+    std::memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
     unsigned char respuesta[JBUS_REPLY_SIZE];
     return Vexo_TransmitirDatos(link.puerto, pregunta, kWriteHeaderLength + 2 * count, respuesta, link.velocidad,
                                 link.telefono, link.visualiza, 0, link.ip, link.tcp_puerto);
@@ -87,20 +78,18 @@ int read_text(const Link &link, unsigned char direccion, const ReadBlock &block,
     unsigned char respuesta[JBUS_REPLY_SIZE];
     if (read_block(link, direccion, block, respuesta) != 0)
         return -1;
-    const unsigned char *bytes = respuesta + block.first_byte;
+    const unsigned char *text = respuesta + block.first_byte;
     int i = 0;
-    for (; i < block.bytes && bytes[i] != 0; ++i)
-        destino[i] = (char)bytes[i];
+    for (; i < block.bytes && text[i] != 0; ++i)
+        destino[i] = static_cast<char>(text[i]);
     destino[i] = '\0';
     return 0;
 }
 
-unsigned short register_of(unsigned char alto, unsigned char bajo)
-{
-    return (unsigned short)(alto << 8 | bajo);
-}
-
 constexpr int kAsciiBaud = 300;
+
+// Unchecked: a value out of 0..9 gives the character that far from '0', as the formatters say.
+char digit_char(int digit) { return static_cast<char>('0' + digit); }
 
 } // namespace
 
@@ -145,14 +134,12 @@ int Vexo_ResetInstrumento(int puerto, unsigned char direccion, int velocidad, ch
 int Vexo_Escribir_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
                         unsigned char registro_bajo, float valor, int intercambio, char *ip, int tcp_puerto)
 {
-    uint32_t bits;
-    memcpy(&bits, &valor, sizeof bits);
-    unsigned char data[kFloatBytes] = {(unsigned char)(bits >> 24), (unsigned char)(bits >> 16),
-                                       (unsigned char)(bits >> 8), (unsigned char)bits};
+    unsigned char data[kFloatBytes];
+    write_be_float(data, valor);
     if (intercambio)
         Vexo_CambioModbusJbus(data);
     return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion,
-                           register_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
+                           word_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
                ? 0
                : -1;
 }
@@ -160,15 +147,14 @@ int Vexo_Escribir_Float(int puerto, unsigned char direccion, int velocidad, char
 int Vexo_Leer_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
                     unsigned char registro_bajo, float *valor, int intercambio, char *ip, int tcp_puerto)
 {
-    const ReadBlock block = {register_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
+    const ReadBlock block = {word_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
     unsigned char respuesta[JBUS_REPLY_SIZE];
     if (read_block({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, block, respuesta) != 0)
         return -1;
     unsigned char *data = respuesta + block.first_byte;
     if (intercambio)
         Vexo_CambioModbusJbus(data);
-    const uint32_t bits = (uint32_t)data[0] << 24 | (uint32_t)data[1] << 16 | (uint32_t)data[2] << 8 | data[3];
-    memcpy(valor, &bits, sizeof *valor);
+    *valor = read_be_float(data);
     return 0;
 }
 
@@ -199,15 +185,15 @@ int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud
         jbus_trace_request(pregunta, total);
         link_show_picture(ICONO_ENVIO);
         SetComTime(puerto, timeout);
-        if (ComWrt(puerto, (const char *)pregunta, total) < total) {
+        if (ComWrt(puerto, bytes(pregunta), total) < total) {
             failure = JBUS_WRITE_FAILURE;
         } else {
             SetComTime(puerto, timeout);
-            if (ComRd(puerto, (char *)respuesta, total) < total)
+            if (ComRd(puerto, bytes(respuesta), total) < total)
                 return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, JBUS_ECHO_FAILURE);
             link_show_picture(ICONO_RESPUESTA);
             SetComTime(puerto, timeout);
-            int got = longitud_respuesta > 0 ? ComRd(puerto, (char *)respuesta, longitud_respuesta) : 0;
+            int got = longitud_respuesta > 0 ? ComRd(puerto, bytes(respuesta), longitud_respuesta) : 0;
             if (got < 0)
                 got = 0;
             jbus_trace_reply(respuesta, got, longitud_respuesta);
@@ -232,25 +218,25 @@ int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud
 int Vexo_FloatToAscii(float valor, char *texto)
 {
     static const float kPlaces[] = {10000.0f, 1000.0f, 100.0f, 10.0f};
-    memset(texto, ' ', 5);
+    std::memset(texto, ' ', 5);
     bool written = false;
     for (int i = 0; i < 4; ++i) {
-        const int digit = (int)(valor / kPlaces[i]);
+        const int digit = static_cast<int>(valor / kPlaces[i]);
         if (digit != 0 || written) {
-            texto[i + 1] = (char)('0' + digit);
+            texto[i + 1] = digit_char(digit);
             written = true;
         }
-        valor -= (float)digit * kPlaces[i];
+        valor -= static_cast<float>(digit) * kPlaces[i];
     }
-    int digit = (int)valor;
-    texto[5] = (char)('0' + digit);
-    valor -= (float)digit;
+    int digit = static_cast<int>(valor);
+    texto[5] = digit_char(digit);
+    valor -= static_cast<float>(digit);
     texto[6] = '.';
     for (int i = 7; i <= 9; ++i) {
         valor *= 10.0f;
-        digit = (int)valor;
-        texto[i] = (char)('0' + digit);
-        valor -= (float)digit;
+        digit = static_cast<int>(valor);
+        texto[i] = digit_char(digit);
+        valor -= static_cast<float>(digit);
     }
     texto[10] = '\0';
     return 0;
@@ -258,7 +244,7 @@ int Vexo_FloatToAscii(float valor, char *texto)
 
 int Vexo_CharTo2Ascii(unsigned char valor, char *texto)
 {
-    texto[0] = (char)('0' + valor / 10);
-    texto[1] = (char)('0' + valor % 10);
+    texto[0] = digit_char(valor / 10);
+    texto[1] = digit_char(valor % 10);
     return 0;
 }

@@ -2,6 +2,7 @@
 // its function code gives, each read bounded by the port's time-out.
 #include <algorithm>
 
+#include "link/bytes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
 #include "link/modbus_transporte.h"
@@ -12,8 +13,6 @@ namespace {
 
 constexpr double kReplyTimeout = 2.0;
 constexpr double kCoilsTimeout = 5.0;  // a read of coils may take longer to answer
-
-char *bytes(unsigned char *p) { return reinterpret_cast<char *>(p); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "link/bytes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
 #include "link/semaforo.h"
@@ -57,7 +58,7 @@ int requested_byte_count(const unsigned char *frame, int length)
     constexpr int kQuantityAt = 4;  // address, function, first item, then the quantity
     if (length < kQuantityAt + 2)
         return -1;
-    const int quantity = frame[kQuantityAt] << 8 | frame[kQuantityAt + 1];
+    const int quantity = read_be16(frame + kQuantityAt);
     if (frame[1] == kFnReadCoils)
         return (quantity + 7) / 8;
     if (frame[1] == kFnReadHolding || frame[1] == kFnReadInput)

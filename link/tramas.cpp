@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/bytes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
 #include "link/modbus_transporte.h"
@@ -14,9 +15,6 @@
 #include "platform/utility/utility.h"
 
 namespace {
-
-unsigned char high(int v) { return static_cast<unsigned char>((v >> 8) & 0xFF); }
-unsigned char low(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
 constexpr unsigned char kFiller = 0xFF;
 constexpr unsigned char kFormA9 = 0xA9;
@@ -33,27 +31,30 @@ constexpr int kWriteReplyExpected = kRtuWriteReplyLength;
 void Vexo_Comando_Lectura(unsigned char Direccion, unsigned char Funcion, int Registro, int Cantidad,
                           unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion, Funcion, high(Registro), low(Registro), 0, low(Cantidad)};
+    const unsigned char frame[] = {Direccion, Funcion, high_byte(Registro), low_byte(Registro), 0,
+                                   low_byte(Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);
 }
 
 void Vexo_Comando_0x1(unsigned char Direccion, int Bobina, int Cantidad, unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion, kFnReadCoils, high(Bobina), low(Bobina), high(Cantidad), low(Cantidad)};
+    const unsigned char frame[] = {Direccion,         kFnReadCoils,        high_byte(Bobina),
+                                   low_byte(Bobina),  high_byte(Cantidad), low_byte(Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);
 }
 
 void Vexo_Comando_0x5(unsigned char Direccion, int Bobina, int Valor, unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion, kFnWriteCoil, high(Bobina), low(Bobina), high(Valor), low(Valor)};
+    const unsigned char frame[] = {Direccion,        kFnWriteCoil,     high_byte(Bobina),
+                                   low_byte(Bobina), high_byte(Valor), low_byte(Valor)};
     std::memcpy(Trama, frame, sizeof frame);
 }
 
 void Vexo_Comando_16(unsigned char Direccion, int Registro, int Cantidad, const unsigned char *Datos,
                      unsigned char *Trama, int *Longitud)
 {
-    const unsigned char frame[] = {Direccion, kFnWriteRegisters, high(Registro), low(Registro), 0, low(Cantidad),
-                                   low(2 * Cantidad)};
+    const unsigned char frame[] = {Direccion, kFnWriteRegisters,  high_byte(Registro),   low_byte(Registro),
+                                   0,         low_byte(Cantidad), low_byte(2 * Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);
     if (*Longitud > 0)
         std::memcpy(Trama + kCabecera16, Datos, *Longitud);
@@ -63,15 +64,16 @@ void Vexo_Comando_16(unsigned char Direccion, int Registro, int Cantidad, const 
 void Vexo_Comando_0x14(unsigned char Direccion, int Fichero, int Registro, int Longitud_Registro,
                        unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion,        kFnReadFileRecord,       kReadRecordBytes, kFileRecordReference,
-                                   high(Fichero),    low(Fichero),            high(Registro),   low(Registro),
-                                   high(Longitud_Registro), low(Longitud_Registro)};
+    const unsigned char frame[] = {Direccion, kFnReadFileRecord, kReadRecordBytes, kFileRecordReference,
+                                   high_byte(Fichero), low_byte(Fichero), high_byte(Registro), low_byte(Registro),
+                                   high_byte(Longitud_Registro), low_byte(Longitud_Registro)};
     std::memcpy(Trama, frame, sizeof frame);
 }
 
 void Vexo_Comando_0x0E(unsigned char Direccion, unsigned short Valor, unsigned char Subcomando, unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion, kFnPrivate, kFormAA, kFormCC, high(Valor), low(Valor), Subcomando, kFiller};
+    const unsigned char frame[] = {Direccion,        kFnPrivate,      kFormAA,    kFormCC,
+                                   high_byte(Valor), low_byte(Valor), Subcomando, kFiller};
     std::memcpy(Trama, frame, sizeof frame);
 }
 
@@ -84,17 +86,17 @@ void Vexo_Comando_0x0E_2(unsigned char Direccion, unsigned char Codigo, unsigned
 void Vexo_Comando_0x0E_QRT(unsigned char Direccion, unsigned short Primero, unsigned short Segundo,
                            unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion,     kFnPrivate,   kFormQrt,      kFormQrt,
-                                   high(Primero), low(Primero), high(Segundo), low(Segundo)};
+    const unsigned char frame[] = {Direccion,          kFnPrivate,        kFormQrt,           kFormQrt,
+                                   high_byte(Primero), low_byte(Primero), high_byte(Segundo), low_byte(Segundo)};
     std::memcpy(Trama, frame, sizeof frame);
 }
 
 void Vexo_Comando_21(unsigned char Direccion, int Fichero, int Registro, unsigned short Cantidad,
                      const unsigned char *Datos, unsigned char *Trama)
 {
-    const unsigned char frame[] = {Direccion,      kFnWriteFileRecord, low(2 * Cantidad + 7), kFileRecordReference,
-                                   high(Fichero),  low(Fichero),       high(Registro),        low(Registro),
-                                   high(Cantidad), low(Cantidad)};
+    const unsigned char frame[] = {Direccion, kFnWriteFileRecord, low_byte(2 * Cantidad + 7), kFileRecordReference,
+                                   high_byte(Fichero), low_byte(Fichero), high_byte(Registro), low_byte(Registro),
+                                   high_byte(Cantidad), low_byte(Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);
     if (Cantidad > 0)
         std::memcpy(Trama + kCabecera21, Datos, 2 * Cantidad);
@@ -119,8 +121,9 @@ int Vexo_EscribirRegistrosModbus(int Puerto, unsigned char Direccion, const unsi
 int Vexo_Escribir_Comando_6(int Puerto, unsigned char Direccion, int Registro, unsigned short Valor,
                             int Mostrar_Errores, char *Telefono, int TCP_Puerto, char *IP)
 {
-    unsigned char request[] = {Direccion, kFnWriteRegister, high(Registro), low(Registro), high(Valor), low(Valor),
-                               0, 0};
+    unsigned char request[] = {Direccion,           kFnWriteRegister, high_byte(Registro),
+                               low_byte(Registro),  high_byte(Valor), low_byte(Valor),
+                               0,                   0};
     unsigned char reply[kWriteReplySize];
     return Vexo_Transmitir_Modbus(Puerto, request, sizeof request - kCrcLength, reply, kWriteReplyExpected,
                                   Mostrar_Errores, Telefono, TCP_Puerto, IP, sizeof reply) == 1
@@ -141,9 +144,7 @@ int Vexo_Leer_Dato_Flotante(int Puerto, unsigned char Direccion, short Registro,
     // A reply that does not hold the four bytes asked for carries no value.
     if (reply[2] != kBytes || modbus_reply_length < kRtuHeaderLength + kBytes)
         return -1;
-    const unsigned bits = static_cast<unsigned>(reply[3]) << 24 | static_cast<unsigned>(reply[4]) << 16 |
-                          static_cast<unsigned>(reply[5]) << 8 | reply[6];
-    std::memcpy(Dato, &bits, sizeof *Dato);
+    *Dato = read_be_float(reply + kRtuHeaderLength);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/pantalla.h"
 
+#include "link/bytes.h"
 #include "platform/ui/userint.h"
 #include "screens/etiquetas.h"
 #include "services/idioma.h"
@@ -14,73 +15,58 @@ static_assert(std::endian::native == std::endian::little, "the scratch is laid o
 int Panel_Anterior = 0;
 unsigned char Dato_Conversion[4];
 
-uint16_t conversion_word(unsigned char b0, unsigned char b1)
+// The scratch holds the value in the computer's own order, zeros behind a word.
+template <typename T>
+static void hold(T value)
 {
     std::memset(Dato_Conversion, 0, sizeof Dato_Conversion);
-    Dato_Conversion[1] = b0;
-    Dato_Conversion[0] = b1;
-    uint16_t word;
-    std::memcpy(&word, Dato_Conversion, sizeof word);
+    std::memcpy(Dato_Conversion, &value, sizeof value);
+}
+
+uint16_t conversion_word(unsigned char b0, unsigned char b1)
+{
+    const uint16_t word = word_of(b0, b1);
+    hold(word);
     return word;
 }
 
 int16_t conversion_signed_word(unsigned char b0, unsigned char b1)
 {
-    uint16_t word = conversion_word(b0, b1);
-    int16_t signed_word;
-    std::memcpy(&signed_word, &word, sizeof signed_word);
-    return signed_word;
-}
-
-static void assemble_four(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
-{
-    std::memset(Dato_Conversion, 0, sizeof Dato_Conversion);
-    Dato_Conversion[3] = b0;
-    Dato_Conversion[2] = b1;
-    Dato_Conversion[1] = b2;
-    Dato_Conversion[0] = b3;
+    return static_cast<int16_t>(conversion_word(b0, b1));
 }
 
 int32_t conversion_int32(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
 {
-    assemble_four(b0, b1, b2, b3);
-    int32_t value;
-    std::memcpy(&value, Dato_Conversion, sizeof value);
+    const unsigned char wire[] = {b0, b1, b2, b3};
+    const int32_t value = static_cast<int32_t>(read_be32(wire));
+    hold(value);
     return value;
 }
 
 float conversion_float(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3)
 {
-    assemble_four(b0, b1, b2, b3);
-    float value;
-    std::memcpy(&value, Dato_Conversion, sizeof value);
+    const unsigned char wire[] = {b0, b1, b2, b3};
+    const float value = read_be_float(wire);
+    hold(value);
     return value;
 }
 
 void conversion_split_word(uint16_t value, unsigned char out[2])
 {
-    std::memset(Dato_Conversion, 0, sizeof Dato_Conversion);
-    std::memcpy(Dato_Conversion, &value, sizeof value);
-    out[0] = Dato_Conversion[1];
-    out[1] = Dato_Conversion[0];
-}
-
-static void split_four(unsigned char out[4])
-{
-    for (int i = 0; i < 4; i++)
-        out[i] = Dato_Conversion[3 - i];
+    hold(value);
+    write_be16(out, value);
 }
 
 void conversion_split_int32(int32_t value, unsigned char out[4])
 {
-    std::memcpy(Dato_Conversion, &value, sizeof value);
-    split_four(out);
+    hold(value);
+    write_be32(out, static_cast<uint32_t>(value));
 }
 
 void conversion_split_float(float value, unsigned char out[4])
 {
-    std::memcpy(Dato_Conversion, &value, sizeof value);
-    split_four(out);
+    hold(value);
+    write_be_float(out, value);
 }
 
 void apply_timer_step(int panel, int timer, TimerStep step)

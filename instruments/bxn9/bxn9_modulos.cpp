@@ -8,6 +8,7 @@
 
 #include "instruments/bxn9/bxn9_registros.h"
 #include "instruments/comandos.h"
+#include "link/bytes.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "platform/utility/utility.h"
@@ -52,7 +53,7 @@ int read_module(const LinkArgs &link, std::span<const ModuleStep> steps, int slo
             out[s.dest] = reg[0];
             continue;
         }
-        const unsigned word = register_word(reg, 0);
+        const unsigned word = read_be16(reg);
         const int first_bit = bxn9_in_slot(s.bit, slot);
         for (int i = 0; i < s.count; ++i)
             out[s.dest + i] = (word >> (first_bit + i)) & 1;
