@@ -203,8 +203,9 @@ TEST_P(Transport, AReplyToAnotherReadIsNotTheAnswer)
     ReadTwo t;
     link.sim.push_fault(sim::Fault::stale(0.001));
     EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -2 : 1);
-    if (GetParam() != Via::Serial)
+    if (GetParam() != Via::Serial) {
         EXPECT_EQ(t.reply[3], 0x43);
+    }
     EXPECT_EQ(t.run(link), 1);
     EXPECT_EQ(t.reply[3], 0x43);
     EXPECT_EQ(t.reply[2], 4);
