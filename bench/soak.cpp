@@ -240,9 +240,12 @@ private:
         {"no reply", sim::Fault::no_reply()},        {"late reply", sim::Fault::delay(1.5)},
         {"cut in two", sim::Fault::split(0.05)},     {"wrong CRC", sim::Fault::bad_crc()},
         {"exception", sim::Fault::exception(4)},     {"over-long", sim::Fault::over_long(3)},
-        {"other address", sim::Fault::other_address(7)}, {"stale reply first", sim::Fault::stale()},
-        {"dropped connection", sim::Fault::drop()},
+        {"other address", sim::Fault::other_address(7)}, {"dropped connection", sim::Fault::drop()},
     };
+    // Not among them: the previous reply sent again ahead of the answer. An RTU reply carries no
+    // transaction number, so a repeat of a read of the same function and size (the waveform's six
+    // channels, back to back) cannot be told from the answer by any master; over Modbus TCP the
+    // transport drops it by its number, which the link tests show.
     static constexpr int kNoFault = -1;
 
     // The faults the instrument has taken since the last look, by kind.
