@@ -95,9 +95,9 @@ protected:
     ~JbusLink() = default;
 };
 
-// One attempt: JBUS_ANSWERED, or the kind of its failure. respuesta then holds the reply's
-// header at least.
-int attempt(JbusLink &link, const unsigned char *pregunta, int total, unsigned char *respuesta)
+// One attempt: JBUS_ANSWERED, with the reply's header at least in respuesta, or the kind of its
+// failure.
+int one_attempt(JbusLink &link, const unsigned char *pregunta, int total, unsigned char *respuesta)
 {
     ByteLink &bytes = link.bytes();
     jbus_trace_request(pregunta, total);
@@ -144,7 +144,7 @@ int exchange(JbusLink &link, unsigned char *pregunta, int longitud, unsigned cha
 {
     Vexo_CalculoCRC(pregunta, longitud);
     const int total = longitud + kCrcLength;
-    const int outcome = jbus_attempts(link.bytes(), [&]() -> int { return attempt(link, pregunta, total, respuesta); });
+    const int outcome = jbus_attempts(link.bytes(), [&] { return one_attempt(link, pregunta, total, respuesta); });
     if (outcome != JBUS_ANSWERED)
         return link.failed(outcome);
     if (!rtu_is_write_reply(respuesta[1]))
