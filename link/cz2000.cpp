@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/byte_link.h"
 #include "link/jbus.h"
 #include "link/mensajes.h"
 #include "link/modem.h"
@@ -13,15 +14,11 @@
 #include "platform/ui/userint.h"
 #include "platform/utility/utility.h"
 #include "services/idioma.h"
-#include "services/programa.h"
 #include "services/utilidades.h"
 
 int cz_reply_length = 0;
 
 namespace {
-
-constexpr int kTextSize = 304;
-constexpr int kTitleSize = 208;
 
 constexpr double kReplyTimeout = 3.0;
 // A reply holds more than this many bytes before its EOT.
@@ -45,32 +42,25 @@ constexpr int kCheckedLength = 28;
 const char kSettingsKey[] = "CZ2000";
 const char kAccessValueName[] = "AccessValue";
 
-void flush_port(int puerto)
-{
-    FlushInQ(puerto);
-    FlushOutQ(puerto);
-}
-
 unsigned short crc16_xmodem(const char *bytes, size_t count)
 {
     unsigned crc = 0;
     for (size_t i = 0; i < count; ++i) {
-        crc ^= (unsigned)(unsigned char)bytes[i] << 8;
+        crc ^= static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 8;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
     }
-    return (unsigned short)(crc & 0xFFFF);
+    return static_cast<unsigned short>(crc & 0xFFFF);
 }
 
 void report_command_failure(int puerto, int failure)
 {
-    char titulo[kTitleSize], texto[kTextSize];
-    snprintf(titulo, sizeof titulo, "%s - %s", etiqueta[LABEL_ERROR], NOMBRE_PROGRAMA);
+    char texto[JBUS_TEXT_SIZE];
     if (failure == JBUS_WRITE_FAILURE)
         snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], puerto);
     else
         snprintf(texto, sizeof texto, "%s\n(CONTAZARA %i)", etiqueta[LABEL_NO_ANSWER], puerto);
-    Vexo_Visualiza_mensaje_de_error(titulo, texto);
+    jbus_report(texto);
 }
 
 // The meter reads' own texts: the error label as title, one label as text.
@@ -179,7 +169,7 @@ int read_meter(int puerto, int pagina, int contador, int *lectura, int mensajes)
     Delay(kCommandPause);
     finish_bus(puerto, mensajes);
 
-    const int longitud = (int)strlen(pagina_texto);
+    const int longitud = static_cast<int>(strlen(pagina_texto));
     for (int inicio = longitud - CZ_RECORD_LENGTH; inicio >= 0; inicio -= CZ_RECORD_LENGTH) {
         const Record record = take_record(pagina_texto + inicio);
         if (record.contador != contador)
@@ -203,14 +193,14 @@ void CZ_CalculoCRC(char *texto)
 {
     const size_t longitud = strlen(texto);
     for (size_t i = 0; i < longitud; ++i) {
-        char c = (char)toupper((unsigned char)texto[i]);
+        char c = static_cast<char>(toupper(static_cast<unsigned char>(texto[i])));
         if (c >= 'A' && c <= 'F')
-            c = (char)(c - 7);
+            c = static_cast<char>(c - 7);
         texto[i] = c;
     }
     const unsigned short crc = crc16_xmodem(texto, longitud);
     for (int i = 0; i < kChecksumChars; ++i)
-        texto[longitud + i] = (char)('0' + ((crc >> (12 - 4 * i)) & 0x0F));
+        texto[longitud + i] = static_cast<char>('0' + ((crc >> (12 - 4 * i)) & 0x0F));
     texto[longitud + kChecksumChars] = '\0';
 }
 
@@ -228,52 +218,46 @@ int CZ_TransmitirDatos(int puerto, char *comando, char *respuesta, int respuesta
         Velocidad_Anterior = CZ_BAUD;
     }
 
+    SerialLink link(puerto, kReplyTimeout);
     link_show_picture(ICONO_ENVIO);
-    flush_port(puerto);
+    link.flush();
     CZ_CalculoCRC(comando);
     char enmarcado[CZ_COMMAND_SIZE];
     snprintf(enmarcado, sizeof enmarcado, "%c%s%c", CZ_STX, comando, CZ_EOT);
     memcpy(comando, enmarcado, strlen(enmarcado) + 1);
-    const int total = (int)strlen(comando);
+    const int total = static_cast<int>(strlen(comando));
 
-    int failures[JBUS_HEADER_FAILURE + 1] = {};
-    for (;;) {
-        int failure = JBUS_HEADER_FAILURE;
+    const int outcome = jbus_attempts(link, [&]() -> int {
         link_show_picture(ICONO_ENVIO);
-        flush_port(puerto);
-        SetComTime(puerto, kReplyTimeout);
-        if (ComWrt(puerto, comando, total) < total) {
-            failure = JBUS_WRITE_FAILURE;
-        } else if (!respuesta_deseada) {
-            link_show_picture(ICONO_REPOSO);
-            return 0;
-        } else {
-            int got = ComRdTerm(puerto, respuesta, CZ_REPLY_MAX, CZ_EOT);
-            if (got < 0)
-                got = 0;
-            if (got > 0 && respuesta[got - 1] == CZ_EOT)
-                --got;
-            respuesta[got] = '\0';
-            if (got > kShortestReply) {
-                link_show_picture(ICONO_RESPUESTA);
-                flush_port(puerto);
-                link_show_picture(ICONO_REPOSO);
-                cz_reply_length = got;
-                return 0;
-            }
-        }
-        link_show_picture(ICONO_ERROR);
-        flush_port(puerto);
-        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE) {
-            // What came of a failed read is no reply.
-            if (respuesta)
-                respuesta[0] = '\0';
-            if (visualiza)
-                report_command_failure(puerto, failure);
-            link_show_picture(ICONO_REPOSO);
-            return 1;
-        }
+        link.flush();
+        if (link.write_all(comando, total) < total)
+            return JBUS_WRITE_FAILURE;
+        if (!respuesta_deseada)
+            return JBUS_ANSWERED;
+        int got = link.read_through(respuesta, CZ_REPLY_MAX, CZ_EOT);
+        if (got > 0 && respuesta[got - 1] == CZ_EOT)
+            --got;
+        respuesta[got] = '\0';
+        if (got <= kShortestReply)
+            return JBUS_HEADER_FAILURE;
+        link_show_picture(ICONO_RESPUESTA);
+        link.flush();
+        cz_reply_length = got;
+        return JBUS_ANSWERED;
+    });
+    if (outcome == JBUS_ANSWERED) {
+        link_show_picture(ICONO_REPOSO);
+        return 0;
     }
+    link_show_picture(ICONO_ERROR);
+    link.flush();
+    // What came of a failed read is no reply.
+    if (respuesta)
+        respuesta[0] = '\0';
+    if (visualiza)
+        report_command_failure(puerto, outcome);
+    link_show_picture(ICONO_REPOSO);
+    return 1;
 }
 
 int CZ_CZ2000_LeerContador(int puerto, int pagina, int contador, int *lectura, int, int, int)
@@ -327,7 +311,7 @@ int CZ_CZ2000_LeerBUS(int puerto, int contadores[CZ_BUS_METERS], int lecturas[CZ
         return -1;
     int guardados = 0;
     bool bad = false;
-    for (int inicio = (int)bus_length - CZ_RECORD_LENGTH; inicio >= 0; inicio -= CZ_RECORD_LENGTH) {
+    for (int inicio = static_cast<int>(bus_length) - CZ_RECORD_LENGTH; inicio >= 0; inicio -= CZ_RECORD_LENGTH) {
         const Record record = take_record(bus + inicio);
         if (!record.good) {
             bad = true;

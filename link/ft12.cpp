@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "link/jbus.h"
-#include "link/modem.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
 #include "platform/utility/utility.h"
@@ -13,8 +12,6 @@
 int FCB_Tipo_3 = 0;
 
 namespace {
-
-constexpr int kTextSize = 304;
 
 // Control field: from the primary station, frame count bit, frame count valid; function below.
 constexpr int kPrm = 0x40;
@@ -27,9 +24,6 @@ constexpr int kVariableHeader = 4;
 constexpr int kVariableLinkBytes = 3; // C and the two address bytes, counted in L
 constexpr int kReplyHeader = 3;       // start, L, L: what tells the length of a variable reply
 
-constexpr int kOpenAttempts = 60;
-constexpr double kRetryPause = 0.02;
-constexpr int kQueueSize = 512;
 constexpr double kLinkReplySettle = 0.05;
 
 struct BaudTimeout {
@@ -43,63 +37,32 @@ constexpr BaudTimeout kFastBauds[] = {
 constexpr int kVariableSlowBaud = 9600;
 constexpr double kVariableSlowTimeout = 1.2;
 
-// What one attempt's reply read decided.
-constexpr int kReplyGood = -1;
+unsigned char low_byte(int value) { return static_cast<unsigned char>(value & 0xFF); }
 
-void flush_port(int puerto)
-{
-    FlushInQ(puerto);
-    FlushOutQ(puerto);
-}
+unsigned char address_low(int direccion) { return low_byte(direccion); }
 
-unsigned char address_low(int direccion)
-{
-    return (unsigned char)(direccion & 0xFF);
-}
-
-unsigned char address_high(int direccion)
-{
-    return (unsigned char)((direccion >> 8) & 0xFF);
-}
+unsigned char address_high(int direccion) { return low_byte(direccion >> 8); }
 
 unsigned char checksum(const unsigned char *bytes, int count)
 {
     unsigned sum = 0;
     for (int i = 0; i < count; ++i)
         sum += bytes[i];
-    return (unsigned char)(sum & 0xFF);
+    return low_byte(static_cast<int>(sum));
 }
 
-int open_port(int puerto, int velocidad, int paridad, int bits, int stops)
-{
-    int result = 0;
-    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-        result = OpenComConfig(puerto, "", velocidad, paridad, bits, stops, kQueueSize, kQueueSize);
-        if (result >= 0 || attempt == kOpenAttempts)
-            break;
-        Delay(kRetryPause);
-    }
-    return result;
-}
+// One attempt's reply: JBUS_ANSWERED, or the kind of failure.
+typedef int (*ReplyReader)(ByteLink &link, unsigned char *respuesta, int direccion);
 
-int read_count(int puerto, unsigned char *buffer, int count)
+int read_link_reply(ByteLink &link, unsigned char *respuesta, int)
 {
-    const int got = ComRd(puerto, (char *)buffer, count);
-    return got < 0 ? 0 : got;
-}
-
-// One attempt's reply: kReplyGood, or the kind of failure.
-typedef int (*ReplyReader)(int puerto, unsigned char *respuesta, int direccion);
-
-int read_link_reply(int puerto, unsigned char *respuesta, int)
-{
-    const int got = read_count(puerto, respuesta, FT12_LINK_REPLY_SIZE);
+    const int got = link.read_exactly(respuesta, FT12_LINK_REPLY_SIZE);
     link_show_picture(ICONO_RESPUESTA);
     jbus_trace_reply(respuesta, got, FT12_LINK_REPLY_SIZE);
     if (got < FT12_LINK_REPLY_SIZE)
         return JBUS_HEADER_FAILURE;
     Delay(kLinkReplySettle);
-    return kReplyGood;
+    return JBUS_ANSWERED;
 }
 
 // A variable frame from this link address: both start bytes, the repeated length, room for the
@@ -112,32 +75,32 @@ bool is_variable_reply_of(const unsigned char *r, int direccion)
            r[kVariableHeader + 1] == address_low(direccion) && r[kVariableHeader + 2] == address_high(direccion);
 }
 
-int read_variable_reply(int puerto, unsigned char *respuesta, int direccion)
+int read_variable_reply(ByteLink &link, unsigned char *respuesta, int direccion)
 {
-    int got = read_count(puerto, respuesta, kReplyHeader);
+    int got = link.read_exactly(respuesta, kReplyHeader);
     if (got < kReplyHeader) {
         jbus_trace_reply(respuesta, got, kReplyHeader);
         return JBUS_HEADER_FAILURE;
     }
     link_show_picture(ICONO_RESPUESTA);
     const int rest = respuesta[2] + kReplyHeader;
-    got = read_count(puerto, respuesta + kReplyHeader, rest);
+    got = link.read_exactly(respuesta + kReplyHeader, rest);
     jbus_trace_reply(respuesta, kReplyHeader + got, kReplyHeader + rest);
     if (got < rest || !is_variable_reply_of(respuesta, direccion))
         return JBUS_BODY_FAILURE;
-    return kReplyGood;
+    return JBUS_ANSWERED;
 }
 
-int read_acknowledgement(int puerto, unsigned char *respuesta, int)
+int read_acknowledgement(ByteLink &link, unsigned char *respuesta, int)
 {
-    const int got = read_count(puerto, respuesta, FT12_LINK_REPLY_SIZE);
+    const int got = link.read_exactly(respuesta, FT12_LINK_REPLY_SIZE);
     jbus_trace_reply(respuesta, got, FT12_LINK_REPLY_SIZE);
-    return got < FT12_LINK_REPLY_SIZE ? JBUS_HEADER_FAILURE : kReplyGood;
+    return got < FT12_LINK_REPLY_SIZE ? JBUS_HEADER_FAILURE : JBUS_ANSWERED;
 }
 
 void report_failure(int puerto, int failure)
 {
-    char texto[kTextSize];
+    char texto[JBUS_TEXT_SIZE];
     if (failure == JBUS_WRITE_FAILURE)
         snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], puerto);
     else
@@ -145,9 +108,9 @@ void report_failure(int puerto, int failure)
     jbus_report(texto);
 }
 
-// The part the three exchanges share: the link (direct, or a modem call that is reused while its
-// number, port and baud rate stay the same), then attempts of the same frame until success or a
-// kind's second failure.
+// The part the three exchanges share: the serial link of the JBus exchange (a direct line with
+// RTS cleared and DTR set, or a modem call reused while its number, port and baud rate stay the
+// same), then attempts of the same frame by its retry rule.
 int exchange(int puerto, const unsigned char *frame, int length, unsigned char *respuesta, int direccion,
              double timeout, int velocidad, char *telefono, int visualiza, int paridad, int bits, int stops,
              ReplyReader read_reply)
@@ -158,55 +121,37 @@ int exchange(int puerto, const unsigned char *frame, int length, unsigned char *
     timeout += jbus_timeout_extras(telefono, puerto);
     if (char *blank = strchr(telefono, ' '))
         *blank = '\0';
-    const bool modem = telefono[0] != '\0';
+    JbusPortSettings settings;
+    settings.paridad = paridad;
+    settings.bits = bits;
+    settings.stops = stops;
+    settings.line_escapes = true;
+    bool modem = false;
+    if (const int result = jbus_serial_link_up(puerto, velocidad, telefono, visualiza, settings, &modem))
+        return result;
 
-    if (!modem) {
-        CloseCom(puerto);
-        if (open_port(puerto, velocidad, paridad, bits, stops) < 0)
-            return jbus_port_failure(puerto, visualiza);
-        ComSetEscape(puerto, CLRRTS);
-        ComSetEscape(puerto, SETDTR);
-    } else {
-        jbus_follow_call(telefono, puerto, velocidad);
-        if (!Modem_Conectado) {
-            if (open_port(puerto, velocidad, paridad, bits, stops) < 0)
-                return jbus_port_failure(puerto, visualiza);
-            if (jbus_dial(puerto, telefono, velocidad, visualiza) != 0)
-                return 1;
-        }
-    }
-
+    SerialLink link(puerto, timeout);
     link_show_picture(ICONO_ENVIO);
-    flush_port(puerto);
-    int failures[JBUS_BODY_FAILURE + 1] = {};
-    for (;;) {
+    link.flush();
+    const int outcome = jbus_attempts(link, [&]() -> int {
         link_show_picture(ICONO_ENVIO);
-        SetComTime(puerto, timeout);
         jbus_trace_request(frame, length);
-        const int failure = ComWrt(puerto, (const char *)frame, length) < length
-                                ? JBUS_WRITE_FAILURE
-                                : read_reply(puerto, respuesta, direccion);
-        if (failure == kReplyGood) {
-            link_show_picture(ICONO_RESPUESTA);
-            flush_port(puerto);
-            if (modem)
-                Resetea_inactividad_modem();
-            else
-                CloseCom(puerto);
-            link_show_picture(ICONO_REPOSO);
-            return 0;
-        }
-        link_show_picture(ICONO_ERROR);
-        flush_port(puerto);
-        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE) {
-            if (!modem)
-                CloseCom(puerto);
-            if (visualiza)
-                report_failure(puerto, failure);
-            link_show_picture(ICONO_REPOSO);
-            return 1;
-        }
+        if (link.write_all(frame, length) < length)
+            return JBUS_WRITE_FAILURE;
+        return read_reply(link, respuesta, direccion);
+    });
+    if (outcome == JBUS_ANSWERED) {
+        link_show_picture(ICONO_RESPUESTA);
+        return jbus_serial_done(link, puerto, modem);
     }
+    link_show_picture(ICONO_ERROR);
+    link.flush();
+    if (!modem)
+        CloseCom(puerto);
+    if (visualiza)
+        report_failure(puerto, outcome);
+    link_show_picture(ICONO_REPOSO);
+    return 1;
 }
 
 // The control field's frame count bit for this call; the next call gets the other one.
@@ -222,7 +167,7 @@ int take_fcb(void)
 int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int direccion)
 {
     frame[0] = FT12_FIXED_START;
-    frame[1] = (unsigned char)control;
+    frame[1] = low_byte(control);
     frame[2] = address_low(direccion);
     frame[3] = address_high(direccion);
     frame[4] = checksum(frame + 1, 3);
@@ -235,14 +180,14 @@ int ft12_variable_frame(unsigned char *frame, int control, int direccion, const 
 {
     const int l = n + kVariableLinkBytes;
     frame[0] = FT12_VARIABLE_START;
-    frame[1] = (unsigned char)l;
-    frame[2] = (unsigned char)l;
+    frame[1] = low_byte(l);
+    frame[2] = low_byte(l);
     frame[3] = FT12_VARIABLE_START;
-    frame[4] = (unsigned char)control;
+    frame[4] = low_byte(control);
     frame[5] = address_low(direccion);
     frame[6] = address_high(direccion);
     if (n > 0)
-        memcpy(frame + kVariableHeader + kVariableLinkBytes, datos, (size_t)n);
+        memcpy(frame + kVariableHeader + kVariableLinkBytes, datos, static_cast<size_t>(n));
     frame[kVariableHeader + l] = checksum(frame + kVariableHeader, l);
     frame[kVariableHeader + l + 1] = FT12_END;
     frame[kVariableHeader + l + 2] = FT12_CARRIAGE_RETURN;
@@ -295,7 +240,7 @@ int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsign
         return result;
     const unsigned char expected[FT12_LINK_REPLY_SIZE] = {
         FT12_FIXED_START, 0, address_low(direccion), address_high(direccion),
-        (unsigned char)((address_low(direccion) + address_high(direccion)) & 0xFF), FT12_END};
+        low_byte(address_low(direccion) + address_high(direccion)), FT12_END};
     if (memcmp(ack, expected, sizeof expected) != 0) {
         if (visualiza)
             report_failure(puerto, JBUS_HEADER_FAILURE);

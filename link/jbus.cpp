@@ -5,6 +5,7 @@
 
 #include "link/mensajes.h"
 #include "link/modbus.h"
+#include "link/modbus_codec.h"
 #include "link/modbus_transporte.h"
 #include "link/modem.h"
 #include "link/semaforo.h"
@@ -23,7 +24,6 @@ JbusRelayClient jbus_relay_client = nullptr;
 
 namespace {
 
-constexpr int kTextSize = 304;
 constexpr int kTitleSize = 208;
 
 constexpr int kOpenAttempts = 60;
@@ -38,11 +38,6 @@ constexpr unsigned kTcpExtraMs = 2000;
 constexpr double kTcpWritePause = 0.15;
 constexpr double kSuccessPause = 0.2;
 
-constexpr int kFlushBytes = 100;
-constexpr unsigned kFlushWaitMs = 200;
-
-constexpr int kRetriedKinds = JBUS_CRC_FAILURE + 1;
-
 struct BaudTimeout {
     int baud;
     double seconds;
@@ -56,22 +51,6 @@ const char kGsmKey[] = "GSM";
 const char kGsmValue[] = "Extra_timeout";
 int gsm_setting_added = 0;
 
-bool is_write_reply(unsigned char function)
-{
-    return function == kFnWriteCoil || function == kFnWriteRegister || function == kFnWriteRegisters;
-}
-
-bool is_counted_reply(unsigned char function)
-{
-    return function == kFnReadHolding || function == kFnReadInput;
-}
-
-void flush_port(int puerto)
-{
-    FlushInQ(puerto);
-    FlushOutQ(puerto);
-}
-
 void trace_bytes(const char *prefix, const unsigned char *bytes, int count, bool hexadecimal)
 {
     printf("%s", prefix);
@@ -79,129 +58,199 @@ void trace_bytes(const char *prefix, const unsigned char *bytes, int count, bool
         printf(hexadecimal ? "%xH+" : "%i+", bytes[i]);
 }
 
-// Success ending of a counted or other reply on the serial link.
-int serial_success(int puerto, bool modem)
+// The ending of a failed exchange, before its link is closed: the error picture, the failure's
+// text when visualiza is set, the idle picture. The text names the link for a write failure and
+// the instrument on it for any other; an exception reply has none (the instrument answered).
+void show_failure(int failure, int visualiza, const char *link, const char *instrument)
 {
-    flush_port(puerto);
-    if (!modem)
-        CloseCom(puerto);
-    else
-        Resetea_inactividad_modem();
+    link_show_picture(ICONO_ERROR);
+    if (visualiza && failure != JBUS_EXCEPTION_REPLY) {
+        char texto[JBUS_TEXT_SIZE];
+        if (failure == JBUS_ECHO_FAILURE)
+            snprintf(texto, sizeof texto, "%s (ECHO)\n(%s)", etiqueta[LABEL_NO_ANSWER], instrument);
+        else if (failure == JBUS_WRITE_FAILURE)
+            snprintf(texto, sizeof texto, "%s\n(%s)", jbus_failure_label(failure), link);
+        else
+            snprintf(texto, sizeof texto, "%s\n(%s)", jbus_failure_label(failure), instrument);
+        jbus_report(texto);
+    }
     link_show_picture(ICONO_REPOSO);
-    return 0;
 }
+
+// What the serial and the TCP link do each their own way around the attempts they share.
+class JbusLink {
+public:
+    virtual ByteLink &bytes() = 0;
+    // TCP spaces each request from what comes before and after it.
+    virtual void pause_around_write() {}
+    // On TCP every reply but a write's is read by its byte count; on a serial link only a reply
+    // to a read of registers, any other ends with its three header bytes.
+    virtual bool reads_by_count(unsigned char function) const = 0;
+    // The endings: a write reply, any other reply taken, and the failure that ends the exchange.
+    virtual int answered_write() = 0;
+    virtual int answered() = 0;
+    virtual int failed(int failure) = 0;
+
+protected:
+    ~JbusLink() = default;
+};
+
+// One attempt: JBUS_ANSWERED, with the reply's header at least in respuesta, or the kind of its
+// failure.
+int one_attempt(JbusLink &link, const unsigned char *pregunta, int total, unsigned char *respuesta)
+{
+    ByteLink &bytes = link.bytes();
+    jbus_trace_request(pregunta, total);
+    link_show_picture(ICONO_ENVIO);
+    link.pause_around_write();
+    if (bytes.write_all(pregunta, total) < total)
+        return JBUS_WRITE_FAILURE;
+    link.pause_around_write();
+    if (Quitar_ECO_232) {
+        if (bytes.read_exactly(respuesta, total) < total)
+            return JBUS_ECHO_FAILURE;
+        link_show_picture(ICONO_RESPUESTA);
+    }
+    // A reply from another slave is no answer to this request.
+    if (bytes.read_exactly(respuesta, kRtuHeaderLength) < kRtuHeaderLength || respuesta[0] != pregunta[0])
+        return JBUS_HEADER_FAILURE;
+    link_show_picture(ICONO_RESPUESTA);
+    const unsigned char function = respuesta[1];
+    if (function & kExceptionBit) {
+        // Its CRC goes too, so that the next exchange does not take it for its reply.
+        bytes.read_exactly(respuesta + kRtuHeaderLength, kRtuExceptionReplyLength - kRtuHeaderLength);
+        bytes.flush();
+        return JBUS_EXCEPTION_REPLY;
+    }
+    if (rtu_is_write_reply(function)) {
+        link_show_picture(ICONO_RESPUESTA);
+        return JBUS_ANSWERED;
+    }
+    if (!link.reads_by_count(function))
+        return JBUS_ANSWERED;
+    const int length = rtu_counted_length(respuesta);
+    const int got = kRtuHeaderLength + bytes.read_exactly(respuesta + kRtuHeaderLength, length - kRtuHeaderLength);
+    jbus_trace_reply(respuesta, got, length);
+    // A reply that counts no data bytes answers no read.
+    if (got < length || respuesta[2] == 0)
+        return JBUS_BODY_FAILURE;
+    if (!jbus_crc_matches(respuesta, length - kCrcLength))
+        return JBUS_CRC_FAILURE;
+    return JBUS_ANSWERED;
+}
+
+// The exchange on a link that is up: the CRC behind the request, then attempts by the retry rule.
+int exchange(JbusLink &link, unsigned char *pregunta, int longitud, unsigned char *respuesta)
+{
+    Vexo_CalculoCRC(pregunta, longitud);
+    const int total = longitud + kCrcLength;
+    const int outcome = jbus_attempts(link.bytes(), [&] { return one_attempt(link, pregunta, total, respuesta); });
+    if (outcome != JBUS_ANSWERED)
+        return link.failed(outcome);
+    if (!rtu_is_write_reply(respuesta[1]))
+        return link.answered();
+    // The caller learns that the write was answered, not what the instrument sent back.
+    memset(respuesta, 1, kRtuWriteReplyLength);
+    return link.answered_write();
+}
+
+class SerialJbus final : public JbusLink {
+public:
+    SerialJbus(int puerto, double timeout, const unsigned char *pregunta, int velocidad, const char *telefono,
+               int visualiza, bool modem)
+        : link_(puerto, timeout), puerto_(puerto), pregunta_(pregunta), velocidad_(velocidad), telefono_(telefono),
+          visualiza_(visualiza), modem_(modem)
+    {
+    }
+    ByteLink &bytes() override { return link_; }
+    bool reads_by_count(unsigned char function) const override { return rtu_is_register_read(function); }
+    int answered_write() override
+    {
+        // Unlike any other reply, a write's leaves the modem's inactivity timer as it was.
+        link_.flush();
+        if (!modem_)
+            CloseCom(puerto_);
+        link_show_picture(ICONO_REPOSO);
+        Delay(kSuccessPause);
+        return 0;
+    }
+    int answered() override { return jbus_serial_done(link_, puerto_, modem_); }
+    int failed(int failure) override
+    {
+        return jbus_serial_failure(puerto_, pregunta_, velocidad_, telefono_, visualiza_, !modem_, failure);
+    }
+
+private:
+    SerialLink link_;
+    int puerto_;
+    const unsigned char *pregunta_;
+    int velocidad_;
+    const char *telefono_;
+    int visualiza_;
+    bool modem_;
+};
 
 int serial_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
                     char *telefono, int visualiza, int extra)
 {
-    const double timeout = jbus_base_timeout(velocidad) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(telefono, puerto);
-
-    for (int i = (int)strlen(telefono) - 1; i >= 0; --i)
+    const double timeout =
+        jbus_base_timeout(velocidad) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(telefono, puerto);
+    for (int i = static_cast<int>(strlen(telefono)) - 1; i >= 0; --i)
         if (telefono[i] == ' ')
             telefono[i] = '\0';
-    const bool modem = telefono[0] != '\0';
-
-    if (!modem) {
-        CloseCom(puerto);
-    } else {
-        jbus_follow_call(telefono, puerto, velocidad);
-    }
-
-    if (!(modem && Modem_Conectado)) {
-        if (jbus_open_port(puerto, velocidad) < 0)
-            return jbus_port_failure(puerto, visualiza);
-        if (modem && jbus_dial(puerto, telefono, velocidad, visualiza) != 0)
-            return 1;
-    }
-
+    bool modem = false;
+    if (const int result = jbus_serial_link_up(puerto, velocidad, telefono, visualiza, JbusPortSettings{}, &modem))
+        return result;
+    SerialJbus link(puerto, timeout, pregunta, velocidad, telefono, visualiza, modem);
     link_show_picture(ICONO_ENVIO);
-    flush_port(puerto);
-    Vexo_CalculoCRC(pregunta, longitud);
-    const int total = longitud + kCrcLength;
-    int failures[kRetriedKinds] = {};
-
-    for (;;) {
-        int failure;
-        jbus_trace_request(pregunta, total);
-        link_show_picture(ICONO_ENVIO);
-        SetComTime(puerto, timeout);
-        if (ComWrt(puerto, (const char *)pregunta, total) < total) {
-            failure = JBUS_WRITE_FAILURE;
-        } else {
-            if (Quitar_ECO_232) {
-                SetComTime(puerto, timeout);
-                if (ComRd(puerto, (char *)respuesta, total) < total)
-                    return jbus_serial_failure(puerto, pregunta, velocidad, telefono, visualiza, !modem, JBUS_ECHO_FAILURE);
-                link_show_picture(ICONO_RESPUESTA);
-            }
-            SetComTime(puerto, timeout);
-            // A reply from another slave is no answer to this request.
-            if (ComRd(puerto, (char *)respuesta, kRtuHeaderLength) < kRtuHeaderLength || respuesta[0] != pregunta[0]) {
-                failure = JBUS_HEADER_FAILURE;
-            } else {
-                link_show_picture(ICONO_RESPUESTA);
-                const unsigned char function = respuesta[1];
-                if (function & kExceptionBit) {
-                    // The instrument refused the request: asking again gets the same refusal.
-                    SetComTime(puerto, timeout);
-                    ComRd(puerto, (char *)respuesta + kRtuHeaderLength, kCrcLength);
-                    FlushInQ(puerto);
-                    return jbus_serial_failure(puerto, pregunta, velocidad, telefono, visualiza, !modem, JBUS_EXCEPTION_REPLY);
-                }
-                if (is_write_reply(function)) {
-                    link_show_picture(ICONO_RESPUESTA);
-                    flush_port(puerto);
-                    if (!modem)
-                        CloseCom(puerto);
-                    memset(respuesta, 1, kRtuWriteReplyLength);
-                    link_show_picture(ICONO_REPOSO);
-                    Delay(kSuccessPause);
-                    return 0;
-                }
-                if (!is_counted_reply(function))
-                    return serial_success(puerto, modem);
-
-                const int count = respuesta[2];
-                SetComTime(puerto, timeout);
-                int got = ComRd(puerto, (char *)respuesta + kRtuHeaderLength, count + kCrcLength);
-                if (got < 0)
-                    got = 0;
-                jbus_trace_reply(respuesta, kRtuHeaderLength + got, kRtuHeaderLength + count + kCrcLength);
-                if (got < count + kCrcLength || count == 0)
-                    failure = JBUS_BODY_FAILURE;
-                else if (!jbus_crc_matches(respuesta, kRtuHeaderLength + count))
-                    failure = JBUS_CRC_FAILURE;
-                else
-                    return serial_success(puerto, modem);
-            }
-        }
-        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE)
-            return jbus_serial_failure(puerto, pregunta, velocidad, telefono, visualiza, !modem, failure);
-        link_show_picture(ICONO_ERROR);
-        flush_port(puerto);
-    }
+    link.bytes().flush();
+    return exchange(link, pregunta, longitud, respuesta);
 }
 
-int tcp_failure(unsigned handle, const unsigned char *pregunta, int visualiza, const char *ip, int tcp_puerto,
-                int failure)
-{
-    link_show_picture(ICONO_ERROR);
-    if (visualiza && failure != JBUS_EXCEPTION_REPLY) {
-        char texto[kTextSize];
-        if (failure == JBUS_ECHO_FAILURE)
-            snprintf(texto, sizeof texto, "%s (ECHO)\n(%i %s:%i)", etiqueta[LABEL_NO_ANSWER], pregunta[0], ip,
-                     tcp_puerto);
-        else if (failure == JBUS_WRITE_FAILURE)
-            snprintf(texto, sizeof texto, "%s\n(%s:%i)", jbus_failure_label(failure), ip, tcp_puerto);
-        else
-            snprintf(texto, sizeof texto, "%s\n(%i %s:%i)", jbus_failure_label(failure), pregunta[0], ip,
-                     tcp_puerto);
-        jbus_report(texto);
+class TcpJbus final : public JbusLink {
+public:
+    TcpJbus(unsigned handle, unsigned timeout_ms, const unsigned char *pregunta, int visualiza, const char *ip,
+            int tcp_puerto)
+        : link_(handle, timeout_ms), handle_(handle), pregunta_(pregunta), visualiza_(visualiza), ip_(ip),
+          tcp_puerto_(tcp_puerto)
+    {
     }
-    link_show_picture(ICONO_REPOSO);
-    DisconnectFromTCPServer(handle);
-    return 1;
-}
+    ByteLink &bytes() override { return link_; }
+    void pause_around_write() override { Delay(kTcpWritePause); }
+    bool reads_by_count(unsigned char) const override { return true; }
+    int answered_write() override
+    {
+        link_show_picture(ICONO_REPOSO);
+        Delay(kSuccessPause);
+        link_.flush();
+        DisconnectFromTCPServer(handle_);
+        return 0;
+    }
+    int answered() override
+    {
+        Delay(kSuccessPause);
+        link_show_picture(ICONO_REPOSO);
+        DisconnectFromTCPServer(handle_);
+        return 0;
+    }
+    int failed(int failure) override
+    {
+        char server[JBUS_TEXT_SIZE], instrument[JBUS_TEXT_SIZE];
+        snprintf(server, sizeof server, "%s:%i", ip_, tcp_puerto_);
+        snprintf(instrument, sizeof instrument, "%i %s:%i", pregunta_[0], ip_, tcp_puerto_);
+        show_failure(failure, visualiza_, server, instrument);
+        DisconnectFromTCPServer(handle_);
+        return 1;
+    }
+
+private:
+    SocketLink link_;
+    unsigned handle_;
+    const unsigned char *pregunta_;
+    int visualiza_;
+    const char *ip_;
+    int tcp_puerto_;
+};
 
 int tcp_exchange(unsigned char *pregunta, int longitud, unsigned char *respuesta, int visualiza, int extra,
                  const char *ip, int tcp_puerto)
@@ -209,12 +258,12 @@ int tcp_exchange(unsigned char *pregunta, int longitud, unsigned char *respuesta
     const unsigned timeout = kTcpTimeoutMs + (extra ? kTcpExtraMs : 0u);
     unsigned handle = 0;
     for (int attempt = 1;; ++attempt) {
-        if (ConnectToTCPServer(&handle, (unsigned)tcp_puerto, ip, Vexo_Cliente_TCPIP_recibir_de_servidor2, nullptr,
-                               timeout) >= 0)
+        if (ConnectToTCPServer(&handle, static_cast<unsigned>(tcp_puerto), ip, Vexo_Cliente_TCPIP_recibir_de_servidor2,
+                               nullptr, timeout) >= 0)
             break;
         if (attempt == kConnectAttempts) {
             if (visualiza) {
-                char texto[kTextSize];
+                char texto[JBUS_TEXT_SIZE];
                 snprintf(texto, sizeof texto, "%s\n(%s:%i)", etiqueta[LABEL_COM_PORT_ERROR], ip, tcp_puerto);
                 jbus_report(texto);
             }
@@ -222,65 +271,8 @@ int tcp_exchange(unsigned char *pregunta, int longitud, unsigned char *respuesta
         }
         Delay(kRetryPause);
     }
-
-    Vexo_CalculoCRC(pregunta, longitud);
-    const int total = longitud + kCrcLength;
-    int failures[kRetriedKinds] = {};
-
-    for (;;) {
-        int failure;
-        jbus_trace_request(pregunta, total);
-        link_show_picture(ICONO_ENVIO);
-        Delay(kTcpWritePause);
-        if (ClientTCPWrite(handle, pregunta, (unsigned)total, timeout) < total) {
-            failure = JBUS_WRITE_FAILURE;
-        } else {
-            Delay(kTcpWritePause);
-            if (Quitar_ECO_232) {
-                if (Vexo_ClientTCPRead(handle, respuesta, total, timeout) < total)
-                    return tcp_failure(handle, pregunta, visualiza, ip, tcp_puerto, JBUS_ECHO_FAILURE);
-                link_show_picture(ICONO_RESPUESTA);
-            }
-            if (Vexo_ClientTCPRead(handle, respuesta, kRtuHeaderLength, timeout) < kRtuHeaderLength ||
-                respuesta[0] != pregunta[0]) {
-                failure = JBUS_HEADER_FAILURE;
-            } else {
-                link_show_picture(ICONO_RESPUESTA);
-                const unsigned char function = respuesta[1];
-                if (function & kExceptionBit) {
-                    Vexo_ClientTCPRead(handle, respuesta + kRtuHeaderLength, kCrcLength, timeout);
-                    Flush_TCP_Conn(handle);
-                    return tcp_failure(handle, pregunta, visualiza, ip, tcp_puerto, JBUS_EXCEPTION_REPLY);
-                }
-                if (is_write_reply(function)) {
-                    link_show_picture(ICONO_RESPUESTA);
-                    memset(respuesta, 1, kRtuWriteReplyLength);
-                    link_show_picture(ICONO_REPOSO);
-                    Delay(kSuccessPause);
-                    Flush_TCP_Conn(handle);
-                    DisconnectFromTCPServer(handle);
-                    return 0;
-                }
-                const int count = respuesta[2];
-                const int got = Vexo_ClientTCPRead(handle, respuesta + kRtuHeaderLength, count + kCrcLength, timeout);
-                jbus_trace_reply(respuesta, kRtuHeaderLength + got, kRtuHeaderLength + count + kCrcLength);
-                if (got < count + kCrcLength || count == 0) {
-                    failure = JBUS_BODY_FAILURE;
-                } else if (!jbus_crc_matches(respuesta, kRtuHeaderLength + count)) {
-                    failure = JBUS_CRC_FAILURE;
-                } else {
-                    Delay(kSuccessPause);
-                    link_show_picture(ICONO_REPOSO);
-                    DisconnectFromTCPServer(handle);
-                    return 0;
-                }
-            }
-        }
-        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE)
-            return tcp_failure(handle, pregunta, visualiza, ip, tcp_puerto, failure);
-        link_show_picture(ICONO_ERROR);
-        Flush_TCP_Conn(handle);
-    }
+    TcpJbus link(handle, timeout, pregunta, visualiza, ip, tcp_puerto);
+    return exchange(link, pregunta, longitud, respuesta);
 }
 
 } // namespace
@@ -296,6 +288,41 @@ void jbus_follow_call(const char *telefono, int puerto, int velocidad)
     Velocidad_Anterior = velocidad;
 }
 
+int jbus_serial_link_up(int puerto, int velocidad, const char *telefono, int visualiza,
+                        const JbusPortSettings &settings, bool *modem)
+{
+    *modem = telefono[0] != '\0';
+    if (!*modem) {
+        CloseCom(puerto);
+        if (jbus_open_port(puerto, velocidad, settings) < 0)
+            return jbus_port_failure(puerto, visualiza);
+        if (settings.line_escapes) {
+            ComSetEscape(puerto, CLRRTS);
+            ComSetEscape(puerto, SETDTR);
+        }
+    } else {
+        jbus_follow_call(telefono, puerto, velocidad);
+        if (!Modem_Conectado) {
+            if (jbus_open_port(puerto, velocidad, settings) < 0)
+                return jbus_port_failure(puerto, visualiza);
+            if (jbus_dial(puerto, telefono, velocidad, visualiza) != 0)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int jbus_serial_done(SerialLink &link, int puerto, bool modem)
+{
+    link.flush();
+    if (modem)
+        Resetea_inactividad_modem();
+    else
+        CloseCom(puerto);
+    link_show_picture(ICONO_REPOSO);
+    return 0;
+}
+
 int jbus_dial(int puerto, const char *telefono, int velocidad, int visualiza)
 {
     const int speed = Vexo_Conectar_con_modem(puerto, telefono);
@@ -303,7 +330,7 @@ int jbus_dial(int puerto, const char *telefono, int velocidad, int visualiza)
         return 0;
     Vexo_Colgar_Modem();
     if (speed >= 0 && visualiza) {
-        char texto[kTextSize];
+        char texto[JBUS_TEXT_SIZE];
         snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], velocidad);
         jbus_report(texto);
     }
@@ -340,16 +367,13 @@ void Vexo_CalculoCRC_Tipo_3(unsigned char *bytes, int longitud)
 
 int Vexo_ClientTCPRead(unsigned handle, unsigned char *buffer, int count, unsigned timeout_ms)
 {
-    int stored = 0;
-    while (stored < count && ClientTCPRead(handle, buffer + stored, 1, timeout_ms) == 1)
-        ++stored;
-    return stored;
+    return SocketLink(handle, timeout_ms).read_exactly(buffer, count);
 }
 
 void Flush_TCP_Conn(unsigned handle)
 {
-    unsigned char discarded[kFlushBytes];
-    ClientTCPRead(handle, discarded, sizeof discarded, kFlushWaitMs);
+    // The flush waits its own time, whatever the conversation's time-out.
+    SocketLink(handle, 0).flush();
 }
 
 int Vexo_Cliente_TCPIP_recibir_de_servidor2(unsigned, int, int, void *)
@@ -373,7 +397,7 @@ double jbus_timeout_extras(const char *telefono, int puerto)
             if (!gsm_setting_added) {
                 int extra = 0;
                 Vexo_GEN_Leer_int_REG(kGsmKey, kGsmValue, &extra);
-                Timeout_Extra_GSM += (float)extra;
+                Timeout_Extra_GSM += static_cast<float>(extra);
                 gsm_setting_added = 1;
             }
             seconds += Timeout_Extra_GSM;
@@ -386,11 +410,12 @@ double jbus_timeout_extras(const char *telefono, int puerto)
     return seconds;
 }
 
-int jbus_open_port(int puerto, int velocidad)
+int jbus_open_port(int puerto, int velocidad, const JbusPortSettings &settings)
 {
     int result = 0;
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-        result = OpenComConfig(puerto, "", velocidad, 0, 8, 1, kQueueSize, kQueueSize);
+        result = OpenComConfig(puerto, "", velocidad, settings.paridad, settings.bits, settings.stops, kQueueSize,
+                               kQueueSize);
         if (result >= 0 || attempt == kOpenAttempts)
             break;
         Delay(kRetryPause);
@@ -446,20 +471,10 @@ const char *jbus_failure_label(int failure)
 int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad, const char *telefono, int visualiza,
                         int cerrar, int failure)
 {
-    link_show_picture(ICONO_ERROR);
-    if (visualiza && failure != JBUS_EXCEPTION_REPLY) {
-        char texto[kTextSize];
-        if (failure == JBUS_ECHO_FAILURE)
-            snprintf(texto, sizeof texto, "%s (ECHO)\n(%i%i%i%s)", etiqueta[LABEL_NO_ANSWER], puerto, pregunta[0],
-                     velocidad, telefono);
-        else if (failure == JBUS_WRITE_FAILURE)
-            snprintf(texto, sizeof texto, "%s\n(%i)", jbus_failure_label(failure), puerto);
-        else
-            snprintf(texto, sizeof texto, "%s\n(%i%i%i%s)", jbus_failure_label(failure), puerto, pregunta[0],
-                     velocidad, telefono);
-        jbus_report(texto);
-    }
-    link_show_picture(ICONO_REPOSO);
+    char port[JBUS_TEXT_SIZE], instrument[JBUS_TEXT_SIZE];
+    snprintf(port, sizeof port, "%i", puerto);
+    snprintf(instrument, sizeof instrument, "%i%i%i%s", puerto, pregunta[0], velocidad, telefono);
+    show_failure(failure, visualiza, port, instrument);
     if (cerrar)
         CloseCom(puerto);
     return 1;
@@ -468,7 +483,7 @@ int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad
 int jbus_port_failure(int puerto, int visualiza)
 {
     if (visualiza) {
-        char texto[kTextSize];
+        char texto[JBUS_TEXT_SIZE];
         snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_COM_PORT_ERROR], puerto);
         jbus_report(texto);
     }

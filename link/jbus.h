@@ -5,6 +5,9 @@
 // connection around every exchange (a modem call stays up between exchanges), retries within
 // fixed limits, and reports its failures in words through the link's error popup.
 
+#include "link/byte_link.h"
+#include "link/semaforo.h"
+
 // The reply buffer must hold at least this many bytes, and at least the request length + 2:
 // header, a byte count of up to 255 data bytes, CRC.
 constexpr int JBUS_REPLY_SIZE = 260;
@@ -60,20 +63,57 @@ double jbus_base_timeout(int velocidad);
 // GSM or modem extra when the text is not empty, port extra above port 3. Reads the settings part
 // of the GSM extra on the first number that begins with "6".
 double jbus_timeout_extras(const char *telefono, int puerto);
-// Opens a serial port (no parity, 8 data bits, 1 stop bit, queues of 512 bytes), trying up to 60
-// times 0.02 s apart. The serial library's result of the last try (negative: not opened).
-int jbus_open_port(int puerto, int velocidad);
+// How a serial exchange opens its port: the framing, and whether a direct line clears RTS and
+// sets DTR once open.
+struct JbusPortSettings {
+    int paridad = 0;
+    int bits = 8;
+    int stops = 1;
+    bool line_escapes = false;
+};
+// Opens a serial port (queues of 512 bytes), trying up to 60 times 0.02 s apart. The serial
+// library's result of the last try (negative: not opened).
+int jbus_open_port(int puerto, int velocidad, const JbusPortSettings &settings = {});
+// Brings up the serial link of an exchange, telefono already cut at its first blank: a direct
+// line (no number) has its port closed and opened again; a modem line hangs up a call that
+// differs in number, port or speed, then opens the port and dials unless its call is up. 0 with
+// *modem telling which line it is; otherwise the exchange's result (1), its failure reported.
+int jbus_serial_link_up(int puerto, int velocidad, const char *telefono, int visualiza,
+                        const JbusPortSettings &settings, bool *modem);
+// Ends a serial exchange that was answered: both queues emptied, a direct port closed or the
+// modem's inactivity timer restarted, the idle picture. 0.
+int jbus_serial_done(SerialLink &link, int puerto, bool modem);
 // Traces, while a trace switch is on: the request bytes, and a reply of `leidos` bytes of which
 // `esperados` were expected (an error line when fewer arrived).
 void jbus_trace_request(const unsigned char *bytes, int count);
 void jbus_trace_reply(const unsigned char *bytes, int leidos, int esperados);
-// Hands a failure text to the error popup with the title "<error label> - <program name>".
+// Hands a failure text to the error popup with the title "<error label> - <program name>". The
+// exchanges format their texts into buffers of this size.
 void jbus_report(const char *texto);
-// Final failures of an exchange. The first four are retried once; a short echo and an exception
-// reply (the instrument refused the request: asking again gets the same refusal) end it at once.
+constexpr int JBUS_TEXT_SIZE = 304;
+// What an attempt of an exchange came to: a reply, or a kind of failure. The first four kinds are
+// retried once; a short echo and an exception reply (the instrument refused the request: asking
+// again gets the same refusal) end the exchange at once.
 constexpr int JBUS_TRIES_PER_FAILURE = 2;
-enum { JBUS_WRITE_FAILURE, JBUS_HEADER_FAILURE, JBUS_BODY_FAILURE, JBUS_CRC_FAILURE, JBUS_ECHO_FAILURE,
-       JBUS_EXCEPTION_REPLY };
+enum { JBUS_ANSWERED = -1, JBUS_WRITE_FAILURE, JBUS_HEADER_FAILURE, JBUS_BODY_FAILURE, JBUS_CRC_FAILURE,
+       JBUS_ECHO_FAILURE, JBUS_EXCEPTION_REPLY };
+// The retry rule of the serial and TCP exchanges of the link. attempt() writes the request and
+// reads its reply, and returns JBUS_ANSWERED or the kind of its failure. After a kind's first
+// failure the error picture shows, the link is emptied and the next attempt starts from the write;
+// a kind's second failure, or one that is never retried, ends the exchange. JBUS_ANSWERED, or
+// the failure that ended it (the caller's ending shows it).
+template <typename Attempt>
+int jbus_attempts(ByteLink &link, Attempt &&attempt)
+{
+    int failures[JBUS_CRC_FAILURE + 1] = {};
+    for (;;) {
+        const int outcome = attempt();
+        if (outcome == JBUS_ANSWERED || outcome > JBUS_CRC_FAILURE || ++failures[outcome] >= JBUS_TRIES_PER_FAILURE)
+            return outcome;
+        link_show_picture(ICONO_ERROR);
+        link.flush();
+    }
+}
 // The label that opens the text of a failure of that kind.
 const char *jbus_failure_label(int failure);
 // Ends a serial exchange after a failure: error picture, the failure's text when visualiza is set

@@ -44,8 +44,7 @@ int rtu_frame_length(const unsigned char *bytes, int have, const ModbusRequest &
     int length;
     if (function & kExceptionBit)
         return kRtuExceptionReplyLength;
-    if (request.function != kFnReadCoils &&
-        (function == kFnWriteCoil || function == kFnWriteRegister || function == kFnWriteRegisters))
+    if (request.function != kFnReadCoils && rtu_is_write_reply(function))
         return kRtuWriteReplyLength;
     if (request.function != kFnReadCoils && function == kFnPrivate)
         length = request.expected;
@@ -54,7 +53,7 @@ int rtu_frame_length(const unsigned char *bytes, int have, const ModbusRequest &
     else if (have < kRtuHeaderLength)
         return 0;
     else
-        length = kRtuHeaderLength + bytes[2] + kCrcLength;
+        length = rtu_counted_length(bytes);
     // A length the caller's expected value makes impossible begins no reply.
     return length < kRtuExceptionReplyLength || length > kMaxRtuReplyLength ? -1 : length;
 }
@@ -67,6 +66,18 @@ bool rtu_answers(const unsigned char *frame, int length, const ModbusRequest &re
 }
 
 } // namespace
+
+bool rtu_is_write_reply(unsigned char function)
+{
+    return function == kFnWriteCoil || function == kFnWriteRegister || function == kFnWriteRegisters;
+}
+
+bool rtu_is_register_read(unsigned char function)
+{
+    return function == kFnReadHolding || function == kFnReadInput;
+}
+
+int rtu_counted_length(const unsigned char *header) { return kRtuHeaderLength + header[2] + kCrcLength; }
 
 const FrameCodec kRtuCodec = {0, true, false, rtu_encode, rtu_frame_length, rtu_answers};
 

@@ -2,12 +2,11 @@
 // its function code gives, each read bounded by the port's time-out.
 #include <algorithm>
 
-#include "link/bytes.h"
+#include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
-#include "platform/rs232/rs232.h"
 
 namespace {
 
@@ -21,36 +20,29 @@ int serial_transaction(int Puerto, unsigned char *frame, int length, const Modbu
 {
     unsigned char wire[kMaxFrameLength + kCrcLength];
     const int n = kRtuCodec.encode(frame, length, request, wire);
+    SerialLink link(Puerto, kReplyTimeout);
     // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
-    FlushOutQ(Puerto);
-    FlushInQ(Puerto);
-    SetComTime(Puerto, kReplyTimeout);
+    link.flush();
 
     link_show_picture(ICONO_ENVIO);
-    if (ComWrt(Puerto, bytes(wire), n) < n) {
+    if (link.write_all(wire, n) < n) {
         link_end_failure(-1);
         return -1;
     }
-    SetComTime(Puerto, kCoilsTimeout);
-    if (request.function != kFnReadCoils)
-        SetComTime(Puerto, kReplyTimeout);
+    link.set_timeout(request.function == kFnReadCoils ? kCoilsTimeout : kReplyTimeout);
 
-    int got = ComRd(Puerto, bytes(reply), kRtuHeaderLength);
+    int got = link.read_exactly(reply, kRtuHeaderLength);
     if (got < kRtuHeaderLength) {
-        FlushInQ(Puerto);
-        FlushOutQ(Puerto);
-        SetComTime(Puerto, kReplyTimeout);
+        link.flush();
+        link.set_timeout(kReplyTimeout);
         link_end_failure(-1);
         return -1;
     }
     link_show_picture(ICONO_RESPUESTA);
     // Two bytes stay free behind the reply for the CRC check; a longer reply is cut and fails it.
     const int total = std::min(kRtuCodec.frame_length(reply, got, request), reply_size - kCrcLength);
-    if (total > got) {
-        const int more = ComRd(Puerto, bytes(reply + got), total - got);
-        if (more > 0)
-            got += more;
-    }
+    if (total > got)
+        got += link.read_exactly(reply + got, total - got);
     modbus_reply_length = got;
     // A reply from another slave, or to another function, is not the instrument's answer.
     if (!kRtuCodec.answers(reply, got, request))

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
 #include "link/modbus_transporte.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kBlockMax = 255;          // one read of the data callback
 constexpr int kReplyCycles = 1000;
+// 0: the TCP library's default time-out (a data-ready read finds its block there already).
+constexpr unsigned kReadTimeoutMs = 0, kWriteTimeoutMs = 0;
 // More than the receive queue can hold in blocks of 255: the discard ends even if bytes keep coming.
 constexpr int kDiscardRounds = 64;
 
@@ -63,7 +66,7 @@ int Vexo_TCP_Cliente(unsigned handle, int event, int, void *)
         TCP_Rx_Status = 2;
     } else if (event == TCP_DATAREADY) {
         unsigned char block[kBlockMax + 1];
-        const int n = ClientTCPRead(handle, block, kBlockMax, 0);
+        const int n = SocketLink(handle, kReadTimeoutMs).read_some(block, kBlockMax);
         if (n < 0) {
             TCP_Rx_Status = n;
             return 0;
@@ -130,7 +133,7 @@ int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned
         if (!codec.numbered)
             socket_discard_waiting();
         socket_reset_reception();
-        written = ClientTCPWrite(TCP_handle, wire, static_cast<unsigned>(n), 0);
+        written = SocketLink(TCP_handle, kWriteTimeoutMs).write_all(wire, n);
         if (written != kTcpPeerClosed || reconnected || !socket_reconnect())
             break;
     }

@@ -61,7 +61,7 @@ int requested_byte_count(const unsigned char *frame, int length)
     const int quantity = read_be16(frame + kQuantityAt);
     if (frame[1] == kFnReadCoils)
         return (quantity + 7) / 8;
-    if (frame[1] == kFnReadHolding || frame[1] == kFnReadInput)
+    if (rtu_is_register_read(frame[1]))
         return 2 * quantity;
     return -1;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/byte_link.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
 #include "platform/ui/userint.h"
@@ -74,10 +75,10 @@ void show_phone(const char *picture)
     WT_SetTrayIconAttr(icono_modem_barra_tareas, ATTR_TRAY_ICON_IMAGE, picture);
 }
 
-void flush_port(int puerto)
+// The modem's serial line: every command and every read of its answers has the same time-out.
+SerialLink modem_line(int puerto)
 {
-    FlushInQ(puerto);
-    FlushOutQ(puerto);
+    return SerialLink(puerto, kModemTimeout);
 }
 
 bool tracing()
@@ -117,7 +118,7 @@ void read_waiting(int puerto)
     while (waiting > 0) {
         char chunk[kReplySize];
         const int wanted = waiting < (int)sizeof chunk ? waiting : (int)sizeof chunk;
-        const int got = ComRd(puerto, chunk, wanted);
+        const int got = modem_line(puerto).read_exactly(chunk, wanted);
         if (got <= 0)
             break;
         append_reply(chunk, got);
@@ -134,7 +135,7 @@ void write_command(int puerto, const char *command)
 {
     char line[kCommandSize];
     const int length = snprintf(line, sizeof line, "%s%c", command, kCarriageReturn);
-    ComWrt(puerto, line, length);
+    modem_line(puerto).write_all(line, length);
 }
 
 // A number the modem may dial: a dial command cannot be smuggled in with it.
@@ -269,13 +270,12 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     if (!dialable(telefono) || command_length >= (int)sizeof command - 1)
         return dial_failure(LABEL_CANNOT_CONNECT_MODEM, MODEM_ERROR);
 
-    SetComTime(puerto, kModemTimeout);
     for (const InitCommand &init : kInitCommands) {
         write_command(puerto, init.command);
         Delay(init.pause);
     }
 
-    flush_port(puerto);
+    modem_line(puerto).flush();
     write_command(puerto, "AT");
     if (cancelled())
         return MODEM_CANCELLED;
@@ -291,12 +291,11 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
 
     Resetea_inactividad_modem();
     show_status(etiqueta[LABEL_MODEM_FOUND]);
-    flush_port(puerto);
+    modem_line(puerto).flush();
     if (cancelled())
         return MODEM_CANCELLED;
 
-    flush_port(puerto);
-    SetComTime(puerto, kModemTimeout);
+    modem_line(puerto).flush();
     write_command(puerto, command);
     char status[kStatusSize];
     snprintf(status, sizeof status, "%s %s", etiqueta[LABEL_DIALLING], telefono);
@@ -325,7 +324,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     if (cancelled())
         return MODEM_CANCELLED;
     Modem_Conectado = 1;
-    flush_port(puerto);
+    modem_line(puerto).flush();
     Delay(kConnectedPause);
     close_dial_panel();
     Resetea_inactividad_modem();
@@ -335,7 +334,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
 void Vexo_Colgar_Modem(void)
 {
     if (Modem_Conectado) {
-        flush_port(Puerto_Anterior);
+        modem_line(Puerto_Anterior).flush();
         CloseCom(Puerto_Anterior);
     }
     Delay(kHangUpPause);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "link/byte_link.h"
 #include "link/jbus.h"
 #include "link/mensajes.h"
 #include "link/modem.h"
@@ -69,6 +70,9 @@ unsigned char respuesta_servidor[RELAY_SERVER_REPLY_SIZE];
 // How much of rta_del_servidor the client has gathered for the reply it waits for.
 int rta_length = 0;
 
+// A conversation handle as the trace prints it.
+int number(unsigned handle) { return static_cast<int>(handle); }
+
 void trace(const char *format, ...)
 {
     if (!VexoLog_FP)
@@ -85,9 +89,9 @@ bool digits_value(const char *text, int count, uint64_t *value)
 {
     *value = 0;
     for (int i = 0; i < count; ++i) {
-        if (!isdigit((unsigned char)text[i]))
+        if (!isdigit(static_cast<unsigned char>(text[i])))
             return false;
-        *value = *value * 10 + (uint64_t)(text[i] - '0');
+        *value = *value * 10 + static_cast<uint64_t>(text[i] - '0');
     }
     return true;
 }
@@ -95,7 +99,7 @@ bool digits_value(const char *text, int count, uint64_t *value)
 int byte_group(const char *text)
 {
     uint64_t value = 0;
-    return digits_value(text, kDigitsPerByte, &value) && value <= 255 ? (int)value : -1;
+    return digits_value(text, kDigitsPerByte, &value) && value <= 255 ? static_cast<int>(value) : -1;
 }
 
 // Digit groups of three, each 000 to 255.
@@ -176,23 +180,23 @@ void client_reply_read(unsigned handle)
     if (recibida_respuesta_de_servidor != -1) {
         // No request waits: what comes now is no answer to the next one.
         unsigned char discarded[RELAY_REPLY_READ];
-        ClientTCPRead(handle, discarded, sizeof discarded, RELAY_READ_TIMEOUT_MS);
+        SocketLink(handle, RELAY_READ_TIMEOUT_MS).read_some(discarded, RELAY_REPLY_READ);
         return;
     }
-    const int n = ClientTCPRead(handle, rta_del_servidor + rta_length, (unsigned)(RELAY_REPLY_READ - rta_length),
-                                RELAY_READ_TIMEOUT_MS);
+    SocketLink link(handle, RELAY_READ_TIMEOUT_MS);
+    const int n = link.read_some(rta_del_servidor + rta_length, RELAY_REPLY_READ - rta_length);
     if (n < 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
         MessagePopup(kTitle, etiqueta[LABEL_NO_ANSWER]);
-        trace("CLIENTE %d. Recibir de Servidor. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(n),
+        trace("CLIENTE %d. Recibir de Servidor. Error: %s Hora: %s\n", number(handle), GetTCPErrorString(n),
               Dame_la_Hora());
         recibida_respuesta_de_servidor = 0;
         return;
     }
     rta_length += n;
     rta_del_servidor[rta_length] = '\0';
-    trace("CLIENTE %d. Recibidos %d bytes. Datos: %s Hora: %s\n", (int)handle, (int)strlen(rta_del_servidor),
-          rta_del_servidor, Dame_la_Hora());
+    trace("CLIENTE %d. Recibidos %d bytes. Datos: %s Hora: %s\n", number(handle),
+          static_cast<int>(strlen(rta_del_servidor)), rta_del_servidor, Dame_la_Hora());
     const int expected = announced_reply_digits(rta_del_servidor, rta_length);
     if (expected < 0) {
         recibida_respuesta_de_servidor = 0;
@@ -234,8 +238,8 @@ uint64_t phone_number(const char *telefono)
     while (*s == ' ' || *s == '\t')
         ++s;
     uint64_t number = 0;
-    for (; isdigit((unsigned char)*s) && number <= kLargestPhone / 10; ++s)
-        number = number * 10 + (uint64_t)(*s - '0');
+    for (; isdigit(static_cast<unsigned char>(*s)) && number <= kLargestPhone / 10; ++s)
+        number = number * 10 + static_cast<uint64_t>(*s - '0');
     return number;
 }
 
@@ -252,14 +256,14 @@ int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, uns
     char texto[RELAY_REQUEST_SIZE];
     if (longitud < 1 || longitud > RELAY_MAX_REQUEST_BYTES)
         return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
-    memcpy(request.bytes, pregunta, (size_t)longitud);
+    memcpy(request.bytes, pregunta, static_cast<size_t>(longitud));
     const int length = relay_format_request(request, texto);
     if (length < 0)
         return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
 
     empty_reply_text();
     recibida_respuesta_de_servidor = -1;
-    const int written = ClientTCPWrite(Vexo_handle_tcpip, texto, (unsigned)length + 1, RELAY_CLIENT_TIMEOUT_MS);
+    const int written = SocketLink(Vexo_handle_tcpip, RELAY_CLIENT_TIMEOUT_MS).write_all(texto, length + 1);
     trace("CLIENTE: Vexo_TransmitirDatos: %d %s  Hora: %s\n", written, texto, Dame_la_Hora());
     if (written < length + 1)
         return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
@@ -274,8 +278,8 @@ int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, uns
         return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
 
     link_show_picture(ICONO_RESPUESTA);
-    const int bytes = (int)strlen(rta_del_servidor) / kDigitsPerByte;
-    memcpy(respuesta, texto_a_mensaje(rta_del_servidor), (size_t)bytes);
+    const int bytes = static_cast<int>(strlen(rta_del_servidor)) / kDigitsPerByte;
+    memcpy(respuesta, texto_a_mensaje(rta_del_servidor), static_cast<size_t>(bytes));
     empty_reply_text();
     Delay(kSuccessPause);
     link_show_picture(ICONO_REPOSO);
@@ -322,7 +326,7 @@ Conversation *conversation_of(unsigned handle)
 
 bool holds_whole_request(const Conversation &c)
 {
-    return memchr(c.text, '\0', (size_t)c.have) != nullptr;
+    return memchr(c.text, '\0', static_cast<size_t>(c.have)) != nullptr;
 }
 
 int sweep(int panel, int control, int event, void *, int, int);
@@ -369,8 +373,9 @@ void gather(Conversation &c)
     c.unread = c.have >= RELAY_RECEIVE_READ;
     if (c.unread)
         return;
-    const int n = ServerTCPRead(c.handle, c.text + c.have, (unsigned)(RELAY_RECEIVE_READ - c.have), kQueuedReadMs);
-    trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)c.handle, GetTCPErrorString(n < 0 ? n : 0),
+    SocketLink link(c.handle, kQueuedReadMs, SocketLink::kServer);
+    const int n = link.read_some(c.text + c.have, RELAY_RECEIVE_READ - c.have);
+    trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", number(c.handle), GetTCPErrorString(n < 0 ? n : 0),
           Dame_la_Hora());
     if (n <= 0)
         return;
@@ -386,13 +391,14 @@ void gather(Conversation &c)
 void answer(unsigned handle, bool whole)
 {
     memset(respuesta_servidor, 0, sizeof respuesta_servidor);
-    trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", (int)handle, datos_read, recibido, Dame_la_Hora());
+    trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", number(handle), datos_read, recibido, Dame_la_Hora());
 
     RelayRequest request;
     int result = 1;
     if (whole && relay_parse_request(recibido, &request) && request_allowed(handle, request)) {
         if (request.telefono)
-            snprintf(telefono_servidor, sizeof telefono_servidor, "%llu", (unsigned long long)request.telefono);
+            snprintf(telefono_servidor, sizeof telefono_servidor, "%llu",
+                     static_cast<unsigned long long>(request.telefono));
         else
             telefono_servidor[0] = '\0';
         char sin_ip[1] = "";
@@ -412,10 +418,10 @@ void answer(unsigned handle, bool whole)
         memset(respuesta_servidor, 0, kFailureBytes);
 
     p = convierte_mensaje_a_texto(respuesta_servidor, respuesta_servidor[kReplyCountAt] + kReplyFrameBytes);
-    const int length = (int)strlen(p);
-    trace("SERVIDOR %d. Se van a enviar al CLIENTE %d bytes. Hora: %s\n", (int)handle, length, Dame_la_Hora());
-    datos_write = ServerTCPWrite(handle, p, (unsigned)length, RELAY_SERVER_WRITE_TIMEOUT_MS);
-    trace("SERVIDOR %d. Se han enviado al CLIENTE %d DATOS: %s Longitud: %d Hora: %s\n", (int)handle, datos_write, p,
+    const int length = static_cast<int>(strlen(p));
+    trace("SERVIDOR %d. Se van a enviar al CLIENTE %d bytes. Hora: %s\n", number(handle), length, Dame_la_Hora());
+    datos_write = SocketLink(handle, RELAY_SERVER_WRITE_TIMEOUT_MS, SocketLink::kServer).write_all(p, length);
+    trace("SERVIDOR %d. Se han enviado al CLIENTE %d DATOS: %s Longitud: %d Hora: %s\n", number(handle), datos_write, p,
           length, Dame_la_Hora());
 }
 
@@ -426,17 +432,17 @@ void take_turn(Conversation &c)
 {
     if (answering)
         return;
-    const char *end = static_cast<const char *>(memchr(c.text, '\0', (size_t)c.have));
+    const char *end = static_cast<const char *>(memchr(c.text, '\0', static_cast<size_t>(c.have)));
     const bool whole = end != nullptr;
     if (!whole && (c.have == 0 || (c.have < RELAY_RECEIVE_READ && Timer() - c.started < request_seconds)))
         return;
     // The request leaves the conversation before the answer, which may process events.
-    const int length = whole ? (int)(end - c.text) + 1 : c.have;
-    memcpy(recibido, c.text, (size_t)length);
+    const int length = whole ? static_cast<int>(end - c.text) + 1 : c.have;
+    memcpy(recibido, c.text, static_cast<size_t>(length));
     recibido[length] = '\0';
     datos_read = length;
     c.have -= length;
-    memmove(c.text, c.text + length, (size_t)c.have);
+    memmove(c.text, c.text + length, static_cast<size_t>(c.have));
     c.started = Timer();
     const unsigned handle = c.handle;
     answering = true;
@@ -515,7 +521,7 @@ int relay_format_request(const RelayRequest &request, char texto[RELAY_REQUEST_S
         request.longitud > RELAY_MAX_REQUEST_BYTES)
         return -1;
     const int n = snprintf(texto, RELAY_REQUEST_SIZE, "%03d-%05d-%020llu-%03d-%s", request.puerto, request.velocidad,
-                           (unsigned long long)request.telefono, request.longitud,
+                           static_cast<unsigned long long>(request.telefono), request.longitud,
                            convierte_mensaje_a_texto(request.bytes, request.longitud));
     return n > 0 && n < RELAY_REQUEST_SIZE ? n : -1;
 }
@@ -523,7 +529,7 @@ int relay_format_request(const RelayRequest &request, char texto[RELAY_REQUEST_S
 int relay_parse_request(const char *texto, RelayRequest *request)
 {
     const size_t total = strnlen(texto, RELAY_REQUEST_SIZE);
-    if (total <= (size_t)RELAY_REQUEST_HEADER || total >= RELAY_REQUEST_SIZE)
+    if (total <= static_cast<size_t>(RELAY_REQUEST_HEADER) || total >= RELAY_REQUEST_SIZE)
         return 0;
     for (int at : {kBaudAt - 1, kPhoneAt - 1, kLengthAt - 1, RELAY_REQUEST_HEADER - 1})
         if (texto[at] != '-')
@@ -536,14 +542,14 @@ int relay_parse_request(const char *texto, RelayRequest *request)
         return 0;
     const size_t digitos = total - RELAY_REQUEST_HEADER;
     if (longitud < 1 || longitud > RELAY_MAX_REQUEST_BYTES || digitos != longitud * kDigitsPerByte ||
-        !are_byte_groups(texto + RELAY_REQUEST_HEADER, (int)longitud))
+        !are_byte_groups(texto + RELAY_REQUEST_HEADER, static_cast<int>(longitud)))
         return 0;
-    request->puerto = (int)puerto;
-    request->velocidad = (int)velocidad;
+    request->puerto = static_cast<int>(puerto);
+    request->velocidad = static_cast<int>(velocidad);
     request->telefono = telefono;
-    request->longitud = (int)longitud;
-    for (int i = 0; i < (int)longitud; ++i)
-        request->bytes[i] = (unsigned char)byte_group(texto + RELAY_REQUEST_HEADER + i * kDigitsPerByte);
+    request->longitud = static_cast<int>(longitud);
+    for (int i = 0; i < request->longitud; ++i)
+        request->bytes[i] = static_cast<unsigned char>(byte_group(texto + RELAY_REQUEST_HEADER + i * kDigitsPerByte));
     return 1;
 }
 
@@ -554,8 +560,8 @@ int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
     char direccion[REG_TEXT_SIZE];
     read_setting(kListenValue, kLoopback, direccion);
     if (tcp_puerto <= 0 ||
-        RegisterTCPServerEx((unsigned)tcp_puerto, Vexo_Servidor_TCPIP_recibir_de_cliente,
-                            reinterpret_cast<void *>((uintptr_t)tcp_puerto), direccion) < 0) {
+        RegisterTCPServerEx(static_cast<unsigned>(tcp_puerto), Vexo_Servidor_TCPIP_recibir_de_cliente,
+                            reinterpret_cast<void *>(static_cast<uintptr_t>(tcp_puerto)), direccion) < 0) {
         Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_SERVER_REGISTER_ERROR]);
         return -1;
     }
@@ -565,10 +571,10 @@ int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
 
 void Vexo_Servidor_TCPIP_desconectar(int tcp_puerto)
 {
-    UnregisterTCPServer((unsigned)tcp_puerto);
+    UnregisterTCPServer(static_cast<unsigned>(tcp_puerto));
     // Its conversations are closed with it, without calling back.
     for (Conversation &c : conversations)
-        if (c.handle && c.port == (unsigned)tcp_puerto)
+        if (c.handle && c.port == static_cast<unsigned>(tcp_puerto))
             forget(c);
     trace("SERVIDOR DESCONECTADO. Hora: %s\n", Dame_la_Hora());
 }
@@ -576,7 +582,7 @@ void Vexo_Servidor_TCPIP_desconectar(int tcp_puerto)
 int Vexo_Cliente_TCPIP_conectar(int tcp_puerto, const char *servidor)
 {
     unsigned handle = 0;
-    const int status = ConnectToTCPServer(&handle, (unsigned)tcp_puerto, servidor,
+    const int status = ConnectToTCPServer(&handle, static_cast<unsigned>(tcp_puerto), servidor,
                                           Vexo_Cliente_TCPIP_recibir_de_servidor, nullptr, RELAY_CLIENT_TIMEOUT_MS);
     if (status < 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
@@ -588,8 +594,8 @@ int Vexo_Cliente_TCPIP_conectar(int tcp_puerto, const char *servidor)
     }
     Vexo_handle_tcpip = handle;
     jbus_relay_client = relay_client_exchange;
-    trace("CLIENTE. CONECTADO AL SERVIDOR. N_CLIENTE = %d  Hora: %s\n", (int)handle, Dame_la_Hora());
-    return (int)handle;
+    trace("CLIENTE. CONECTADO AL SERVIDOR. N_CLIENTE = %d  Hora: %s\n", number(handle), Dame_la_Hora());
+    return static_cast<int>(handle);
 }
 
 void Vexo_Cliente_TCPIP_desconectar(unsigned int handle)
@@ -597,14 +603,14 @@ void Vexo_Cliente_TCPIP_desconectar(unsigned int handle)
     DisconnectFromTCPServer(handle);
     if (handle == Vexo_handle_tcpip)
         Vexo_handle_tcpip = 0;
-    trace("CLIENTE. DESONECTADO DEL SERVIDOR. N_CLIENTE: %d  Hora: %s\n", (int)handle, Dame_la_Hora());
+    trace("CLIENTE. DESONECTADO DEL SERVIDOR. N_CLIENTE: %d  Hora: %s\n", number(handle), Dame_la_Hora());
 }
 
 int Vexo_Servidor_TCPIP_recibir_de_cliente(unsigned handle, int event, int error, void *callbackData)
 {
     switch (event) {
     case TCP_CONNECT:
-        client_connected(handle, (unsigned)reinterpret_cast<uintptr_t>(callbackData));
+        client_connected(handle, static_cast<unsigned>(reinterpret_cast<uintptr_t>(callbackData)));
         break;
     case TCP_DISCONNECT:
         client_disconnected(handle);
@@ -613,7 +619,7 @@ int Vexo_Servidor_TCPIP_recibir_de_cliente(unsigned handle, int event, int error
         data_ready(handle);
         break;
     default:
-        trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", (int)handle, GetTCPErrorString(error),
+        trace("SERVIDOR %d: Recibido del CLIENTE. Error: %s Hora: %s\n", number(handle), GetTCPErrorString(error),
               Dame_la_Hora());
         break;
     }
@@ -643,7 +649,7 @@ char *convierte_mensaje_a_texto(const unsigned char *bytes, int count)
         count = most;
     shared_text[0] = '\0';
     for (int i = 0; i < count; ++i)
-        snprintf(shared_text + i * kDigitsPerByte, sizeof shared_text - (size_t)(i * kDigitsPerByte), "%03d",
+        snprintf(shared_text + i * kDigitsPerByte, sizeof shared_text - static_cast<size_t>(i * kDigitsPerByte), "%03d",
                  bytes[i]);
     return shared_text;
 }
@@ -654,7 +660,7 @@ unsigned char *texto_a_mensaje(const char *texto)
     for (size_t i = 0, at = 0; at < length && i < sizeof shared_message; ++i, at += kDigitsPerByte) {
         char group[kDigitsPerByte + 1] = {};
         strncpy(group, texto + at, kDigitsPerByte);
-        shared_message[i] = (unsigned char)atoi(group);
+        shared_message[i] = static_cast<unsigned char>(atoi(group));
     }
     return shared_message;
 }

@@ -1,0 +1,76 @@
+#include "link/byte_link.h"
+
+#include "platform/rs232/rs232.h"
+#include "platform/tcp/tcpsupp.h"
+
+namespace {
+
+// The serial library takes its bytes as characters.
+char *chars(void *bytes) { return static_cast<char *>(bytes); }
+const char *chars(const void *bytes) { return static_cast<const char *>(bytes); }
+
+constexpr int kFlushBytes = 100;
+constexpr unsigned kFlushWaitMs = 200;
+
+} // namespace
+
+int SerialLink::write_all(const void *bytes, int count)
+{
+    SetComTime(port_, timeout_);
+    return ComWrt(port_, chars(bytes), count);
+}
+
+int SerialLink::read_exactly(void *bytes, int count)
+{
+    SetComTime(port_, timeout_);
+    const int got = ComRd(port_, chars(bytes), count);
+    return got < 0 ? 0 : got;
+}
+
+int SerialLink::read_through(char *bytes, int count, int terminator)
+{
+    SetComTime(port_, timeout_);
+    const int got = ComRdTerm(port_, bytes, count, terminator);
+    return got < 0 ? 0 : got;
+}
+
+void SerialLink::flush()
+{
+    FlushInQ(port_);
+    FlushOutQ(port_);
+}
+
+void SerialLink::set_timeout(double seconds)
+{
+    timeout_ = seconds;
+    SetComTime(port_, timeout_);
+}
+
+int SocketLink::write_all(const void *bytes, int count)
+{
+    const unsigned size = static_cast<unsigned>(count);
+    return side_ == kServer ? ServerTCPWrite(handle_, bytes, size, timeout_ms_)
+                            : ClientTCPWrite(handle_, bytes, size, timeout_ms_);
+}
+
+int SocketLink::read_some(void *bytes, int most)
+{
+    const unsigned size = static_cast<unsigned>(most);
+    return side_ == kServer ? ServerTCPRead(handle_, bytes, size, timeout_ms_)
+                            : ClientTCPRead(handle_, bytes, size, timeout_ms_);
+}
+
+int SocketLink::read_exactly(void *bytes, int count)
+{
+    unsigned char *at = static_cast<unsigned char *>(bytes);
+    int stored = 0;
+    while (stored < count && read_some(at + stored, 1) == 1)
+        ++stored;
+    return stored;
+}
+
+void SocketLink::flush()
+{
+    unsigned char discarded[kFlushBytes];
+    SocketLink(handle_, kFlushWaitMs, side_).read_some(discarded, kFlushBytes);
+}
