@@ -4,7 +4,6 @@
 // validate's writes: only the groups that loaded, each word rounded and never wrapped round.
 #include "tests/screens/screens_fixture.h"
 
-#include "platform/utility/utility.h"
 #include "screens/alarmas.h"
 #include "screens/pantalla.h"
 
@@ -50,22 +49,10 @@ double expected_event_field(int entry, int field)
 float limit_value(int k) { return k < kNumLimitesFlotantes ? 1000.5f + k : 100.0f + k; }
 int activation_value(int k) { return k == kActivacionSinControl ? 9999 : 200 + k; }
 
-class AlarmasTest : public testing::Test {
+class AlarmasTest : public ScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        // Each transaction's closing pause, shortened; the TCP wait shrinks with it, to 1 s.
-        utility_set_delay_scale(0.1);
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
         sim_.set_holding_registers(kEventRecord, event_record_words());
         std::vector<float> limits;
         for (int k = 0; k < kNumLimitesFlotantes; k++)
@@ -79,26 +66,12 @@ protected:
             activation.push_back(static_cast<uint16_t>(activation_value(k)));
         sim_.set_holding_registers(kActivacion, Words(activation.begin(), activation.begin() + 24));
         sim_.set_holding_registers(kActivacion2, Words(activation.begin() + 24, activation.end()));
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
-        ui_test_clear_popups();
+        start();
     }
-    void TearDown() override
-    {
-        for (int panel : {Panel_Event_Record, Panel_Alarmas})
-            if (ui_test_panel_exists(panel) == 1)
-                DiscardPanel(panel);
-        // A hidden panel's switch takes no input: the link would stay open into the next test.
-        DisplayPanel(main_);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-        utility_set_delay_scale(1);
-    }
+    void TearDown() override { finish({Panel_Event_Record, Panel_Alarmas}); }
     int open(int button)
     {
-        EXPECT_EQ(ui_test_commit(main_, button), 1);
-        return button == kBotonEventRecord ? Panel_Event_Record : Panel_Alarmas;
+        return open_from_main(button, button == kBotonEventRecord ? Panel_Event_Record : Panel_Alarmas);
     }
     void expect_event_record(int panel)
     {
@@ -107,12 +80,7 @@ protected:
                 EXPECT_EQ(value_of(panel, kControlesEventRecord[k][f]), expected_event_field(k, f))
                     << "entry " << k << " field " << f;
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **AlarmasTest::table_ = nullptr;
 
 TEST_F(AlarmasTest, TheEventRecordOpensWithItsTimerAndReadsNothingBeforeTheFirstTick)
 {

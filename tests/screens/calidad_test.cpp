@@ -2,7 +2,7 @@
 // reads and where each value lands with its scale, the keep-polling policy of the quality screen,
 // the waveform traces with their colours, the waveform's stop at a failed channel, and the way
 // back from each screen.
-#include "tests/screens/polling_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "instruments/klv6400/klv6400_registros.h"
 #include "instruments/klv6401/klv6401_registros.h"
@@ -41,17 +41,16 @@ std::vector<uint16_t> samples(int channel)
     return v;
 }
 
-class Calidad : public PollingScreen {
+class Calidad : public ScreenTest {
 protected:
     void SetUp() override
     {
-        start([](sim::Sim &sim) {
-            sim.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, float_values());
-            sim.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
-            sim.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS_2, kWords2);
-            for (int ch = 0; ch < 6; ch++)
-                sim.set_holding_registers(static_cast<uint16_t>(klv6401_waveform_register(ch)), samples(ch));
-        });
+        sim_.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, float_values());
+        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
+        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS_2, kWords2);
+        for (int ch = 0; ch < 6; ch++)
+            sim_.set_holding_registers(static_cast<uint16_t>(klv6401_waveform_register(ch)), samples(ch));
+        start();
     }
     void TearDown() override { finish({Panel_Onda, Panel_Calidad}); }
     int open() { return open_from_main(kBotonCalidad, Panel_Calidad, CALIDAD_TIMER); }

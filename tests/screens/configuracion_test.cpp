@@ -23,7 +23,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kBasica = 2049, kMaxDemanda = 2062, kQualify = 2066, kDO1 = 2102, kReg2053 = 2053;
 constexpr uint16_t kCoilDO1 = 4;
-constexpr double kEscalaPausas = 0.1;
 // The main panel's button of the configuration screen.
 constexpr int kBotonConfiguracion = 10;
 
@@ -35,48 +34,19 @@ const Words kQualifyWords = {235, 2070, 1000, 250};
 // 2102 .. 2109: mode 2, 12.34, 7, 2.5, 230.0, 10.0; then 2053.
 const Words kDO1Words = {2, 1234, 7, 250, 0x4366, 0x0000, 0x4120, 0x0000};
 
-class Configuracion : public testing::Test {
+class Configuracion : public ScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        // The validate's pauses, shortened; the TCP wait shrinks with them, to 1 s.
-        utility_set_delay_scale(kEscalaPausas);
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
         sim_.set_holding_registers(kBasica, kBasicaWords);
         sim_.set_holding_registers(kMaxDemanda, kMaxDemandaWords);
         sim_.set_holding_registers(kQualify, kQualifyWords);
         sim_.set_holding_registers(kDO1, kDO1Words);
         sim_.set_coils(kCoilDO1, {true});
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
-        ui_test_clear_popups();
+        start();
     }
-    void TearDown() override
-    {
-        utility_set_delay_scale(1);
-        for (int panel : {Panel_InOut, Panel_Configuracion})
-            if (ui_test_panel_exists(panel) == 1)
-                DiscardPanel(panel);
-        // A hidden panel's switch takes no input: the link would stay open into the next test.
-        DisplayPanel(main_);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
-    int open_config()
-    {
-        EXPECT_EQ(ui_test_commit(main_, kBotonConfiguracion), 1);
-        return Panel_Configuracion;
-    }
+    void TearDown() override { finish({Panel_InOut, Panel_Configuracion}); }
+    int open_config() { return open_from_main(kBotonConfiguracion, Panel_Configuracion); }
     int open_inout()
     {
         int config = open_config();
@@ -84,12 +54,7 @@ protected:
         EXPECT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
         return Panel_InOut;
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **Configuracion::table_ = nullptr;
 
 struct Expected {
     int control;

@@ -41,40 +41,17 @@ void grab(int panel, const char *name)
         ui_test_grab_panel(panel, (std::string(dir) + "/" + name).c_str());
 }
 
-class Energias : public testing::Test {
+class Energias : public ScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        ASSERT_NE(label_table("2"), nullptr);
-    }
     void SetUp() override
     {
-        label_table("2");
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
         sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 1000));
         sim_.set_floats(sim::Table::Holding, KLV6401_REG_TARIFAS, distinct_values(KLV6401_NUM_TARIFAS, 2000));
         sim_.set_input_registers(kPasswordRegister, {0x12A4});
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
-        ui_test_clear_popups();
+        start();
     }
-    void TearDown() override
-    {
-        for (int p : {Panel_Config_Tarifas, Panel_Tarifas, Panel_Energias})
-            if (ui_test_panel_exists(p) == 1)
-                DiscardPanel(p);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
-    int open_energy()
-    {
-        EXPECT_EQ(ui_test_commit(main_, kEnergyButton), 1);
-        return Panel_Energias;
-    }
+    void TearDown() override { finish({Panel_Config_Tarifas, Panel_Tarifas, Panel_Energias}); }
+    int open_energy() { return open_from_main(kEnergyButton, Panel_Energias); }
     int open_tariffs()
     {
         EXPECT_EQ(ui_test_commit(open_energy(), ENERGIAS_TARIFAS), 1);
@@ -90,9 +67,6 @@ protected:
                 EXPECT_FLOAT_EQ(cell_of(panel, ENERGIAS_TABLA, column, row), base + k + 0.5f) << "value " << k;
             }
     }
-
-    int main_ = 0;
-    sim::Sim sim_;
 };
 
 TEST_F(Energias, OpensWithItsCaptionsAndPollsTheEnergyBlock)

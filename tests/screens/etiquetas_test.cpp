@@ -189,10 +189,7 @@ std::vector<Case> all_cases()
     return cases;
 }
 
-class Etiquetas : public testing::Test {
-protected:
-    static void SetUpTestSuite() { start_ui(); }
-};
+using Etiquetas = ScreenTest;
 
 TEST_F(Etiquetas, EachFillerPutsItsLabelsOnItsControls)
 {

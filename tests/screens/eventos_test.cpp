@@ -35,6 +35,9 @@ const Clase kClases[] = {
 const int kCountControls[] = {12, 11, 10, 9, 8, 7, 13, 5, 3, 2};
 constexpr uint16_t kPassword = 0x4D2B;
 constexpr int kEventosBorrar = 21;
+// A download pauses at every record, and waits its whole reply wait for each TCP time-out: a
+// twentieth of real time keeps the tests short.
+constexpr double kDownloadPauses = 0.05;
 
 // Record r of file f: twelve byte fields that tell file, record and field apart, then three words.
 std::vector<uint16_t> record_words(int file, int r)
@@ -50,21 +53,10 @@ std::vector<uint16_t> record_words(int file, int r)
     return w;
 }
 
-class Eventos : public testing::TestWithParam<Link> {
+class Eventos : public ScreenTest, public testing::WithParamInterface<Link> {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        utility_set_delay_scale(0.05);
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
         std::vector<uint16_t> counts;
         for (int k = 0; k < 10; k++)
             counts.push_back(static_cast<uint16_t>((3 * k + 1) << 8 | 0xA5));
@@ -80,31 +72,16 @@ protected:
         });
         // Connecting commits the main panel's control 2 (the port): no download may take it
         // for its stop control.
-        connect(main_, sim_, GetParam());
-        sim_.clear_log();
-        ui_test_clear_popups();
+        start(GetParam(), kDownloadPauses);
     }
-    void TearDown() override
-    {
-        for (int panel : {Panel_Historico, Panel_Eventos})
-            if (ui_test_panel_exists(panel) == 1)
-                DiscardPanel(panel);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-        utility_set_delay_scale(1.0);
-    }
+    void TearDown() override { finish({Panel_Historico, Panel_Eventos}); }
     void fill_file(int file, int records)
     {
         sim_.clear_file(static_cast<uint16_t>(file));
         for (int r = 0; r < records; r++)
             sim_.set_file_record(static_cast<uint16_t>(file), static_cast<uint16_t>(r), record_words(file, r));
     }
-    int open_events()
-    {
-        EXPECT_EQ(ui_test_commit(main_, PRINCIPAL_EVENTOS), 1);
-        return Panel_Eventos;
-    }
+    int open_events() { return open_from_main(PRINCIPAL_EVENTOS, Panel_Eventos); }
     int open_class(const Clase &c)
     {
         int events = open_events();
@@ -149,12 +126,7 @@ protected:
                 asked.push_back(request.record);
         return asked;
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **Eventos::table_ = nullptr;
 
 TEST_P(Eventos, TheTenCountsAreReadBeforeThePanelShowsAndCloseBackToTheMainPanel)
 {
@@ -369,7 +341,8 @@ TEST_P(Eventos, TheClearsReadThePasswordAskAndEraseOnYes)
 // A label 218 that does not fit the title is cut to it.
 TEST_P(Eventos, ALongLabelIsCutToTheTitlesRoom)
 {
-    std::vector<const char *> labels(table_, table_ + 500);
+    const char **english = label_table("2");
+    std::vector<const char *> labels(english, english + 500);
     std::string long_label(150, 'x');
     labels[218] = long_label.c_str();
     etiqueta = labels.data();
@@ -378,7 +351,7 @@ TEST_P(Eventos, ALongLabelIsCutToTheTitlesRoom)
     ASSERT_EQ(ui_test_commit(panel, kEventosBorrar), 1);
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_EQ(std::string(ui_test_popup_title(0)), "XK1. RESET " + std::string(111 - 11, 'x'));
-    etiqueta = table_;
+    etiqueta = english;
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Eventos, testing::Values(Link::Tcp, Link::Pty),

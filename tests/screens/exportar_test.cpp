@@ -47,15 +47,12 @@ bool is_name_or_beside(const std::string &name, const std::string &wanted)
            n.find_first_not_of("0123456789") == std::string::npos;
 }
 
-class Exportar : public testing::Test {
+// No main panel and no link: each test loads the panels it exports from.
+class Exportar : public ScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        etiqueta = label_table("2");
-    }
     void SetUp() override
     {
+        label_table("2");
         excel_test_reset();
         excel_test_refuse_start(0);
         Aplicacion_Excel = Libro_Excel = Hoja_Excel = 0;

@@ -1,7 +1,7 @@
 // The harmonics table and graph screens against the simulated instrument over TCP: where each
 // fundamental and each harmonics word lands with its scale, the pause between the two reads, the
 // stop-polling policy of both screens, the six curves of the graph and the way back from each.
-#include "tests/screens/polling_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "instruments/klv6400/klv6400_medidas.h"
 #include "instruments/klv6400/klv6400_registros.h"
@@ -36,14 +36,13 @@ std::vector<float> fundamentals()
     return v;
 }
 
-class Harmonicos : public PollingScreen {
+class Harmonicos : public ScreenTest {
 protected:
     void SetUp() override
     {
-        start([](sim::Sim &sim) {
-            sim.set_floats(sim::Table::Holding, KLV6400_REG_FUNDAMENTAL, fundamentals());
-            sim.set_holding_registers(KLV6400_REG_HARMONICOS, words());
-        });
+        sim_.set_floats(sim::Table::Holding, KLV6400_REG_FUNDAMENTAL, fundamentals());
+        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words());
+        start();
     }
     void TearDown() override { finish({Panel_Harmonicos_Grafico, Panel_Harmonicos}); }
     int open() { return open_from_main(kBotonHarmonicos, Panel_Harmonicos, HARMONICOS_TIMER); }

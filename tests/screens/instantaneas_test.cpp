@@ -35,48 +35,21 @@ std::vector<float> distinct_values(float base)
     return v;
 }
 
-class Instantaneas : public testing::TestWithParam<Link> {
+class Instantaneas : public ScreenTest, public testing::WithParamInterface<Link> {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        table_ = label_table("2");
-        ASSERT_NE(table_, nullptr);
-    }
     void SetUp() override
     {
-        etiqueta = table_;
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
         sim_.set_floats(sim::Table::Input, BXN9_REG_INSTANTANEOS, distinct_values(100));
-        connect(main_, sim_, GetParam());
-        sim_.clear_log();
+        start(GetParam());
     }
-    void TearDown() override
-    {
-        if (ui_test_panel_exists(Panel_Toma_Datos) == 1)
-            DiscardPanel(Panel_Toma_Datos);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
-    int open()
-    {
-        EXPECT_EQ(ui_test_commit(main_, PRINCIPAL_TOMA_DATOS), 1);
-        return Panel_Toma_Datos;
-    }
+    void TearDown() override { finish({Panel_Toma_Datos}); }
+    int open() { return open_from_main(PRINCIPAL_TOMA_DATOS, Panel_Toma_Datos); }
     void expect_shown(int panel, float base)
     {
         for (auto [value, control] : kControlOfValue)
             EXPECT_FLOAT_EQ(value_of(panel, control), base + value + 0.25f) << "value " << value;
     }
-
-    static const char **table_;
-    int main_ = 0;
-    sim::Sim sim_;
 };
-const char **Instantaneas::table_ = nullptr;
 
 TEST_P(Instantaneas, OpensInPlaceOfTheMainPanelWithItsCaptions)
 {

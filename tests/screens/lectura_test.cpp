@@ -1,7 +1,7 @@
 // The value tables and graphs of the polling screens as a user reads them, against the simulated
 // instrument: no cell shows a number before a read has filled it, every row that holds a value
 // has a title, and the graphs' point axes tick at whole numbers.
-#include "tests/screens/polling_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "screens/calidad.h"
 #include "screens/energias.h"
@@ -54,11 +54,12 @@ std::string row_title_of(int panel, int table, int row)
     return text;
 }
 
-class Lectura : public PollingScreen {
+class Lectura : public ScreenTest {
 protected:
     void SetUp() override
     {
-        start([](sim::Sim &sim) { sim::load_all_models(sim); });
+        sim::load_all_models(sim_);
+        start();
     }
     void TearDown() override
     {

@@ -53,43 +53,20 @@ std::string column_title(int panel, int table, int column)
     return text;
 }
 
-class Maximos : public testing::TestWithParam<const Screen *> {
+class Maximos : public ScreenTest, public testing::WithParamInterface<const Screen *> {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        ASSERT_NE(label_table("2"), nullptr);
-    }
     void SetUp() override
     {
-        label_table("2");
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
         set_values(100);
-        connect(main_, sim_, Link::Tcp);
-        sim_.clear_log();
-        ui_test_clear_popups();
+        start();
     }
-    void TearDown() override
-    {
-        for (int p : {Panel_MaxMin, Panel_Max_Demanda})
-            if (ui_test_panel_exists(p) == 1)
-                DiscardPanel(p);
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
+    void TearDown() override { finish({Panel_MaxMin, Panel_Max_Demanda}); }
     void set_values(float base)
     {
         sim_.set_floats(sim::Table::Holding, KLV6400_REG_MAXMIN, distinct_values(KLV6400_NUM_MAXMIN, base));
         sim_.set_floats(sim::Table::Holding, KLV6400_REG_MAXDEMANDA, distinct_values(KLV6400_NUM_MAXDEMANDA, base));
     }
-    int open()
-    {
-        EXPECT_EQ(ui_test_commit(main_, screen().button), 1);
-        return *screen().panel;
-    }
+    int open() { return open_from_main(screen().button, *screen().panel); }
     const Screen &screen() const { return *GetParam(); }
     // Value k of the read in cell (k div rows + 1, k mod rows + 1).
     void expect_table(int panel, float base)
@@ -106,9 +83,6 @@ protected:
             for (int row = 1; row <= s.rows; row++)
                 EXPECT_EQ(cell_of(panel, s.table, column, row), 0) << column << ", " << row;
     }
-
-    int main_ = 0;
-    sim::Sim sim_;
 };
 
 TEST_P(Maximos, OpensInPlaceOfTheMainPanelAndPollsItsTable)

@@ -2,7 +2,7 @@
 // status tick and what each shows (clock texts, relay picture, power and input text, maker text,
 // DO1 configuration, the 30 alarm indicators), a failed clock read, a failed later read, and the
 // versions screen's way in and out.
-#include "tests/screens/polling_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "instruments/klv6401/klv6401_registros.h"
 #include "screens/modulos.h"
@@ -43,22 +43,21 @@ std::string image_of(int panel, int control)
     return file;
 }
 
-class Modulos : public PollingScreen {
+class Modulos : public ScreenTest {
 protected:
     void SetUp() override
     {
-        start([](sim::Sim &sim) {
-            // Clock 14-12-26 9:5:3 (year - 2000, month, day, hour, minute, second).
-            sim.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
-            sim.set_coils(KLV6401_BOBINA_DO1, {false});
-            sim.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(0, 0), reg(0, 2)});
-            sim.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, "KLV6401 SN 26-004417", 16);
-            sim.set_holding_registers(KLV6401_REG_CONFIG_DO1, {2, 12345, 7, 250, 0, 0, 0, 0});
-            sim.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 4, 230.5f);
-            sim.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 6, 10.25f);
-            sim.set_holding_registers(KLV6401_REG_CONFIG_DO1_2053, {65535});
-            sim.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO, {0, 0, 0});
-        });
+        // Clock 14-12-26 9:5:3 (year - 2000, month, day, hour, minute, second).
+        sim_.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
+        sim_.set_coils(KLV6401_BOBINA_DO1, {false});
+        sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(0, 0), reg(0, 2)});
+        sim_.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, "KLV6401 SN 26-004417", 16);
+        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1, {2, 12345, 7, 250, 0, 0, 0, 0});
+        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 4, 230.5f);
+        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 6, 10.25f);
+        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1_2053, {65535});
+        sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO, {0, 0, 0});
+        start();
     }
     void TearDown() override { finish({Panel_Modulos, Panel_Versiones}); }
     int open() { return open_from_main(kBotonEstado, Panel_Modulos, MODULOS_TIMER); }

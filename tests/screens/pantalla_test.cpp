@@ -29,29 +29,11 @@ const ScreenSpec kTariffs = {
     .read_before_display = nullptr,
 };
 
-class Pantalla : public testing::Test {
+// No link: the screens' reads are the test's own.
+class Pantalla : public ScreenTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        start_ui();
-        ASSERT_NE(label_table("2"), nullptr);
-    }
-    void SetUp() override
-    {
-        label_table("2");
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0);
-        DisplayPanel(main_);
-        ui_test_clear_popups();
-    }
-    void TearDown() override
-    {
-        for (int p : {g_tariffs, g_energy})
-            if (ui_test_panel_exists(p) == 1)
-                DiscardPanel(p);
-        DiscardPanel(main_);
-    }
-    int main_ = 0;
+    void SetUp() override { load_main(); }
+    void TearDown() override { finish({g_tariffs, g_energy}); }
 };
 
 TEST_F(Pantalla, ASubScreenStopsItsParentAndStartsItAgainOnClosing)

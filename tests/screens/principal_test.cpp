@@ -61,9 +61,9 @@ int newest_popup_panel(int from)
     return found;
 }
 
-class Programa : public testing::Test {
+// The program makes its own main panel.
+class Programa : public ScreenTest {
 protected:
-    static void SetUpTestSuite() { start_ui(); }
     void SetUp() override
     {
         ui_test_clear_popups();
@@ -238,24 +238,14 @@ TEST(Recursos, EveryPanelOfBothFilesLoads)
 
 // ---- The connection switch -----------------------------------------------------------------
 
-class Interruptor : public testing::Test {
+class Interruptor : public ScreenTest {
 protected:
-    static void SetUpTestSuite() { start_ui(); }
     void SetUp() override
     {
-        label_table("2");
-        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-        ASSERT_GT(main_, 0) << ui_last_error();
-        DisplayPanel(main_);
-        ui_test_clear_popups();
         sim::load_bxn9(sim_);
+        load_main();
     }
-    void TearDown() override
-    {
-        disconnect(main_);
-        DiscardPanel(main_);
-        sim_.stop();
-    }
+    void TearDown() override { finish(); }
     void expect_dimmed(int panel, std::vector<int> dimmed, std::vector<int> undimmed)
     {
         for (int c : dimmed)
@@ -283,8 +273,6 @@ protected:
             shown.push_back({ui_test_popup_title(i), ui_test_popup_message(i)});
         EXPECT_EQ(shown, expected);
     }
-    int main_ = 0;
-    sim::Sim sim_;
 };
 
 TEST_F(Interruptor, TcpLinkDimsTheSerialControlsAndCarriesTransactions)

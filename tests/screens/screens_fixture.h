@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/rs232/rs232.h"
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
+#include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "screens/callbacks.h"
 #include "screens/etiquetas.h"
@@ -172,5 +174,61 @@ inline void expect_refused(int panel, int control)
     EXPECT_EQ(std::string(ui_test_popup_message(0)).rfind(label_of(panel, control), 0), 0u)
         << ui_test_popup_message(0);
 }
+
+// The fixture of every screen test: the user interface started once for the program; before a
+// test that asks, the main panel in English, and the link to sim_ open once the test has filled
+// it; the layer's pauses shortened meanwhile (a test of a pause sets real speed again); after the
+// test, the screens' panels discarded. Timers tick only when the test ticks them.
+class ScreenTest : public testing::Test {
+protected:
+    // A tenth leaves the TCP reply wait a whole second.
+    static constexpr double kShortPauses = 0.1;
+
+    static void SetUpTestSuite() { start_ui(); }
+
+    // The main panel displayed with no link (a test of the link opens it itself).
+    void load_main(double pauses = kShortPauses)
+    {
+        utility_set_delay_scale(pauses);
+        ASSERT_NE(label_table("2"), nullptr);
+        main_ = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        ASSERT_GT(main_, 0) << ui_last_error();
+        DisplayPanel(main_);
+        ui_test_clear_popups();
+    }
+    // The main panel with its link to sim_ open; the test sets sim_'s registers first.
+    void start(Link link = Link::Tcp, double pauses = kShortPauses)
+    {
+        load_main(pauses);
+        if (HasFatalFailure())
+            return;
+        connect(main_, sim_, link);
+        sim_.clear_log();
+    }
+    // `panels` are the screens' panel variables, read now: each discarded where still loaded.
+    void finish(std::initializer_list<int> panels = {})
+    {
+        for (int panel : panels)
+            if (ui_test_panel_exists(panel) == 1)
+                DiscardPanel(panel);
+        disconnect(main_);
+        DiscardPanel(main_);
+        sim_.stop();
+        utility_set_delay_scale(1.0);
+    }
+    // A real tick would take the faults a test queues for its own ticks.
+    static void hold_timer(int panel, int timer) { SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 3600.0); }
+    // Presses a button of the main panel; the new screen's panel is in `screen` afterwards.
+    int open_from_main(int button, const int &screen, int timer = 0)
+    {
+        EXPECT_EQ(ui_test_commit(main_, button), 1);
+        if (timer > 0)
+            hold_timer(screen, timer);
+        return screen;
+    }
+
+    int main_ = 0;
+    sim::Sim sim_;
+};
 
 }  // namespace screens_test
