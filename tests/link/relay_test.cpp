@@ -30,6 +30,7 @@
 #include "tests/link/link_test_support.h"
 #include "tests/services/inside_loop.h"
 #include "tests/sim/sim.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -50,19 +51,6 @@ std::string digits_of(const Bytes &bytes)
         text += group;
     }
     return text;
-}
-
-int free_tcp_port()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 // A socket connected to the port on loopback, or -1.

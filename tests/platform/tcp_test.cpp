@@ -13,6 +13,7 @@
 #include <utility>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ int listenLoopback(unsigned *port, int backlog = 8)
     return fd;
 }
 
-unsigned freePort()
-{
-    unsigned port = 0;
-    int fd = listenLoopback(&port);
-    close(fd);
-    return port;
-}
+unsigned freePort() { return static_cast<unsigned>(free_tcp_port()); }
 
 int connectRaw(const char *address, unsigned port)
 {

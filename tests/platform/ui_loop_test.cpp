@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -180,12 +181,16 @@ TEST(UiTimer, ResetTimerStartsAFullInterval)
     init();
     int panel = NewPanel(0, "reset", 0, 0, 100, 100);
     int timer = timer_on(panel, 0.3);
+    run_loop_for(200);
+    // Without the restart the next tick would fall due within 100 ms of here (sooner when the
+    // loop above ran late on a busy machine); with it, a whole interval on.
     g_ticks = 0;
-    run_loop_for(200);
+    const auto reset_at = std::chrono::steady_clock::now();
     ResetTimer(panel, timer);
-    // Without the restart the first tick would fall due 100 ms from here.
-    run_loop_for(200);
-    EXPECT_EQ(g_ticks, 0);
+    for (int i = 0; i < 200 && g_ticks == 0; ++i)
+        run_loop_for(5);
+    ASSERT_GT(g_ticks, 0);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - reset_at).count(), 0.29);
     EXPECT_EQ(ResetTimer(panel, NewCtrl(panel, CTRL_COMMAND_BUTTON, "x", 0, 0)), UIE_WRONG_TYPE);
     DiscardPanel(panel);
 }
@@ -241,7 +246,7 @@ int server_cb(unsigned handle, int xType, int, void *)
 TEST(UiLoop, TcpCallbacksRunInTheLoopAndAloneInProcessTcpEvents)
 {
     init();
-    unsigned port = 42000 + static_cast<unsigned>(getpid() % 2000);
+    const unsigned port = static_cast<unsigned>(free_tcp_port());
     ASSERT_EQ(RegisterTCPServer(port, server_cb, nullptr), 0);
     unsigned client = 0;
     ASSERT_EQ(ConnectToTCPServer(&client, port, "127.0.0.1", tcp_count, nullptr, 1000), 0);
