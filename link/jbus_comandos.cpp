@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/bytes.h"
+#include "link/byte_link.h"
 #include "link/jbus.h"
 #include "link/modbus.h"
 #include "link/semaforo.h"
@@ -173,46 +174,32 @@ int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud
 {
     if (jbus_open_port(puerto, kAsciiBaud) < 0)
         return jbus_port_failure(puerto, visualiza);
-    const double timeout = jbus_base_timeout(kAsciiBaud);
-    FlushInQ(puerto);
-    FlushOutQ(puerto);
+    SerialLink link(puerto, jbus_base_timeout(kAsciiBaud));
+    link.flush();
     Vexo_CalculoCRC(pregunta, longitud);
     const int total = longitud + kCrcLength;
-    int failures[JBUS_CRC_FAILURE + 1] = {};
-
-    for (;;) {
-        int failure;
+    const int outcome = jbus_attempts(link, [&] {
         jbus_trace_request(pregunta, total);
         link_show_picture(ICONO_ENVIO);
-        SetComTime(puerto, timeout);
-        if (ComWrt(puerto, bytes(pregunta), total) < total) {
-            failure = JBUS_WRITE_FAILURE;
-        } else {
-            SetComTime(puerto, timeout);
-            if (ComRd(puerto, bytes(respuesta), total) < total)
-                return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, JBUS_ECHO_FAILURE);
-            link_show_picture(ICONO_RESPUESTA);
-            SetComTime(puerto, timeout);
-            int got = longitud_respuesta > 0 ? ComRd(puerto, bytes(respuesta), longitud_respuesta) : 0;
-            if (got < 0)
-                got = 0;
-            jbus_trace_reply(respuesta, got, longitud_respuesta);
-            if (got < longitud_respuesta || longitud_respuesta <= kCrcLength) {
-                failure = JBUS_BODY_FAILURE;
-            } else if (!jbus_crc_matches(respuesta, longitud_respuesta - kCrcLength)) {
-                failure = JBUS_CRC_FAILURE;
-            } else {
-                CloseCom(puerto);
-                link_show_picture(ICONO_REPOSO);
-                return 0;
-            }
-        }
-        if (++failures[failure] >= JBUS_TRIES_PER_FAILURE)
-            return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, failure);
-        link_show_picture(ICONO_ERROR);
-        FlushInQ(puerto);
-        FlushOutQ(puerto);
-    }
+        if (link.write_all(pregunta, total) < total)
+            return JBUS_WRITE_FAILURE;
+        // The line echoes what was sent; a short echo means no instrument, and is not retried.
+        if (link.read_exactly(respuesta, total) < total)
+            return JBUS_ECHO_FAILURE;
+        link_show_picture(ICONO_RESPUESTA);
+        const int got = longitud_respuesta > 0 ? link.read_exactly(respuesta, longitud_respuesta) : 0;
+        jbus_trace_reply(respuesta, got, longitud_respuesta);
+        if (got < longitud_respuesta || longitud_respuesta <= kCrcLength)
+            return JBUS_BODY_FAILURE;
+        if (!jbus_crc_matches(respuesta, longitud_respuesta - kCrcLength))
+            return JBUS_CRC_FAILURE;
+        return JBUS_ANSWERED;
+    });
+    if (outcome != JBUS_ANSWERED)
+        return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, outcome);
+    CloseCom(puerto);
+    link_show_picture(ICONO_REPOSO);
+    return 0;
 }
 
 int Vexo_FloatToAscii(float valor, char *texto)
