@@ -47,7 +47,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-IniSection *findSection(IniText ini, std::string_view name)
+IniSection *find_section(IniText ini, std::string_view name)
 {
     std::string wanted = folded(name);
     for (IniSection &s : ini->sections)
@@ -56,7 +56,7 @@ IniSection *findSection(IniText ini, std::string_view name)
     return nullptr;
 }
 
-const IniItem *findItem(const IniSection &section, std::string_view key)
+const IniItem *find_item(const IniSection &section, std::string_view key)
 {
     auto it = section.byKey.find(folded(key));
     return it == section.byKey.end() || it->second >= section.items.size() ? nullptr : &section.items[it->second];
@@ -90,7 +90,7 @@ void parse(IniText ini, std::string_view text)
             if (!rest.empty() && rest.front() != ';' && rest.front() != '#')
                 continue;
             std::string_view name = trim(line.substr(1, close - 1));
-            if (IniSection *s = findSection(ini, name)) {
+            if (IniSection *s = find_section(ini, name)) {
                 current = s - ini->sections.data();
             } else {
                 ini->sections.emplace_back();
@@ -193,7 +193,7 @@ int Ini_NumberOfItems(IniText handle, const char sectionName[])
 {
     if (!handle || !sectionName)
         return kIniInvalidArgument;
-    const IniSection *s = findSection(handle, sectionName);
+    const IniSection *s = find_section(handle, sectionName);
     return s ? static_cast<int>(s->items.size()) : 0;
 }
 
@@ -202,8 +202,8 @@ int Ini_GetStringCopy(IniText handle, const char sectionName[], const char itemN
     if (!handle || !sectionName || !itemName || !copyOfString)
         return kIniInvalidArgument;
     *copyOfString = nullptr;
-    const IniSection *s = findSection(handle, sectionName);
-    const IniItem *item = s ? findItem(*s, itemName) : nullptr;
+    const IniSection *s = find_section(handle, sectionName);
+    const IniItem *item = s ? find_item(*s, itemName) : nullptr;
     if (!item)
         return 0;
     char *copy = static_cast<char *>(malloc(item->value.size() + 1));
