@@ -18,7 +18,7 @@ struct IniItem {
 struct IniSection {
     std::string name;
     std::vector<IniItem> items;
-    std::unordered_map<std::string, size_t> byKey;  // folded key -> index in items
+    std::unordered_map<std::string, size_t> by_key;  // folded key -> index in items
 };
 
 struct IniTextStruct {
@@ -58,15 +58,15 @@ IniSection *find_section(IniText ini, std::string_view name)
 
 const IniItem *find_item(const IniSection &section, std::string_view key)
 {
-    auto it = section.byKey.find(folded(key));
-    return it == section.byKey.end() || it->second >= section.items.size() ? nullptr : &section.items[it->second];
+    auto it = section.by_key.find(folded(key));
+    return it == section.by_key.end() || it->second >= section.items.size() ? nullptr : &section.items[it->second];
 }
 
 void reindex(IniSection &section)
 {
-    section.byKey.clear();
+    section.by_key.clear();
     for (size_t i = 0; i < section.items.size(); ++i)
-        section.byKey.emplace(folded(section.items[i].key), i);
+        section.by_key.emplace(folded(section.items[i].key), i);
 }
 
 void parse(IniText ini, std::string_view text)
@@ -109,7 +109,7 @@ void parse(IniText ini, std::string_view text)
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         IniSection &section = ini->sections[current];
-        if (section.byKey.emplace(folded(key), section.items.size()).second)
+        if (section.by_key.emplace(folded(key), section.items.size()).second)
             section.items.push_back(IniItem{std::string(key), std::string(value)});
     }
     if (ini->sorting) {

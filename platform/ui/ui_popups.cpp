@@ -88,8 +88,8 @@ public:
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(text, 1);
         outer->addLayout(row);
-        entryRow_ = new QVBoxLayout;
-        outer->addLayout(entryRow_);
+        entry_row_ = new QVBoxLayout;
+        outer->addLayout(entry_row_);
         buttons_ = new QHBoxLayout;
         buttons_->setSpacing(8);
         outer->addLayout(buttons_);
@@ -102,7 +102,7 @@ public:
         button->setMinimumWidth(84);
         connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
         buttons_->addWidget(button);
-        buttonList_.push_back(button);
+        button_list_.push_back(button);
         return button;
     }
     void align_buttons(int alignment)
@@ -117,7 +117,7 @@ public:
         entry_ = new QLineEdit(this);
         if (maxLength > 0)
             entry_->setMaxLength(maxLength);
-        entryRow_->addWidget(entry_);
+        entry_row_->addWidget(entry_);
         return entry_;
     }
     QLineEdit *entry() const { return entry_; }
@@ -128,8 +128,8 @@ public:
     {
         if (text && entry_)
             entry_->setText(QString::fromStdString(*text));
-        if (number >= 1 && number <= static_cast<int>(buttonList_.size()))
-            buttonList_[static_cast<std::size_t>(number - 1)]->click();
+        if (number >= 1 && number <= static_cast<int>(button_list_.size()))
+            button_list_[static_cast<std::size_t>(number - 1)]->click();
         else
             done(0);
     }
@@ -156,9 +156,9 @@ protected:
     void reject() override { done(escape_answer); }
 
 private:
-    QVBoxLayout *entryRow_;
+    QVBoxLayout *entry_row_;
     QHBoxLayout *buttons_;
-    std::vector<QPushButton *> buttonList_;
+    std::vector<QPushButton *> button_list_;
     QLineEdit *entry_ = nullptr;
 };
 

@@ -64,7 +64,7 @@ struct Store {
     std::vector<Key> keys;
 };
 
-const struct { int root; const char *name, *shortName; } kRoots[] = {
+const struct { int root; const char *name, *short_name; } kRoots[] = {
     {WT_KEY_HKCR, "HKEY_CLASSES_ROOT", "HKCR"},
     {WT_KEY_HKCU, "HKEY_CURRENT_USER", "HKCU"},
     {WT_KEY_HKLM, "HKEY_LOCAL_MACHINE", "HKLM"},
@@ -238,7 +238,7 @@ bool key_line(Cursor &c, Store &store, long *current)
     std::string_view rootText = std::string_view(full).substr(0, slash);
     int root = 0;
     for (const auto &r : kRoots)
-        if (rootText == r.name || rootText == r.shortName)
+        if (rootText == r.name || rootText == r.short_name)
             root = r.root;
     if (!root)
         return false;

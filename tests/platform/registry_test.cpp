@@ -68,8 +68,8 @@ TEST_F(Registry, KindsAndStatusCodes)
     // A big-endian number can come only from the store file itself.
     write_store(read_store() + "\"BigEndian\" = dword_be 9\n");
 
-    struct Case { const char *key, *name; int text; const char *expectText; int numberBE; int numberPlain;
-                  unsigned long expectNumber; } cases[] = {
+    struct Case { const char *key, *name; int text; const char *expect_text; int number_be; int number_plain;
+                  unsigned long expect_number; } cases[] = {
         {kKey, "Text", WT_REG_OK, "abc", WT_REG_WRONG_KIND, WT_REG_WRONG_KIND, 0},
         {kKey, "Number", WT_REG_WRONG_KIND, "", WT_REG_WRONG_KIND, WT_REG_OK, 7},
         {kKey, "BigEndian", WT_REG_WRONG_KIND, "", WT_REG_OK, WT_REG_WRONG_KIND, 9},
@@ -84,13 +84,13 @@ TEST_F(Registry, KindsAndStatusCodes)
         SCOPED_TRACE(std::string(c.key) + " " + c.name);
         Text t = read_text(c.key, c.name);
         EXPECT_EQ(t.status, c.text);
-        EXPECT_EQ(t.text, c.expectText);
+        EXPECT_EQ(t.text, c.expect_text);
         unsigned long n = 99;
-        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 1), c.numberBE);
-        EXPECT_EQ(n, c.expectNumber);
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 1), c.number_be);
+        EXPECT_EQ(n, c.expect_number);
         n = 99;
-        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 0), c.numberPlain);
-        EXPECT_EQ(n, c.expectNumber);
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 0), c.number_plain);
+        EXPECT_EQ(n, c.expect_number);
     }
     // Each root has its own tree; an unknown root is never opened.
     unsigned char buf[8];
