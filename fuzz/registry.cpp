@@ -13,7 +13,7 @@ namespace {
 
 std::string g_folder, g_store;
 
-void removeFolder()
+void remove_folder()
 {
     unlink(g_store.c_str());
     rmdir(g_folder.c_str());
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     setenv("KLV_CONFIG_HOME", dir, 1);
     g_folder = dir;
     g_store = g_folder + "/registry.ini";
-    atexit(removeFolder);
+    atexit(remove_folder);
     return 0;
 }
 

@@ -8,8 +8,8 @@
 #include "link/tramas.h"
 #include "platform/utility/utility.h"
 
-unsigned char Trama_Envio[kTramaCompartida];
-unsigned char Trama_Respuesta[kTramaCompartida];
+unsigned char Trama_Envio[kSharedFrameSize];
+unsigned char Trama_Respuesta[kSharedFrameSize];
 
 namespace {
 

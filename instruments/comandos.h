@@ -49,9 +49,9 @@
 
 // The request and reply buffers shared by the KLV6400 commands marked as using them and by the
 // library's copy of the KLV6401 set. They keep the last request and reply.
-constexpr int kTramaCompartida = 304;
-extern unsigned char Trama_Envio[kTramaCompartida];
-extern unsigned char Trama_Respuesta[kTramaCompartida];
+constexpr int kSharedFrameSize = 304;
+extern unsigned char Trama_Envio[kSharedFrameSize];
+extern unsigned char Trama_Respuesta[kSharedFrameSize];
 
 // Sizes of the buffers a command uses within its own call.
 constexpr int kCommandRequestSize = 304;

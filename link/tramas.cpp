@@ -24,7 +24,6 @@ constexpr unsigned char kReadRecordBytes = 7;   // byte count of one read sub-re
 
 constexpr int kWriteRequestSize = 304;
 constexpr int kWriteReplySize = 32;
-constexpr int kWriteReplyExpected = kRtuWriteReplyLength;
 
 } // namespace
 
@@ -112,7 +111,7 @@ int Vexo_EscribirRegistrosModbus(int Puerto, unsigned char Direccion, const unsi
     unsigned char reply[kWriteReplySize];
     int length = 2 * Cantidad;
     Vexo_Comando_16(Direccion, Registro, Cantidad, Datos, request, &length);
-    return Vexo_Transmitir_Modbus(Puerto, request, length, reply, kWriteReplyExpected, 1, Telefono, TCP_Puerto, IP,
+    return Vexo_Transmitir_Modbus(Puerto, request, length, reply, kRtuWriteReplyLength, 1, Telefono, TCP_Puerto, IP,
                                   sizeof reply) == 1
                ? 1
                : -1;
@@ -125,7 +124,7 @@ int Vexo_Escribir_Comando_6(int Puerto, unsigned char Direccion, int Registro, u
                                low_byte(Registro),  high_byte(Valor), low_byte(Valor),
                                0,                   0};
     unsigned char reply[kWriteReplySize];
-    return Vexo_Transmitir_Modbus(Puerto, request, sizeof request - kCrcLength, reply, kWriteReplyExpected,
+    return Vexo_Transmitir_Modbus(Puerto, request, sizeof request - kCrcLength, reply, kRtuWriteReplyLength,
                                   Mostrar_Errores, Telefono, TCP_Puerto, IP, sizeof reply) == 1
                ? 1
                : -1;

@@ -66,14 +66,14 @@ constexpr ValueSlot kRegistros[] = {
     {12, R, 4, 4, 10},  {16, R, 5, 4, 10},  {17, R, 6, 4, 10},  {18, R, 7, 4, 10},
 };
 
-using LectorOnda = int (*)(int, unsigned char, short *, char *, int, char *);
-struct CanalOnda {
-    int casilla;
-    LectorOnda leer;
+using WaveReader = int (*)(int, unsigned char, short *, char *, int, char *);
+struct WaveChannel {
+    int check_box;
+    WaveReader read;
     int color;
 };
 // In the order a tick draws them.
-constexpr CanalOnda kCanales[] = {
+constexpr WaveChannel kCanales[] = {
     {ONDA_U1, Vexo2_KLV6401_LeerFormaOnda_U1, MakeColor(255, 0, 0)},
     {ONDA_U2, Vexo2_KLV6401_LeerFormaOnda_U2, MakeColor(255, 255, 0)},
     {ONDA_U3, Vexo2_KLV6401_LeerFormaOnda_U3, MakeColor(0, 0, 255)},
@@ -134,15 +134,15 @@ int Graficar_Forma_Onda(int panel, int, int event, void *, int, int)
     apply_timer_step(panel, ONDA_TIMER, TimerStep::Disable);
     DeleteGraphPlot(panel, ONDA_GRAFICO, -1, VAL_IMMEDIATE_DRAW);
     short muestras[KLV6401_MUESTRAS_FORMA_ONDA];
-    for (const CanalOnda &canal : kCanales) {
+    for (const WaveChannel &wave : kCanales) {
         int marcada = 0;
-        GetCtrlVal(panel, canal.casilla, &marcada);
+        GetCtrlVal(panel, wave.check_box, &marcada);
         if (marcada == 0)
             continue;
-        if (canal.leer(Puerto, Identidad, muestras, Telefono, TCP_Puerto, IP) != 1)
+        if (wave.read(Puerto, Identidad, muestras, Telefono, TCP_Puerto, IP) != 1)
             return 0;
         PlotY(panel, ONDA_GRAFICO, muestras, KLV6401_MUESTRAS_FORMA_ONDA, VAL_SHORT_INTEGER, VAL_CONNECTED_POINTS,
-              VAL_SIMPLE_DOT, VAL_SOLID, 1, canal.color);
+              VAL_SIMPLE_DOT, VAL_SOLID, 1, wave.color);
     }
     apply_timer_step(panel, ONDA_TIMER, TimerStep::Enable);
     return 0;

@@ -74,7 +74,7 @@ constexpr int kDO1_2053 = 16;
 
 // Every read must succeed for the screen to open: a block that could not be read would leave its
 // controls with values nobody read, and the validate would send them to the instrument.
-int leer_configuracion(int panel)
+int read_configuration(int panel)
 {
     unsigned char datos[kRoom] = {};
     if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
@@ -94,7 +94,7 @@ int leer_configuracion(int panel)
 
 // The relay state belongs to the opening too: the switch sends what INOUT_ESTADO shows, so it must
 // show a state that was read.
-int leer_inout(int panel)
+int read_inout_config(int panel)
 {
     unsigned char datos[kRoom] = {};
     if (Vexo2_KLV6401_LeerConfig_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
@@ -112,7 +112,7 @@ int leer_inout(int panel)
 constexpr ScreenSpec kConfiguracion = {
     .resource = PANEL_CONFIGURACION,
     .panel = &Panel_Configuracion,
-    .read_before_display = leer_configuracion,
+    .read_before_display = read_configuration,
 };
 
 // The parent has no timer to stop or restart.
@@ -120,7 +120,7 @@ constexpr ScreenSpec kInOut = {
     .resource = PANEL_INOUT,
     .panel = &Panel_InOut,
     .parent = &kConfiguracion,
-    .read_before_display = leer_inout,
+    .read_before_display = read_inout_config,
 };
 
 constexpr ClearSpec kBorrarPulsos = {

@@ -85,7 +85,7 @@ constexpr int kTarifasColumnas = 5;
 constexpr int kTarifasPrimeraFilaMeses = 3;
 static_assert(kTarifasColumnas * 13 == KLV6401_NUM_TARIFAS);
 
-void show_tarifas(int panel, const float *valores)
+void show_tariffs(int panel, const float *valores)
 {
     for (int k = 0; k < KLV6401_NUM_TARIFAS; k++) {
         int column = k % kTarifasColumnas + 1;
@@ -152,7 +152,7 @@ static_assert(std::size(kConfigTarifas) == KLV6401_REGS_TARIFAS_CONFIG - 2);
 
 // A failed read (of either block) is a failed opening: the tariff screen stays displayed with
 // its timer as it was, and no panel is left whose validate could send bytes nobody read.
-int read_config_tarifas(int panel)
+int read_tariff_config(int panel)
 {
     unsigned short palabras[KLV6401_REGS_TARIFAS_CONFIG];
     if (Vexo2_KLV6401_LeerTarifas_Config_Total(Puerto, Identidad, palabras, Telefono, TCP_Puerto, IP) != 1)
@@ -173,7 +173,7 @@ constexpr ScreenSpec kConfigTarifasScreen = {
     .parent = &kTarifas,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,
-    .read_before_display = read_config_tarifas,
+    .read_before_display = read_tariff_config,
 };
 
 }  // namespace
@@ -258,7 +258,7 @@ int KLV6400_Tarifas_Visualizar_Timer(int panel, int, int event, void *, int, int
     poll_tick(
         kTarifasPoll, panel,
         [&] { return Vexo2_KLV6401_LeerTarifas_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
-        [&] { show_tarifas(panel, valores); });
+        [&] { show_tariffs(panel, valores); });
     return 0;
 }
 

@@ -113,7 +113,7 @@ void export_table(int panel, const ExportMember &member)
     fill_and_save(panel, member);
 }
 
-int on_commit(int panel, int event, const ExportMember &member)
+int export_on_commit(int panel, int event, const ExportMember &member)
 {
     if (event == EVENT_COMMIT)
         export_table(panel, member);
@@ -140,23 +140,23 @@ void release_export_objects(void)
     }
 }
 
-int KLV6400_Eventos_Exportar_OVV(int panel, int, int event, void *, int, int) { return on_commit(panel, event, kOVV); }
-int KLV6400_Eventos_Exportar_UNDV(int panel, int, int event, void *, int, int) { return on_commit(panel, event, kUNDV); }
-int KLV6400_Eventos_Exportar_OVC(int panel, int, int event, void *, int, int) { return on_commit(panel, event, kOVC); }
-int KLV6400_Eventos_Exportar_UNDC(int panel, int, int event, void *, int, int) { return on_commit(panel, event, kUNDC); }
-int KLV6400_Eventos_Exportar_OVW(int panel, int, int event, void *, int, int) { return on_commit(panel, event, kOVW); }
-int KLV6400_Eventos_Exportar_UNDW(int panel, int, int event, void *, int, int) { return on_commit(panel, event, kUNDW); }
+int KLV6400_Eventos_Exportar_OVV(int panel, int, int event, void *, int, int) { return export_on_commit(panel, event, kOVV); }
+int KLV6400_Eventos_Exportar_UNDV(int panel, int, int event, void *, int, int) { return export_on_commit(panel, event, kUNDV); }
+int KLV6400_Eventos_Exportar_OVC(int panel, int, int event, void *, int, int) { return export_on_commit(panel, event, kOVC); }
+int KLV6400_Eventos_Exportar_UNDC(int panel, int, int event, void *, int, int) { return export_on_commit(panel, event, kUNDC); }
+int KLV6400_Eventos_Exportar_OVW(int panel, int, int event, void *, int, int) { return export_on_commit(panel, event, kOVW); }
+int KLV6400_Eventos_Exportar_UNDW(int panel, int, int event, void *, int, int) { return export_on_commit(panel, event, kUNDW); }
 int KLV6400_Eventos_Exportar_MAXMIN(int panel, int, int event, void *, int, int)
 {
-    return on_commit(panel, event, kMAXMIN);
+    return export_on_commit(panel, event, kMAXMIN);
 }
 int KLV6400_Eventos_Exportar_MAXDEMA(int panel, int, int event, void *, int, int)
 {
-    return on_commit(panel, event, kMAXDEMA);
+    return export_on_commit(panel, event, kMAXDEMA);
 }
 int KLV6400_Eventos_Exportar_ARMO(int panel, int, int event, void *, int, int)
 {
-    return on_commit(panel, event, kARMO);
+    return export_on_commit(panel, event, kARMO);
 }
 
 int KLV6400_Energias_Exportar(int panel, int, int event, void *, int, int)

@@ -74,12 +74,12 @@ void show_harmonics_table(int panel, const unsigned short *h)
         }
 }
 
-struct Curva {
-    int grafico;
+struct HarmonicCurve {
+    int graph_control;
     int color;
 };
 // Series 1 to 6, in the order they are drawn.
-constexpr Curva kCurvas[KLV6400_SERIES_HARMONICOS] = {
+constexpr HarmonicCurve kCurvas[KLV6400_SERIES_HARMONICOS] = {
     {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 255, 0)},   {HARMONICOS_GRAFICO_TENSIONES, MakeColor(0, 0, 255)},
     {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 0, 0)},     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 255, 0)},
     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(0, 0, 255)},    {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 0, 0)},
@@ -148,7 +148,7 @@ int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int
         },
         [&] {
             for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++)
-                PlotY(panel, kCurvas[s].grafico, series[s], KLV6400_PUNTOS_HARMONICOS, VAL_DOUBLE, VAL_THIN_LINE,
+                PlotY(panel, kCurvas[s].graph_control, series[s], KLV6400_PUNTOS_HARMONICOS, VAL_DOUBLE, VAL_THIN_LINE,
                       VAL_SIMPLE_DOT, VAL_SOLID, 1, kCurvas[s].color);
         });
     return 0;

@@ -50,12 +50,12 @@ constexpr RawField kConfigDO1[] = {
 };
 
 // One alarm indicator: a bit of a byte of Alarmas_Estado (bit 0 the least significant).
-struct Indicador {
+struct AlarmIndicator {
     int byte;
     int bit;
     int control;
 };
-constexpr Indicador kAlarmas[] = {
+constexpr AlarmIndicator kAlarmas[] = {
     {1, 0, MODULOS_ALARMA_244_0}, {1, 1, MODULOS_ALARMA_244_1}, {1, 2, MODULOS_ALARMA_244_2},
     {1, 3, MODULOS_ALARMA_244_3}, {1, 4, MODULOS_ALARMA_244_4}, {1, 5, MODULOS_ALARMA_244_5},
     {1, 6, MODULOS_ALARMA_244_6}, {1, 7, MODULOS_ALARMA_244_7},
@@ -107,7 +107,7 @@ void show_maker_information(int panel, const unsigned char *info, char *texto)
 
 void show_alarms(int panel, const unsigned char *alarmas)
 {
-    for (const Indicador &indicador : kAlarmas)
+    for (const AlarmIndicator &indicador : kAlarmas)
         SetCtrlVal(panel, indicador.control, (alarmas[indicador.byte] >> indicador.bit) & 1);
 }
 

@@ -27,13 +27,13 @@ namespace {
 
 // The controls the connection switch reads and dims; the two main panels differ in three.
 struct SwitchControls {
-    int interruptor, velocidad, modo;
+    int on_off, speed, mode;
 };
 constexpr SwitchControls kKlv6400Switch = {PRINCIPAL_INTERRUPTOR, PRINCIPAL_VELOCIDAD, PRINCIPAL_MODO};
 constexpr SwitchControls kBxn9Switch = {BXN9_PRINCIPAL_INTERRUPTOR, BXN9_PRINCIPAL_VELOCIDAD, BXN9_PRINCIPAL_MODO};
 
 struct Framing {
-    int bits, paridad, stops;
+    int bits, parity, stops;
 };
 constexpr Framing kFramings[] = {{8, 0, 1}, {8, 1, 1}, {8, 2, 1}, {8, 0, 2}};
 
@@ -41,8 +41,8 @@ void dim(int panel, int control, int dimmed) { SetCtrlAttribute(panel, control, 
 
 void dim_serial_controls(int panel, const SwitchControls &c, int dimmed)
 {
-    dim(panel, c.modo, dimmed);
-    dim(panel, c.velocidad, dimmed);
+    dim(panel, c.mode, dimmed);
+    dim(panel, c.speed, dimmed);
     dim(panel, PRINCIPAL_PUERTO, dimmed);
 }
 
@@ -63,7 +63,7 @@ void link_lost(void)
     if (!lost_link_switch)
         return;
     // As if the user had turned the switch off: the settings come back and the link closes.
-    SetCtrlVal(lost_link_panel, lost_link_switch->interruptor, 0);
+    SetCtrlVal(lost_link_panel, lost_link_switch->on_off, 0);
     switch_link(lost_link_panel, *lost_link_switch);
     MessagePopup("TCP Client", etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
 }
@@ -72,7 +72,7 @@ void switch_link(int panel, const SwitchControls &c)
 {
     GetCtrlVal(panel, PRINCIPAL_IDENTIDAD, &Identidad);
     int on = 0;
-    GetCtrlVal(panel, c.interruptor, &on);
+    GetCtrlVal(panel, c.on_off, &on);
     if (on != 1) {
         dim_serial_controls(panel, c, 0);
         dim_tcp_controls(panel, 0);
@@ -80,8 +80,8 @@ void switch_link(int panel, const SwitchControls &c)
         return;
     }
     GetCtrlVal(panel, PRINCIPAL_PUERTO, &Puerto);
-    GetCtrlVal(panel, c.velocidad, &Velocidad);
-    GetCtrlVal(panel, c.modo, &Modo);
+    GetCtrlVal(panel, c.speed, &Velocidad);
+    GetCtrlVal(panel, c.mode, &Modo);
     if (Puerto == kPuertoTCP) {
         dim_serial_controls(panel, c, 1);
         dim_tcp_controls(panel, 0);
@@ -98,7 +98,7 @@ void switch_link(int panel, const SwitchControls &c)
     // A choice outside the table leaves the framing as it was.
     if (Modo >= 0 && Modo < static_cast<int>(std::size(kFramings))) {
         Bits = kFramings[Modo].bits;
-        Paridad = kFramings[Modo].paridad;
+        Paridad = kFramings[Modo].parity;
         Stops = kFramings[Modo].stops;
     }
     TCP_Puerto = 0;

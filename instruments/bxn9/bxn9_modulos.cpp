@@ -25,13 +25,13 @@ enum class Step {
 struct ModuleStep {
     Step step = Step::Copy;
     unsigned char function = kFnReadInput;
-    Bxn9PorSlot at{};    // the register read, for slot n at bxn9_in_slot(at, n)
+    Bxn9PerSlot at{};    // the register read, for slot n at bxn9_in_slot(at, n)
     int count = 1;       // registers (Copy) or bits (Bits)
     int dest = 0;        // record byte
-    Bxn9PorSlot bit{};   // Bits: the slot's first bit
+    Bxn9PerSlot bit{};   // Bits: the slot's first bit
 };
 
-constexpr Bxn9PorSlot fixed(int reg) { return {reg, 0}; }
+constexpr Bxn9PerSlot fixed(int reg) { return {reg, 0}; }
 
 // Each request goes through the generic runner, so every reply's byte count is checked.
 int read_module(const LinkArgs &link, std::span<const ModuleStep> steps, int slot, unsigned char *out)
@@ -63,7 +63,7 @@ int read_module(const LinkArgs &link, std::span<const ModuleStep> steps, int slo
 
 // One function-16 write of a module writer: count registers from data byte `offset`.
 struct ModuleWrite {
-    Bxn9PorSlot at{};
+    Bxn9PerSlot at{};
     int count = 0;
     int offset = 0;
     double pause = 0;  // Delay after this write

@@ -88,24 +88,24 @@ constexpr int BXN9_REG_ESTADO_RELES = 1287;     // bits 0, 1 the base relays; 2n
 
 // Expansion modules. A block that repeats per slot X1 to X4 sits at first + stride * (n - 1) for
 // slot n; the state bits of slot n in 1286 and 1287 follow the same rule.
-struct Bxn9PorSlot {
+struct Bxn9PerSlot {
     int first;
     int stride;
 };
 constexpr int BXN9_SLOTS = 4;
-constexpr int bxn9_in_slot(Bxn9PorSlot b, int n) { return b.first + b.stride * (n - 1); }
+constexpr int bxn9_in_slot(Bxn9PerSlot b, int n) { return b.first + b.stride * (n - 1); }
 
-constexpr Bxn9PorSlot BXN9_XK5_VALOR{1288, 2};          // 2 registers
-constexpr Bxn9PorSlot BXN9_XK2_VALOR{1296, 2};          // 2
-constexpr Bxn9PorSlot BXN9_XK3_BLOQUE{1304, 2};         // 2
-constexpr Bxn9PorSlot BXN9_XK4_VALOR{1312, 2};          // 2
-constexpr Bxn9PorSlot BXN9_CONTADORES_ENTRADAS{1320, 8}; // two registers per input
-constexpr Bxn9PorSlot BXN9_XK5_CONFIG{2144, 16};        // 16
-constexpr Bxn9PorSlot BXN9_CONFIG_ENTRADAS{2236, 2};    // holding, 2
-constexpr Bxn9PorSlot BXN9_XK4_CONFIG{2248, 1};         // 1
-constexpr Bxn9PorSlot BXN9_CONFIG_RELES_SLOT{2270, 18}; // 18, laid out as the base relays' block
-constexpr Bxn9PorSlot BXN9_BITS_ENTRADAS{0, 4};         // first input bit in 1286
-constexpr Bxn9PorSlot BXN9_BITS_RELES{2, 2};            // DO1 bit in 1287 and DO1 coil; DO2 next
+constexpr Bxn9PerSlot BXN9_XK5_VALOR{1288, 2};          // 2 registers
+constexpr Bxn9PerSlot BXN9_XK2_VALOR{1296, 2};          // 2
+constexpr Bxn9PerSlot BXN9_XK3_BLOQUE{1304, 2};         // 2
+constexpr Bxn9PerSlot BXN9_XK4_VALOR{1312, 2};          // 2
+constexpr Bxn9PerSlot BXN9_CONTADORES_ENTRADAS{1320, 8}; // two registers per input
+constexpr Bxn9PerSlot BXN9_XK5_CONFIG{2144, 16};        // 16
+constexpr Bxn9PerSlot BXN9_CONFIG_ENTRADAS{2236, 2};    // holding, 2
+constexpr Bxn9PerSlot BXN9_XK4_CONFIG{2248, 1};         // 1
+constexpr Bxn9PerSlot BXN9_CONFIG_RELES_SLOT{2270, 18}; // 18, laid out as the base relays' block
+constexpr Bxn9PerSlot BXN9_BITS_ENTRADAS{0, 4};         // first input bit in 1286
+constexpr Bxn9PerSlot BXN9_BITS_RELES{2, 2};            // DO1 bit in 1287 and DO1 coil; DO2 next
 
 // The modules with one register set each.
 constexpr int BXN9_REG_XK1_CONFIG = 2053;       // read with the date and time block

@@ -36,7 +36,7 @@ struct Sheet {
 struct Book {
     int app = 0;
     bool open = true;
-    bool fromFile = false;  // opened from a file: its contents stay there
+    bool from_file = false;  // opened from a file: its contents stay there
     bool shown = false;     // handed to the spreadsheet program
     bool showing = false;   // and the program started
     std::string path;       // "" until saved (or the file it was opened from)
@@ -61,12 +61,12 @@ struct Store {
     std::map<int, App> apps;
     std::map<int, Book> books;
     std::map<int, Ref> handles;
-    int nextObject = 1;
-    int nextHandle = 1;
-    bool refuseStart = false;
-    std::string lastSaved;
+    int next_object = 1;
+    int next_handle = 1;
+    bool refuse_start = false;
+    std::string last_saved;
     // Why the last save failed and the folder it went for; empty after a save that succeeded.
-    std::string saveFailure, saveFolder;
+    std::string save_failure, save_folder;
 };
 
 Store &store()
@@ -78,7 +78,7 @@ Store &store()
 CAObjHandle new_handle(Kind kind, int object, int sheet = 0)
 {
     Store &s = store();
-    int handle = s.nextHandle++;
+    int handle = s.next_handle++;
     s.handles.emplace(handle, Ref{kind, object, sheet});
     return handle;
 }
@@ -357,20 +357,20 @@ int save_book(Book &book, const std::string &wanted)
     std::size_t slash = path.rfind('/');
     std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     Store &s = store();
-    s.saveFolder = folder;
+    s.save_folder = folder;
     if (!is_folder(folder)) {
-        s.saveFailure = "the folder does not exist";
+        s.save_failure = "the folder does not exist";
         return EXCEL_ERR_FILE;
     }
     errno = 0;
     if (!write_xlsx(book, path)) {
-        s.saveFailure = errno ? std::strerror(errno) : "the file could not be written";
+        s.save_failure = errno ? std::strerror(errno) : "the file could not be written";
         return EXCEL_ERR_FILE;
     }
-    s.saveFailure.clear();
+    s.save_failure.clear();
     book.path = path;
     book.asked = wanted;
-    store().lastSaved = path;
+    store().last_saved = path;
     show_if_visible(book);
     return EXCEL_OK;
 }
@@ -403,9 +403,9 @@ int ExcelRpt_ApplicationNew(int visible, CAObjHandle *application)
     if (!application)
         return EXCEL_ERR_INVALID_ARGUMENT;
     Store &s = store();
-    if (s.refuseStart)
+    if (s.refuse_start)
         return fail(application, EXCEL_ERR_NOT_STARTED);
-    int id = s.nextObject++;
+    int id = s.next_object++;
     s.apps[id].visible = visible != 0;
     *application = new_handle(Kind::Application, id);
     return EXCEL_OK;
@@ -433,7 +433,7 @@ int ExcelRpt_WorkbookNew(CAObjHandle application, CAObjHandle *workbook)
     if (appId < 0)
         return fail(workbook, appId);
     Store &s = store();
-    int id = s.nextObject++;
+    int id = s.next_object++;
     Book &book = s.books[id];
     book.app = appId;
     book.sheets.push_back(Sheet{"Sheet1", {}});
@@ -450,7 +450,7 @@ int ExcelRpt_GetWorksheetFromIndex(CAObjHandle workbook, int index, CAObjHandle 
     int id = open_book(workbook, &book);
     if (id < 0)
         return fail(worksheet, id);
-    if (book->fromFile)
+    if (book->from_file)
         return fail(worksheet, EXCEL_ERR_NOT_KEPT);
     if (index < 1 || index > static_cast<int>(book->sheets.size()))
         return fail(worksheet, EXCEL_ERR_INVALID_ARGUMENT);
@@ -519,7 +519,7 @@ int ExcelRpt_WorkbookSave(CAObjHandle workbook, const char *fileName, int format
     Book *book = nullptr;
     if (int id = open_book(workbook, &book); id < 0)
         return id;
-    if (book->fromFile)
+    if (book->from_file)
         return EXCEL_ERR_NOT_KEPT;
     if (!fileName || !*fileName || format != ExcelRpt_DefaultFormat)
         return EXCEL_ERR_INVALID_ARGUMENT;
@@ -533,7 +533,7 @@ int ExcelRpt_WorkbookClose(CAObjHandle workbook, int saveChanges)
     if (id < 0)
         return id;
     int result = EXCEL_OK;
-    if (saveChanges && !book->fromFile)
+    if (saveChanges && !book->from_file)
         result = book->path.empty() ? EXCEL_ERR_FILE : save_book(*book, book->asked);
     std::erase(store().apps.at(book->app).books, id);
     close_book(*book);
@@ -582,7 +582,7 @@ int Excel_WorkbooksOpen(CAObjHandle workbooks, void *, const char *fileName, CAV
     for (const CAVariant &option : {updateLinks, readOnly, format, password, writeResPassword,
                                     ignoreReadOnlyRecommended, origin, delimiter, editable, notify, converter,
                                     addToMru})
-        if (!option.isDefault)
+        if (!option.is_default)
             return fail(workbook, EXCEL_ERR_INVALID_ARGUMENT);
     if (!fileName || !*fileName)
         return fail(workbook, EXCEL_ERR_INVALID_ARGUMENT);
@@ -597,10 +597,10 @@ int Excel_WorkbooksOpen(CAObjHandle workbooks, void *, const char *fileName, CAV
         return fail(workbook, EXCEL_ERR_FILE);
     if (!is_workbook_file(path))
         return fail(workbook, EXCEL_ERR_NOT_WORKBOOK);
-    int id = s.nextObject++;
+    int id = s.next_object++;
     Book &book = s.books[id];
     book.app = appId;
-    book.fromFile = true;
+    book.from_file = true;
     book.path = path;
     app->books.push_back(id);
     show_if_visible(book);
@@ -625,8 +625,8 @@ const char *excel_last_save_failure(char *folder, int size)
 {
     const Store &s = store();
     if (folder && size > 0)
-        std::snprintf(folder, static_cast<std::size_t>(size), "%s", s.saveFailure.empty() ? "" : s.saveFolder.c_str());
-    return s.saveFailure.c_str();
+        std::snprintf(folder, static_cast<std::size_t>(size), "%s", s.save_failure.empty() ? "" : s.save_folder.c_str());
+    return s.save_failure.c_str();
 }
 
 void excel_cell_name(int column, int row, char *name, int size)
@@ -648,7 +648,7 @@ void excel_cell_name(int column, int row, char *name, int size)
 
 // ---- Test hooks ------------------------------------------------------------------------------
 
-void excel_test_refuse_start(int refuse) { store().refuseStart = refuse != 0; }
+void excel_test_refuse_start(int refuse) { store().refuse_start = refuse != 0; }
 
 int excel_test_running_applications(void)
 {
@@ -666,7 +666,7 @@ int excel_test_open_workbooks(void)
     return n;
 }
 
-const char *excel_test_last_saved_path(void) { return store().lastSaved.c_str(); }
+const char *excel_test_last_saved_path(void) { return store().last_saved.c_str(); }
 
 void excel_test_reset(void)
 {
@@ -678,5 +678,5 @@ void excel_test_reset(void)
     s.apps.clear();
     s.books.clear();
     s.handles.clear();
-    s.lastSaved.clear();
+    s.last_saved.clear();
 }

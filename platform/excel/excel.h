@@ -50,7 +50,7 @@ enum { LOCALE_NEUTRAL = 0 };
 
 // An optional argument of an automation call; only "left at its default" is known here.
 struct CAVariant {
-    bool isDefault = true;
+    bool is_default = true;
 };
 CAVariant CA_DefaultValueVariant(void);
 

@@ -18,7 +18,7 @@ struct IniItem {
 struct IniSection {
     std::string name;
     std::vector<IniItem> items;
-    std::unordered_map<std::string, size_t> byKey;  // folded key -> index in items
+    std::unordered_map<std::string, size_t> by_key;  // folded key -> index in items
 };
 
 struct IniTextStruct {
@@ -47,7 +47,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-IniSection *findSection(IniText ini, std::string_view name)
+IniSection *find_section(IniText ini, std::string_view name)
 {
     std::string wanted = folded(name);
     for (IniSection &s : ini->sections)
@@ -56,17 +56,17 @@ IniSection *findSection(IniText ini, std::string_view name)
     return nullptr;
 }
 
-const IniItem *findItem(const IniSection &section, std::string_view key)
+const IniItem *find_item(const IniSection &section, std::string_view key)
 {
-    auto it = section.byKey.find(folded(key));
-    return it == section.byKey.end() || it->second >= section.items.size() ? nullptr : &section.items[it->second];
+    auto it = section.by_key.find(folded(key));
+    return it == section.by_key.end() || it->second >= section.items.size() ? nullptr : &section.items[it->second];
 }
 
 void reindex(IniSection &section)
 {
-    section.byKey.clear();
+    section.by_key.clear();
     for (size_t i = 0; i < section.items.size(); ++i)
-        section.byKey.emplace(folded(section.items[i].key), i);
+        section.by_key.emplace(folded(section.items[i].key), i);
 }
 
 void parse(IniText ini, std::string_view text)
@@ -90,7 +90,7 @@ void parse(IniText ini, std::string_view text)
             if (!rest.empty() && rest.front() != ';' && rest.front() != '#')
                 continue;
             std::string_view name = trim(line.substr(1, close - 1));
-            if (IniSection *s = findSection(ini, name)) {
+            if (IniSection *s = find_section(ini, name)) {
                 current = s - ini->sections.data();
             } else {
                 ini->sections.emplace_back();
@@ -109,7 +109,7 @@ void parse(IniText ini, std::string_view text)
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         IniSection &section = ini->sections[current];
-        if (section.byKey.emplace(folded(key), section.items.size()).second)
+        if (section.by_key.emplace(folded(key), section.items.size()).second)
             section.items.push_back(IniItem{std::string(key), std::string(value)});
     }
     if (ini->sorting) {
@@ -193,7 +193,7 @@ int Ini_NumberOfItems(IniText handle, const char sectionName[])
 {
     if (!handle || !sectionName)
         return kIniInvalidArgument;
-    const IniSection *s = findSection(handle, sectionName);
+    const IniSection *s = find_section(handle, sectionName);
     return s ? static_cast<int>(s->items.size()) : 0;
 }
 
@@ -202,8 +202,8 @@ int Ini_GetStringCopy(IniText handle, const char sectionName[], const char itemN
     if (!handle || !sectionName || !itemName || !copyOfString)
         return kIniInvalidArgument;
     *copyOfString = nullptr;
-    const IniSection *s = findSection(handle, sectionName);
-    const IniItem *item = s ? findItem(*s, itemName) : nullptr;
+    const IniSection *s = find_section(handle, sectionName);
+    const IniItem *item = s ? find_item(*s, itemName) : nullptr;
     if (!item)
         return 0;
     char *copy = static_cast<char *>(malloc(item->value.size() + 1));

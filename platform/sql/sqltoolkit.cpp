@@ -33,7 +33,7 @@ struct Statement {
     SQLHSTMT handle = SQL_NULL_HSTMT;
     int number = 0; // the handle the caller holds
     int connection = 0;
-    int bindingCount = 0;
+    int binding_count = 0;
     Binding bindings[MAX_BINDINGS];
 };
 
@@ -238,7 +238,7 @@ int bind(int hstmt, int column, char *text, long maxLen, int *number, long *stat
         return finish(DB_BAD_ARGUMENT, "invalid column binding");
     // Binding a column again replaces its earlier binding.
     int slot = 0;
-    while (slot < s->bindingCount && s->bindings[slot].column != column)
+    while (slot < s->binding_count && s->bindings[slot].column != column)
         ++slot;
     if (slot == MAX_BINDINGS)
         return finish(DB_TOO_MANY_HANDLES, "too many bound columns");
@@ -250,8 +250,8 @@ int bind(int hstmt, int column, char *text, long maxLen, int *number, long *stat
         b = Binding{};
         return odbc_failure(SQL_HANDLE_STMT, s->handle);
     }
-    if (slot == s->bindingCount)
-        ++s->bindingCount;
+    if (slot == s->binding_count)
+        ++s->binding_count;
     if (text)
         text[0] = '\0';
     return finish(DB_SUCCESS);
@@ -421,7 +421,7 @@ int DBFetchNext(int hstmt)
         return finish(DB_EOF);
     if (!SQL_SUCCEEDED(r))
         return odbc_failure(SQL_HANDLE_STMT, s->handle);
-    for (int i = 0; i < s->bindingCount; ++i) {
+    for (int i = 0; i < s->binding_count; ++i) {
         Binding &b = s->bindings[i];
         bool isNull = b.indicator == SQL_NULL_DATA;
         if (isNull && b.text)

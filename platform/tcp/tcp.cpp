@@ -21,16 +21,16 @@ namespace {
 
 struct Conversation {
     int fd = -1;
-    bool serverSide = false;
+    bool server_side = false;
     unsigned serverPort = 0;
     tcpFuncPtr callback = nullptr;
     void *callbackData = nullptr;
     bool watched = false;
     // Data-ready is reported while armed; a data-ready callback disarms it, and a read re-arms.
     bool armed = true;
-    bool readSinceReport = false;
-    bool inCallback = false;
-    bool peerClosed = false;  // the disconnect has been reported
+    bool read_since_report = false;
+    bool in_callback = false;
+    bool peer_closed = false;  // the disconnect has been reported
 };
 
 struct Server {
@@ -47,18 +47,18 @@ void (*g_loopAdd)(int) = nullptr;
 void (*g_loopRemove)(int) = nullptr;
 char g_systemError[256] = "No error";
 
-int systemFailure(int code, const char *what, int err)
+int system_failure(int code, const char *what, int err)
 {
     snprintf(g_systemError, sizeof g_systemError, "%s: %s", what, strerror(err));
     return code;
 }
 
-int timeoutOf(unsigned ms)
+int timeout_of(unsigned ms)
 {
     return static_cast<int>(ms == 0 ? kTcpDefaultTimeoutMs : ms);
 }
 
-long long nowMs()
+long long now_ms()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -66,10 +66,10 @@ long long nowMs()
 }
 
 // revents of fd within ms milliseconds, 0 when the time ran out.
-short waitFor(int fd, short events, long long deadline)
+short wait_for(int fd, short events, long long deadline)
 {
     for (;;) {
-        long long left = deadline - nowMs();
+        long long left = deadline - now_ms();
         pollfd p{fd, events, 0};
         int n = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
         if (n > 0)
@@ -81,7 +81,7 @@ short waitFor(int fd, short events, long long deadline)
     }
 }
 
-void setWatched(int fd, bool &watched, bool wanted)
+void set_watched(int fd, bool &watched, bool wanted)
 {
     if (watched == wanted)
         return;
@@ -92,30 +92,30 @@ void setWatched(int fd, bool &watched, bool wanted)
         g_loopRemove(fd);
 }
 
-void updateWatch(Conversation &c)
+void update_watch(Conversation &c)
 {
-    setWatched(c.fd, c.watched, c.armed && !c.peerClosed && !c.inCallback);
+    set_watched(c.fd, c.watched, c.armed && !c.peer_closed && !c.in_callback);
 }
 
-void closeConversation(unsigned handle)
+void close_conversation(unsigned handle)
 {
     auto it = g_conversations.find(handle);
     if (it == g_conversations.end())
         return;
-    setWatched(it->second.fd, it->second.watched, false);
+    set_watched(it->second.fd, it->second.watched, false);
     close(it->second.fd);
     g_conversations.erase(it);
 }
 
-Conversation *findConversation(unsigned handle, bool serverSide)
+Conversation *find_conversation(unsigned handle, bool server_side)
 {
     auto it = g_conversations.find(handle);
-    if (it == g_conversations.end() || it->second.serverSide != serverSide)
+    if (it == g_conversations.end() || it->second.server_side != server_side)
         return nullptr;
     return &it->second;
 }
 
-unsigned addConversation(int fd, bool serverSide, unsigned serverPort, tcpFuncPtr callback, void *data)
+unsigned add_conversation(int fd, bool server_side, unsigned serverPort, tcpFuncPtr callback, void *data)
 {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -124,21 +124,21 @@ unsigned addConversation(int fd, bool serverSide, unsigned serverPort, tcpFuncPt
         g_nextHandle = 1;
     Conversation &c = g_conversations[handle];
     c.fd = fd;
-    c.serverSide = serverSide;
+    c.server_side = server_side;
     c.serverPort = serverPort;
     c.callback = callback;
     c.callbackData = data;
-    updateWatch(c);
+    update_watch(c);
     return handle;
 }
 
 // Reports what a readable conversation holds: data ready, or the peer's close.
-void checkConversation(unsigned handle)
+void check_conversation(unsigned handle)
 {
-    Conversation *c = findConversation(handle, false);
+    Conversation *c = find_conversation(handle, false);
     if (!c)
-        c = findConversation(handle, true);
-    if (!c || c->inCallback || !c->armed || c->peerClosed)
+        c = find_conversation(handle, true);
+    if (!c || c->in_callback || !c->armed || c->peer_closed)
         return;
     pollfd p{c->fd, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || p.revents == 0)
@@ -149,17 +149,17 @@ void checkConversation(unsigned handle)
     if (n > 0) {
         event = TCP_DATAREADY;
         c->armed = false;
-        c->readSinceReport = false;
+        c->read_since_report = false;
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
         return;
     } else {
         event = TCP_DISCONNECT;
         if (n < 0)
-            error = systemFailure(kTcpReadFailed, "connection lost", errno);
-        c->peerClosed = true;
+            error = system_failure(kTcpReadFailed, "connection lost", errno);
+        c->peer_closed = true;
     }
-    c->inCallback = true;
-    updateWatch(*c);
+    c->in_callback = true;
+    update_watch(*c);
     tcpFuncPtr callback = c->callback;
     void *data = c->callbackData;
     if (callback)
@@ -169,17 +169,17 @@ void checkConversation(unsigned handle)
     if (it == g_conversations.end())
         return;
     c = &it->second;
-    c->inCallback = false;
-    if (event == TCP_DATAREADY && c->readSinceReport)
+    c->in_callback = false;
+    if (event == TCP_DATAREADY && c->read_since_report)
         c->armed = true;
-    if (event == TCP_DISCONNECT && c->serverSide) {
-        closeConversation(handle);
+    if (event == TCP_DISCONNECT && c->server_side) {
+        close_conversation(handle);
         return;
     }
-    updateWatch(*c);
+    update_watch(*c);
 }
 
-void checkServer(unsigned port)
+void check_server(unsigned port)
 {
     auto it = g_servers.find(port);
     if (it == g_servers.end())
@@ -187,26 +187,26 @@ void checkServer(unsigned port)
     int fd = accept4(it->second.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         if (errno != EAGAIN && errno != EINTR)
-            systemFailure(kTcpServerRegisterFailed, "accept", errno);
+            system_failure(kTcpServerRegisterFailed, "accept", errno);
         return;
     }
     tcpFuncPtr callback = it->second.callback;
     void *data = it->second.callbackData;
-    unsigned handle = addConversation(fd, true, port, callback, data);
+    unsigned handle = add_conversation(fd, true, port, callback, data);
     callback(handle, TCP_CONNECT, 0, data);
 }
 
 // Marks a read on a conversation: the next readiness is reported again.
-void noteRead(Conversation &c)
+void note_read(Conversation &c)
 {
-    c.readSinceReport = true;
-    if (!c.inCallback && !c.armed) {
+    c.read_since_report = true;
+    if (!c.in_callback && !c.armed) {
         c.armed = true;
-        updateWatch(c);
+        update_watch(c);
     }
 }
 
-int readConversation(Conversation *c, void *buffer, unsigned size, unsigned timeOutMs)
+int read_conversation(Conversation *c, void *buffer, unsigned size, unsigned timeOutMs)
 {
     if (!c)
         return kTcpInvalidHandle;
@@ -214,8 +214,8 @@ int readConversation(Conversation *c, void *buffer, unsigned size, unsigned time
         return kTcpInvalidParameter;
     if (size == 0)
         return 0;
-    noteRead(*c);
-    const long long deadline = nowMs() + timeoutOf(timeOutMs);
+    note_read(*c);
+    const long long deadline = now_ms() + timeout_of(timeOutMs);
     for (;;) {
         ssize_t n = recv(c->fd, buffer, size, MSG_DONTWAIT);
         if (n > 0)
@@ -227,21 +227,21 @@ int readConversation(Conversation *c, void *buffer, unsigned size, unsigned time
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN)
-            return systemFailure(kTcpReadFailed, "read", errno);
-        if (waitFor(c->fd, POLLIN, deadline) == 0) {
-            snprintf(g_systemError, sizeof g_systemError, "no data within %d ms", timeoutOf(timeOutMs));
+            return system_failure(kTcpReadFailed, "read", errno);
+        if (wait_for(c->fd, POLLIN, deadline) == 0) {
+            snprintf(g_systemError, sizeof g_systemError, "no data within %d ms", timeout_of(timeOutMs));
             return kTcpTimeout;
         }
     }
 }
 
-int writeConversation(Conversation *c, const void *data, unsigned size, unsigned timeOutMs)
+int write_conversation(Conversation *c, const void *data, unsigned size, unsigned timeOutMs)
 {
     if (!c)
         return kTcpInvalidHandle;
     if (!data && size > 0)
         return kTcpInvalidParameter;
-    if (c->peerClosed)
+    if (c->peer_closed)
         return kTcpPeerClosed;
     // The system accepts the first write after the peer closed and only refuses the next one;
     // a write to a closed peer fails at once instead.
@@ -250,7 +250,7 @@ int writeConversation(Conversation *c, const void *data, unsigned size, unsigned
         snprintf(g_systemError, sizeof g_systemError, "the peer closed the connection");
         return kTcpPeerClosed;
     }
-    const long long deadline = nowMs() + timeoutOf(timeOutMs);
+    const long long deadline = now_ms() + timeout_of(timeOutMs);
     const char *bytes = static_cast<const char *>(data);
     unsigned done = 0;
     while (done < size) {
@@ -262,13 +262,13 @@ int writeConversation(Conversation *c, const void *data, unsigned size, unsigned
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            int code = systemFailure(errno == EPIPE || errno == ECONNRESET ? kTcpPeerClosed : kTcpWriteFailed,
+            int code = system_failure(errno == EPIPE || errno == ECONNRESET ? kTcpPeerClosed : kTcpWriteFailed,
                                      "write", errno);
             return done > 0 ? static_cast<int>(done) : code;
         }
-        if (waitFor(c->fd, POLLOUT, deadline) == 0) {
+        if (wait_for(c->fd, POLLOUT, deadline) == 0) {
             snprintf(g_systemError, sizeof g_systemError, "%u of %u bytes sent within %d ms", done, size,
-                     timeoutOf(timeOutMs));
+                     timeout_of(timeOutMs));
             return done > 0 ? static_cast<int>(done) : kTcpTimeout;
         }
     }
@@ -292,24 +292,24 @@ int ConnectToTCPServer(unsigned *conversationHandle, unsigned portNumber, const 
         snprintf(g_systemError, sizeof g_systemError, "%s: %s", serverHostName, gai_strerror(r));
         return kTcpHostNotFound;
     }
-    const long long deadline = nowMs() + timeoutOf(timeOutMs);
+    const long long deadline = now_ms() + timeout_of(timeOutMs);
     int result = kTcpConnectFailed;
     int fd = -1;
     for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
         int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (s < 0) {
-            result = systemFailure(kTcpConnectFailed, "socket", errno);
+            result = system_failure(kTcpConnectFailed, "socket", errno);
             continue;
         }
         int err = 0;
         if (connect(s, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS) {
-                short revents = waitFor(s, POLLOUT, deadline);
+                short revents = wait_for(s, POLLOUT, deadline);
                 if (revents == 0) {
                     close(s);
                     snprintf(g_systemError, sizeof g_systemError, "%s:%u: no answer within %d ms",
-                             serverHostName, portNumber, timeoutOf(timeOutMs));
+                             serverHostName, portNumber, timeout_of(timeOutMs));
                     result = kTcpTimeout;
                     break;
                 }
@@ -319,7 +319,7 @@ int ConnectToTCPServer(unsigned *conversationHandle, unsigned portNumber, const 
         }
         if (err != 0) {
             close(s);
-            result = systemFailure(kTcpConnectFailed, (std::string(serverHostName) + ":" + service).c_str(), err);
+            result = system_failure(kTcpConnectFailed, (std::string(serverHostName) + ":" + service).c_str(), err);
             continue;
         }
         fd = s;
@@ -327,26 +327,26 @@ int ConnectToTCPServer(unsigned *conversationHandle, unsigned portNumber, const 
     freeaddrinfo(found);
     if (fd < 0)
         return result;
-    *conversationHandle = addConversation(fd, false, 0, callbackFunction, callbackData);
+    *conversationHandle = add_conversation(fd, false, 0, callbackFunction, callbackData);
     return 0;
 }
 
 int DisconnectFromTCPServer(unsigned conversationHandle)
 {
-    if (!findConversation(conversationHandle, false))
+    if (!find_conversation(conversationHandle, false))
         return kTcpInvalidHandle;
-    closeConversation(conversationHandle);
+    close_conversation(conversationHandle);
     return 0;
 }
 
 int ClientTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs)
 {
-    return writeConversation(findConversation(conversationHandle, false), dataPointer, dataSize, timeOutMs);
+    return write_conversation(find_conversation(conversationHandle, false), dataPointer, dataSize, timeOutMs);
 }
 
 int ClientTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs)
 {
-    return readConversation(findConversation(conversationHandle, false), dataBuffer, dataSize, timeOutMs);
+    return read_conversation(find_conversation(conversationHandle, false), dataBuffer, dataSize, timeOutMs);
 }
 
 int ProcessTCPEvents(void)
@@ -363,10 +363,10 @@ int ProcessTCPEvents(void)
             continue;
         pollfd p{it->second.fd, POLLIN, 0};
         if (poll(&p, 1, 0) > 0)
-            checkServer(port);
+            check_server(port);
     }
     for (unsigned handle : handles)
-        checkConversation(handle);
+        check_conversation(handle);
     return 0;
 }
 
@@ -407,13 +407,13 @@ int RegisterTCPServerEx(unsigned portNumber, tcpFuncPtr callbackFunction, void *
     if (!ok) {
         if (fd >= 0)
             close(fd);
-        return systemFailure(kTcpServerRegisterFailed, ("port " + service).c_str(), err);
+        return system_failure(kTcpServerRegisterFailed, ("port " + service).c_str(), err);
     }
     Server &s = g_servers[portNumber];
     s.fd = fd;
     s.callback = callbackFunction;
     s.callbackData = callbackData;
-    setWatched(fd, s.watched, true);
+    set_watched(fd, s.watched, true);
     return 0;
 }
 
@@ -424,11 +424,11 @@ int UnregisterTCPServer(unsigned portNumber)
         return kTcpInvalidParameter;
     std::vector<unsigned> handles;
     for (const auto &[handle, c] : g_conversations)
-        if (c.serverSide && c.serverPort == portNumber)
+        if (c.server_side && c.serverPort == portNumber)
             handles.push_back(handle);
     for (unsigned handle : handles)
-        closeConversation(handle);
-    setWatched(it->second.fd, it->second.watched, false);
+        close_conversation(handle);
+    set_watched(it->second.fd, it->second.watched, false);
     close(it->second.fd);
     g_servers.erase(it);
     return 0;
@@ -436,19 +436,19 @@ int UnregisterTCPServer(unsigned portNumber)
 
 int ServerTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs)
 {
-    return readConversation(findConversation(conversationHandle, true), dataBuffer, dataSize, timeOutMs);
+    return read_conversation(find_conversation(conversationHandle, true), dataBuffer, dataSize, timeOutMs);
 }
 
 int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs)
 {
-    return writeConversation(findConversation(conversationHandle, true), dataPointer, dataSize, timeOutMs);
+    return write_conversation(find_conversation(conversationHandle, true), dataPointer, dataSize, timeOutMs);
 }
 
 int DisconnectTCPClient(unsigned conversationHandle)
 {
-    if (!findConversation(conversationHandle, true))
+    if (!find_conversation(conversationHandle, true))
         return kTcpInvalidHandle;
-    closeConversation(conversationHandle);
+    close_conversation(conversationHandle);
     return 0;
 }
 
@@ -462,7 +462,7 @@ int GetTCPPeerAddr(unsigned conversationHandle, char buffer[], int bufferSize)
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (getpeername(it->second.fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-        return systemFailure(kTcpNotConnected, "peer address", errno);
+        return system_failure(kTcpNotConnected, "peer address", errno);
     char text[INET6_ADDRSTRLEN] = "";
     if (addr.ss_family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&addr)->sin_addr, text, sizeof text);
@@ -505,27 +505,27 @@ const char *GetTCPErrorString(int errorCode)
 void tcp_attach_loop(void (*add)(int fd), void (*remove)(int fd))
 {
     for (auto &[port, s] : g_servers)
-        setWatched(s.fd, s.watched, false);
+        set_watched(s.fd, s.watched, false);
     for (auto &[handle, c] : g_conversations)
-        setWatched(c.fd, c.watched, false);
+        set_watched(c.fd, c.watched, false);
     g_loopAdd = add;
     g_loopRemove = remove;
     for (auto &[port, s] : g_servers)
-        setWatched(s.fd, s.watched, true);
+        set_watched(s.fd, s.watched, true);
     for (auto &[handle, c] : g_conversations)
-        updateWatch(c);
+        update_watch(c);
 }
 
 void tcp_dispatch_fd(int fd)
 {
     for (const auto &[port, s] : g_servers)
         if (s.fd == fd) {
-            checkServer(port);
+            check_server(port);
             return;
         }
     for (const auto &[handle, c] : g_conversations)
         if (c.fd == fd) {
-            checkConversation(handle);
+            check_conversation(handle);
             return;
         }
 }

@@ -384,7 +384,7 @@ void build_widget(Panel &panel, Control &c)
         auto *box = new NumericBox(parent);
         box->setAlignment(Qt::AlignRight);
         box->setKeyboardTracking(false);
-        box->onCommit = [ph, id, box](bool enter) {
+        box->on_commit = [ph, id, box](bool enter) {
             Control *c = find_control(ph, id);
             if (!c)
                 return;
@@ -399,7 +399,7 @@ void build_widget(Panel &panel, Control &c)
     }
     case CTRL_STRING: {
         auto *entry = new TextEntry(parent);
-        entry->onCommit = [ph, id, entry](bool enter) {
+        entry->on_commit = [ph, id, entry](bool enter) {
             user_set_text(ph, id, entry->text().toStdString(), enter, enter ? UI_COMMIT_ENTER : UI_COMMIT_FOCUS_LOST);
         };
         w = entry;
@@ -407,7 +407,7 @@ void build_widget(Panel &panel, Control &c)
     }
     case CTRL_TEXT_BOX: {
         auto *box = new TextBox(parent);
-        box->onCommit = [ph, id, box] {
+        box->on_commit = [ph, id, box] {
             user_set_text(ph, id, box->toPlainText().toStdString(), false, UI_COMMIT_FOCUS_LOST);
         };
         w = box;
@@ -445,7 +445,7 @@ void build_widget(Panel &panel, Control &c)
         break;
     case CTRL_BINARY_SWITCH: {
         auto *sw = new Switch(parent);
-        sw->onToggle = [ph, id](bool on) { user_toggle(ph, id, on); };
+        sw->on_toggle = [ph, id](bool on) { user_toggle(ph, id, on); };
         w = sw;
         break;
     }

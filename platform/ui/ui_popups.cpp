@@ -88,48 +88,48 @@ public:
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(text, 1);
         outer->addLayout(row);
-        entryRow_ = new QVBoxLayout;
-        outer->addLayout(entryRow_);
+        entry_row_ = new QVBoxLayout;
+        outer->addLayout(entry_row_);
         buttons_ = new QHBoxLayout;
         buttons_->setSpacing(8);
         outer->addLayout(buttons_);
     }
 
-    QPushButton *addButton(const char *text, int number)
+    QPushButton *add_button(const char *text, int number)
     {
         auto *button = new QPushButton(QString::fromUtf8(text), this);
         button->setAutoDefault(false);
         button->setMinimumWidth(84);
         connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
         buttons_->addWidget(button);
-        buttonList_.push_back(button);
+        button_list_.push_back(button);
         return button;
     }
-    void alignButtons(int alignment)
+    void align_buttons(int alignment)
     {
         if (alignment != VAL_GENERIC_POPUP_BTNS_LEFT)
             buttons_->insertStretch(0, 1);
         if (alignment != VAL_GENERIC_POPUP_BTNS_RIGHT)
             buttons_->addStretch(1);
     }
-    QLineEdit *addEntry(int maxLength)
+    QLineEdit *add_entry(int maxLength)
     {
         entry_ = new QLineEdit(this);
         if (maxLength > 0)
             entry_->setMaxLength(maxLength);
-        entryRow_->addWidget(entry_);
+        entry_row_->addWidget(entry_);
         return entry_;
     }
     QLineEdit *entry() const { return entry_; }
-    int escapeAnswer = 0;
+    int escape_answer = 0;
 
     // The answer as a person would give it: a button press (or closing the window for 0).
     void answer(int number, const std::string *text)
     {
         if (text && entry_)
             entry_->setText(QString::fromStdString(*text));
-        if (number >= 1 && number <= static_cast<int>(buttonList_.size()))
-            buttonList_[static_cast<std::size_t>(number - 1)]->click();
+        if (number >= 1 && number <= static_cast<int>(button_list_.size()))
+            button_list_[static_cast<std::size_t>(number - 1)]->click();
         else
             done(0);
     }
@@ -153,12 +153,12 @@ public:
     }
 
 protected:
-    void reject() override { done(escapeAnswer); }
+    void reject() override { done(escape_answer); }
 
 private:
-    QVBoxLayout *entryRow_;
+    QVBoxLayout *entry_row_;
     QHBoxLayout *buttons_;
-    std::vector<QPushButton *> buttonList_;
+    std::vector<QPushButton *> button_list_;
     QLineEdit *entry_ = nullptr;
 };
 
@@ -172,8 +172,8 @@ int MessagePopup(const char *title, const char *message)
         return UIE_NOT_INITIALISED;
     record_popup(UI_TEST_MESSAGE_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxInformation);
-    popup.addButton("OK", 1)->setDefault(true);
-    popup.alignButtons(VAL_GENERIC_POPUP_BTNS_RIGHT);
+    popup.add_button("OK", 1)->setDefault(true);
+    popup.align_buttons(VAL_GENERIC_POPUP_BTNS_RIGHT);
     popup.run();
     return 0;
 }
@@ -184,10 +184,10 @@ int ConfirmPopup(const char *title, const char *message)
         return UIE_NOT_INITIALISED;
     record_popup(UI_TEST_CONFIRM_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxQuestion);
-    popup.addButton("Yes", 1)->setDefault(true);
-    popup.addButton("No", 2);
-    popup.alignButtons(VAL_GENERIC_POPUP_BTNS_RIGHT);
-    popup.escapeAnswer = 2;
+    popup.add_button("Yes", 1)->setDefault(true);
+    popup.add_button("No", 2);
+    popup.align_buttons(VAL_GENERIC_POPUP_BTNS_RIGHT);
+    popup.escape_answer = 2;
     return popup.run() == 1 ? 1 : 0;
 }
 
@@ -201,18 +201,18 @@ int GenericMessagePopup(const char *title, const char *message, const char *butt
         return UIE_INVALID_VALUE;
     record_popup(UI_TEST_GENERIC_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxInformation);
-    QLineEdit *entry = responseBuffer ? popup.addEntry(maxResponseLength) : nullptr;
+    QLineEdit *entry = responseBuffer ? popup.add_entry(maxResponseLength) : nullptr;
     if (entry)
         entry->setText(QString::fromUtf8(responseBuffer));
     const char *labels[3] = {button1, button2, button3};
     QPushButton *buttons[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < 3; ++i)
         if (labels[i] && *labels[i])
-            buttons[i] = popup.addButton(labels[i], i + 1);
-    popup.alignButtons(buttonAlignment);
+            buttons[i] = popup.add_button(labels[i], i + 1);
+    popup.align_buttons(buttonAlignment);
     if (enterButton >= 1 && enterButton <= 3 && buttons[enterButton - 1])
         buttons[enterButton - 1]->setDefault(true);
-    popup.escapeAnswer = escapeButton >= 1 && escapeButton <= 3 && buttons[escapeButton - 1] ? escapeButton : 0;
+    popup.escape_answer = escapeButton >= 1 && escapeButton <= 3 && buttons[escapeButton - 1] ? escapeButton : 0;
     QWidget *focus = nullptr;
     if (activeControl == VAL_GENERIC_POPUP_INPUT_STRING)
         focus = entry;
@@ -238,11 +238,11 @@ int PromptPopup(const char *title, const char *message, char *responseBuffer, in
         return UIE_INVALID_VALUE;
     record_popup(UI_TEST_PROMPT_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxQuestion);
-    QLineEdit *entry = popup.addEntry(maxResponseLength);
-    popup.addButton("OK", 1)->setDefault(true);
-    popup.addButton("Cancel", 2);
-    popup.alignButtons(VAL_GENERIC_POPUP_BTNS_RIGHT);
-    popup.escapeAnswer = 2;
+    QLineEdit *entry = popup.add_entry(maxResponseLength);
+    popup.add_button("OK", 1)->setDefault(true);
+    popup.add_button("Cancel", 2);
+    popup.align_buttons(VAL_GENERIC_POPUP_BTNS_RIGHT);
+    popup.escape_answer = 2;
     entry->setFocus(Qt::OtherFocusReason);
     if (popup.run() != 1)
         return VAL_USER_CANCEL;

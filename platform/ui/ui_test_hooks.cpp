@@ -308,7 +308,7 @@ int ui_test_text(int panel, int control, char *text, std::size_t size)
         break;
     }
     case CTRL_BINARY_SWITCH:
-        shown = QString::fromUtf8((static_cast<Switch *>(w)->isOn() ? c->onText : c->offText).c_str());
+        shown = QString::fromUtf8((static_cast<Switch *>(w)->is_on() ? c->onText : c->offText).c_str());
         break;
     default:
         return UIE_WRONG_TYPE;

@@ -14,45 +14,45 @@ static bool is_enter(const QKeyEvent *event)
 void NumericBox::stepBy(int steps)
 {
     QDoubleSpinBox::stepBy(steps);
-    if (onCommit)
-        onCommit(false);
+    if (on_commit)
+        on_commit(false);
 }
 
 void NumericBox::keyPressEvent(QKeyEvent *event)
 {
     QDoubleSpinBox::keyPressEvent(event);
-    if (is_enter(event) && onCommit && !isReadOnly()) {
+    if (is_enter(event) && on_commit && !isReadOnly()) {
         interpretText();
-        onCommit(true);
+        on_commit(true);
     }
 }
 
 void NumericBox::focusOutEvent(QFocusEvent *event)
 {
     QDoubleSpinBox::focusOutEvent(event);
-    if (onCommit && !isReadOnly())
-        onCommit(false);
+    if (on_commit && !isReadOnly())
+        on_commit(false);
 }
 
 void TextEntry::keyPressEvent(QKeyEvent *event)
 {
     QLineEdit::keyPressEvent(event);
-    if (is_enter(event) && onCommit && !isReadOnly())
-        onCommit(true);
+    if (is_enter(event) && on_commit && !isReadOnly())
+        on_commit(true);
 }
 
 void TextEntry::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (onCommit && !isReadOnly())
-        onCommit(false);
+    if (on_commit && !isReadOnly())
+        on_commit(false);
 }
 
 void TextBox::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    if (onCommit && !isReadOnly())
-        onCommit();
+    if (on_commit && !isReadOnly())
+        on_commit();
 }
 
 static QColor rgb(int color) { return QColor((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff); }
@@ -117,14 +117,14 @@ void Switch::paintEvent(QPaintEvent *)
 
 void Switch::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onToggle)
-        onToggle(!on_);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_toggle)
+        on_toggle(!on_);
 }
 
 void Switch::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Space || is_enter(event)) && onToggle)
-        onToggle(!on_);
+    if ((event->key() == Qt::Key_Space || is_enter(event)) && on_toggle)
+        on_toggle(!on_);
     else
         QWidget::keyPressEvent(event);
 }

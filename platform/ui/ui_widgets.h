@@ -13,12 +13,12 @@
 
 namespace ui {
 
-// A number entry. onCommit(enter): Enter was pressed (a commit even without a change), or the
+// A number entry. on_commit(enter): Enter was pressed (a commit even without a change), or the
 // user changed the value with the arrows or left the field.
 class NumericBox : public QDoubleSpinBox {
 public:
     explicit NumericBox(QWidget *parent) : QDoubleSpinBox(parent) {}
-    std::function<void(bool enter)> onCommit;
+    std::function<void(bool enter)> on_commit;
     void stepBy(int steps) override;
 
 protected:
@@ -29,7 +29,7 @@ protected:
 class TextEntry : public QLineEdit {
 public:
     explicit TextEntry(QWidget *parent) : QLineEdit(parent) {}
-    std::function<void(bool enter)> onCommit;
+    std::function<void(bool enter)> on_commit;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -39,7 +39,7 @@ protected:
 class TextBox : public QPlainTextEdit {
 public:
     explicit TextBox(QWidget *parent) : QPlainTextEdit(parent) {}
-    std::function<void()> onCommit;
+    std::function<void()> on_commit;
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -76,8 +76,8 @@ public:
         onText_ = QString::fromUtf8(onText.c_str());
         update();
     }
-    bool isOn() const { return on_; }
-    std::function<void(bool on)> onToggle;  // the user moved it
+    bool is_on() const { return on_; }
+    std::function<void(bool on)> on_toggle;  // the user moved it
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -230,7 +230,7 @@ public:
                 break;
             if (tok_.kind == Token::End)
                 break;
-            if (tok_.kind == Token::Word && peekIsEquals()) {
+            if (tok_.kind == Token::Word && peek_is_equals()) {
                 Attribute a;
                 a.key = tok_.text;
                 a.line = tok_.line;
@@ -261,13 +261,13 @@ private:
         Token savedToken = tok_;
         while (tok_.kind == Token::Newline)
             advance();
-        if (tok_.kind == Token::Word && peekIsEquals())
+        if (tok_.kind == Token::Word && peek_is_equals())
             return true;
         lex_ = savedLexer;
         tok_ = savedToken;
         return false;
     }
-    bool peekIsEquals()
+    bool peek_is_equals()
     {
         // Words are followed by '=' only as keys; look one token ahead without losing it.
         Lexer copy = lex_;
@@ -276,7 +276,7 @@ private:
     }
 
     // Inside brackets line ends do not end the statement.
-    void skipNewlinesIf(int depth)
+    void skip_newlines_if(int depth)
     {
         while (depth > 0 && tok_.kind == Token::Newline)
             advance();
@@ -284,7 +284,7 @@ private:
 
     Value single(int depth)
     {
-        skipNewlinesIf(depth);
+        skip_newlines_if(depth);
         Value v;
         v.line = tok_.line;
         switch (tok_.kind) {
@@ -343,7 +343,7 @@ private:
         v.kind = Value::List;
         v.line = tok_.line;
         advance();  // [
-        skipNewlinesIf(depth);
+        skip_newlines_if(depth);
         if (tok_.kind == Token::Punct && tok_.text == "]") {
             advance();
             return v;
@@ -352,10 +352,10 @@ private:
             if (v.items.size() >= static_cast<std::size_t>(kMaxItems))
                 throw Error{tok_.line, "list longer than 2000 entries"};
             v.items.push_back(value(depth));
-            skipNewlinesIf(depth);
+            skip_newlines_if(depth);
             if (tok_.kind == Token::Punct && tok_.text == ",") {
                 advance();
-                skipNewlinesIf(depth);
+                skip_newlines_if(depth);
                 continue;
             }
             if (tok_.kind == Token::Punct && tok_.text == "]") {
@@ -502,7 +502,7 @@ public:
         throw Error{a->line, "unknown callback name '" + name + "'"};
     }
 
-    void noneLeft()
+    void none_left()
     {
         for (const Attribute &a : st_.attrs)
             if (!a.used)
@@ -705,7 +705,7 @@ ControlSpec read_control(Statement &st, const Callbacks &callbacks)
     r.get("yname", c.yName);
     read_range(r, "xrange", c.hasXRange, c.xMin, c.xMax);
     read_range(r, "yrange", c.hasYRange, c.yMin, c.yMax);
-    r.noneLeft();
+    r.none_left();
     return c;
 }
 
@@ -729,7 +729,7 @@ void read_panel_line(Statement &st, const Callbacks &callbacks, PanelSpec &p)
     r.get("maximize", p.canMaximize);
     r.get("sizable", p.sizable);
     r.color("back", p.backColor);
-    r.noneLeft();
+    r.none_left();
 }
 
 MenuSpec read_menu(Statement &st, const Callbacks &callbacks, bool isMenu, int parent)
@@ -749,7 +749,7 @@ MenuSpec read_menu(Statement &st, const Callbacks &callbacks, bool isMenu, int p
         r.get("checked", m.checked);
     }
     r.get("dimmed", m.dimmed);
-    r.noneLeft();
+    r.none_left();
     return m;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 double g_delayScale = 1.0;
 
-tm localNow()
+tm local_now()
 {
     time_t now = time(nullptr);
     tm t{};
@@ -33,7 +33,7 @@ void least_timer_slack()
     }
 }
 
-int fileError(int err)
+int file_error(int err)
 {
     switch (err) {
     case ENOENT:
@@ -80,7 +80,7 @@ void utility_set_delay_scale(double factor)
 const char *DateStr(void)
 {
     static char text[40];
-    tm t = localNow();
+    tm t = local_now();
     snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
     return text;
 }
@@ -88,14 +88,14 @@ const char *DateStr(void)
 const char *TimeStr(void)
 {
     static char text[40];
-    tm t = localNow();
+    tm t = local_now();
     snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
     return text;
 }
 
 int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
 {
-    tm t = localNow();
+    tm t = local_now();
     if (hours)
         *hours = t.tm_hour;
     if (minutes)
@@ -107,7 +107,7 @@ int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
 
 int CVI_GetSystemDate(int *month, int *day, int *year)
 {
-    tm t = localNow();
+    tm t = local_now();
     if (month)
         *month = t.tm_mon + 1;
     if (day)
@@ -150,7 +150,7 @@ int FileExists(const char pathName[], long *fileSize)
         return kFileIoError;
     struct stat st;
     if (stat(pathName, &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? 0 : fileError(errno);
+        return errno == ENOENT || errno == ENOTDIR ? 0 : file_error(errno);
     if (fileSize)
         *fileSize = static_cast<long>(st.st_size);
     return 1;
@@ -164,7 +164,7 @@ int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, uns
         *bytesFree = 0;
     struct statvfs fs;
     if (!directoryName || statvfs(directoryName, &fs) != 0)
-        return directoryName ? fileError(errno) : kFileIoError;
+        return directoryName ? file_error(errno) : kFileIoError;
     if (totalBytes)
         *totalBytes = static_cast<unsigned long long>(fs.f_blocks) * fs.f_frsize;
     if (bytesFree)
@@ -177,6 +177,6 @@ int MakeDir(const char directoryName[])
     if (!directoryName || !directoryName[0])
         return kFileNotFound;
     if (mkdir(directoryName, 0777) != 0)
-        return fileError(errno);
+        return file_error(errno);
     return 0;
 }

@@ -64,14 +64,14 @@ struct Store {
     std::vector<Key> keys;
 };
 
-const struct { int root; const char *name, *shortName; } kRoots[] = {
+const struct { int root; const char *name, *short_name; } kRoots[] = {
     {WT_KEY_HKCR, "HKEY_CLASSES_ROOT", "HKCR"},
     {WT_KEY_HKCU, "HKEY_CURRENT_USER", "HKCU"},
     {WT_KEY_HKLM, "HKEY_LOCAL_MACHINE", "HKLM"},
     {WT_KEY_HKU, "HKEY_USERS", "HKU"},
 };
 
-const char *rootName(int root)
+const char *root_name(int root)
 {
     for (const auto &r : kRoots)
         if (r.root == root)
@@ -89,7 +89,7 @@ std::string folded(std::string_view s)
 }
 
 // "SOFTWARE\\KLV6401\\" and "\\SOFTWARE\\\\KLV6401" name the same key.
-std::string normalPath(std::string_view path)
+std::string normal_path(std::string_view path)
 {
     std::string out;
     size_t start = 0;
@@ -112,8 +112,8 @@ std::string normalPath(std::string_view path)
 struct Cursor {
     std::string_view s;
     size_t i = 0;
-    bool atEnd() const { return i >= s.size(); }
-    void skipBlanks()
+    bool at_end() const { return i >= s.size(); }
+    void skip_blanks()
     {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
             ++i;
@@ -128,7 +128,7 @@ struct Cursor {
     }
 };
 
-int hexDigit(char c)
+int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -139,12 +139,12 @@ int hexDigit(char c)
     return -1;
 }
 
-bool readQuoted(Cursor &c, std::string *out)
+bool read_quoted(Cursor &c, std::string *out)
 {
     if (!c.take('"'))
         return false;
     out->clear();
-    while (!c.atEnd()) {
+    while (!c.at_end()) {
         char ch = c.s[c.i++];
         if (ch == '"')
             return true;
@@ -154,7 +154,7 @@ bool readQuoted(Cursor &c, std::string *out)
             *out += ch;
             continue;
         }
-        if (c.atEnd())
+        if (c.at_end())
             return false;
         char e = c.s[c.i++];
         switch (e) {
@@ -166,7 +166,7 @@ bool readQuoted(Cursor &c, std::string *out)
         case 'x': {
             if (c.i + 2 > c.s.size())
                 return false;
-            int hi = hexDigit(c.s[c.i]), lo = hexDigit(c.s[c.i + 1]);
+            int hi = hex_digit(c.s[c.i]), lo = hex_digit(c.s[c.i + 1]);
             if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
                 return false;
             c.i += 2;
@@ -179,19 +179,19 @@ bool readQuoted(Cursor &c, std::string *out)
     return false;
 }
 
-bool readWord(Cursor &c, std::string *out)
+bool read_word(Cursor &c, std::string *out)
 {
     out->clear();
-    while (!c.atEnd() && ((c.s[c.i] >= 'a' && c.s[c.i] <= 'z') || c.s[c.i] == '_'))
+    while (!c.at_end() && ((c.s[c.i] >= 'a' && c.s[c.i] <= 'z') || c.s[c.i] == '_'))
         *out += c.s[c.i++];
     return !out->empty();
 }
 
-bool readNumber(Cursor &c, uint32_t *out)
+bool read_number(Cursor &c, uint32_t *out)
 {
     uint64_t n = 0;
     size_t start = c.i;
-    while (!c.atEnd() && c.s[c.i] >= '0' && c.s[c.i] <= '9') {
+    while (!c.at_end() && c.s[c.i] >= '0' && c.s[c.i] <= '9') {
         n = n * 10 + static_cast<unsigned>(c.s[c.i++] - '0');
         if (n > UINT32_MAX)
             return false;
@@ -200,9 +200,9 @@ bool readNumber(Cursor &c, uint32_t *out)
     return c.i > start;
 }
 
-Key *findKey(Store &store, int root, std::string_view path)
+Key *find_key(Store &store, int root, std::string_view path)
 {
-    std::string wanted = folded(normalPath(path));
+    std::string wanted = folded(normal_path(path));
     for (Key &k : store.keys)
         if (k.root == root && folded(k.path) == wanted)
             return &k;
@@ -211,7 +211,7 @@ Key *findKey(Store &store, int root, std::string_view path)
 
 // The value a read or a write of this name reaches: a line that read, else a damaged line of that
 // name (unless only lines that read are wanted).
-Value *findValue(Key &key, std::string_view name, bool readOnly = false)
+Value *find_value(Key &key, std::string_view name, bool readOnly = false)
 {
     std::string wanted = folded(name);
     Value *damaged = nullptr;
@@ -226,24 +226,24 @@ Value *findValue(Key &key, std::string_view name, bool readOnly = false)
     return readOnly ? nullptr : damaged;
 }
 
-bool keyLine(Cursor &c, Store &store, long *current)
+bool key_line(Cursor &c, Store &store, long *current)
 {
     std::string full;
-    if (!c.take('[') || !readQuoted(c, &full) || !c.take(']'))
+    if (!c.take('[') || !read_quoted(c, &full) || !c.take(']'))
         return false;
-    c.skipBlanks();
-    if (!c.atEnd())
+    c.skip_blanks();
+    if (!c.at_end())
         return false;
     size_t slash = full.find('\\');
     std::string_view rootText = std::string_view(full).substr(0, slash);
     int root = 0;
     for (const auto &r : kRoots)
-        if (rootText == r.name || rootText == r.shortName)
+        if (rootText == r.name || rootText == r.short_name)
             root = r.root;
     if (!root)
         return false;
-    std::string path = normalPath(slash == std::string::npos ? "" : std::string_view(full).substr(slash + 1));
-    if (Key *k = findKey(store, root, path)) {
+    std::string path = normal_path(slash == std::string::npos ? "" : std::string_view(full).substr(slash + 1));
+    if (Key *k = find_key(store, root, path)) {
         *current = k - store.keys.data();
     } else {
         store.keys.emplace_back();
@@ -254,39 +254,39 @@ bool keyLine(Cursor &c, Store &store, long *current)
     return true;
 }
 
-bool valueLine(Cursor &c, Key &key)
+bool value_line(Cursor &c, Key &key)
 {
     Value v;
     std::string kind;
-    if (!readQuoted(c, &v.name))
+    if (!read_quoted(c, &v.name))
         return false;
-    c.skipBlanks();
+    c.skip_blanks();
     if (!c.take('='))
         return false;
-    c.skipBlanks();
-    if (!readWord(c, &kind))
+    c.skip_blanks();
+    if (!read_word(c, &kind))
         return false;
-    c.skipBlanks();
+    c.skip_blanks();
     if (kind == "sz") {
         v.kind = KIND_TEXT;
-        if (!readQuoted(c, &v.text))
+        if (!read_quoted(c, &v.text))
             return false;
     } else if (kind == "dword" || kind == "dword_be") {
         v.kind = kind == "dword" ? KIND_NUMBER : KIND_NUMBER_BIG_ENDIAN;
-        if (!readNumber(c, &v.number))
+        if (!read_number(c, &v.number))
             return false;
     } else {
         return false;
     }
-    c.skipBlanks();
-    if (!c.atEnd())
+    c.skip_blanks();
+    if (!c.at_end())
         return false;
-    if (!findValue(key, v.name, true))  // of two equal names the first that reads counts
+    if (!find_value(key, v.name, true))  // of two equal names the first that reads counts
         key.values.push_back(std::move(v));
     return true;
 }
 
-Value &keepUnread(Store &store, long *current, std::string_view line)
+Value &keep_unread(Store &store, long *current, std::string_view line)
 {
     if (*current < 0) {
         store.keys.emplace_back();
@@ -299,7 +299,7 @@ Value &keepUnread(Store &store, long *current, std::string_view line)
     return store.keys[*current].values.back();
 }
 
-void parseStore(std::string_view text, Store &store)
+void parse_store(std::string_view text, Store &store)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -312,21 +312,21 @@ void parseStore(std::string_view text, Store &store)
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         Cursor c{line};
-        c.skipBlanks();
-        if (c.atEnd() || c.s[c.i] == ';')
+        c.skip_blanks();
+        if (c.at_end() || c.s[c.i] == ';')
             continue;
         if (c.s[c.i] == '[') {
-            if (!keyLine(c, store, &current)) {
+            if (!key_line(c, store, &current)) {
                 current = -1;
-                keepUnread(store, &current, asItStood);
+                keep_unread(store, &current, asItStood);
             }
         } else {
             const size_t start = c.i;
-            if (current < 0 || store.keys[current].root == 0 || !valueLine(c, store.keys[current])) {
-                Value &kept = keepUnread(store, &current, asItStood);
+            if (current < 0 || store.keys[current].root == 0 || !value_line(c, store.keys[current])) {
+                Value &kept = keep_unread(store, &current, asItStood);
                 Cursor named{line};
                 named.i = start;
-                if (store.keys[current].root != 0 && readQuoted(named, &kept.name))
+                if (store.keys[current].root != 0 && read_quoted(named, &kept.name))
                     kept.kind = KIND_DAMAGED;
             }
         }
@@ -335,7 +335,7 @@ void parseStore(std::string_view text, Store &store)
 
 // ---- writing the file ----
 
-void appendQuoted(std::string &out, std::string_view s)
+void append_quoted(std::string &out, std::string_view s)
 {
     out += '"';
     for (char ch : s) {
@@ -359,7 +359,7 @@ void appendQuoted(std::string &out, std::string_view s)
     out += '"';
 }
 
-std::string formatStore(const Store &store)
+std::string format_store(const Store &store)
 {
     std::string out = "; Settings of the program. Written whole on every change.\n";
     for (const Key &k : store.keys) {
@@ -368,21 +368,21 @@ std::string formatStore(const Store &store)
                 out += v.text + '\n';
             continue;
         }
-        std::string full = rootName(k.root);
+        std::string full = root_name(k.root);
         if (!k.path.empty())
             full += "\\" + k.path;
         out += '[';
-        appendQuoted(out, full);
+        append_quoted(out, full);
         out += "]\n";
         for (const Value &v : k.values) {
             if (v.unread) {
                 out += v.text + '\n';
                 continue;
             }
-            appendQuoted(out, v.name);
+            append_quoted(out, v.name);
             if (v.kind == KIND_TEXT) {
                 out += " = sz ";
-                appendQuoted(out, v.text);
+                append_quoted(out, v.text);
             } else {
                 out += v.kind == KIND_NUMBER ? " = dword " : " = dword_be ";
                 out += std::to_string(v.number);
@@ -395,16 +395,16 @@ std::string formatStore(const Store &store)
 
 // ---- the store file ----
 
-std::string storePath()
+std::string store_path()
 {
     return std::string(wt_config_dir()) + "/registry.ini";
 }
 
 enum LoadResult { LOADED, NO_STORE, UNREADABLE };
 
-LoadResult loadStore(Store &store)
+LoadResult load_store(Store &store)
 {
-    FILE *f = fopen(storePath().c_str(), "rb");
+    FILE *f = fopen(store_path().c_str(), "rb");
     if (!f)
         return errno == ENOENT ? NO_STORE : UNREADABLE;
     std::string text;
@@ -416,11 +416,11 @@ LoadResult loadStore(Store &store)
     fclose(f);
     if (failed)
         return UNREADABLE;
-    parseStore(text, store);
+    parse_store(text, store);
     return LOADED;
 }
 
-bool writeAll(int fd, const std::string &data)
+bool write_all(int fd, const std::string &data)
 {
     size_t done = 0;
     while (done < data.size()) {
@@ -434,14 +434,14 @@ bool writeAll(int fd, const std::string &data)
     return true;
 }
 
-bool saveStore(const Store &store)
+bool save_store(const Store &store)
 {
-    const std::string path = storePath();
+    const std::string path = store_path();
     std::string tmp = path + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, formatStore(store)) && fsync(fd) == 0;
+    bool ok = write_all(fd, format_store(store)) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok)
         ok = rename(tmp.c_str(), path.c_str()) == 0;
@@ -458,9 +458,9 @@ bool saveStore(const Store &store)
     return true;
 }
 
-bool keyExists(const Store &store, int root, std::string_view path)
+bool key_exists(const Store &store, int root, std::string_view path)
 {
-    std::string wanted = folded(normalPath(path));
+    std::string wanted = folded(normal_path(path));
     if (wanted.empty())
         return true;  // a root key always exists
     for (const Key &k : store.keys) {
@@ -475,44 +475,44 @@ bool keyExists(const Store &store, int root, std::string_view path)
 }
 
 // Finds a value for reading: WT_REG_OK with *found set, or the status of what is missing.
-int lookUp(Store &store, int root, const char subkeyName[], const char valueName[], Value **found, int missingValue)
+int look_up(Store &store, int root, const char subkeyName[], const char valueName[], Value **found, int missingValue)
 {
-    if (!rootName(root))
+    if (!root_name(root))
         return WT_REG_KEY_NOT_OPENED;
-    switch (loadStore(store)) {
+    switch (load_store(store)) {
     case NO_STORE: return WT_REG_KEY_MISSING;
     case UNREADABLE: return WT_REG_KEY_NOT_OPENED;
     case LOADED: break;
     }
     const char *subkey = subkeyName ? subkeyName : "";
-    if (!keyExists(store, root, subkey))
+    if (!key_exists(store, root, subkey))
         return WT_REG_KEY_MISSING;
-    Key *key = findKey(store, root, subkey);
-    *found = key ? findValue(*key, valueName ? valueName : "") : nullptr;
+    Key *key = find_key(store, root, subkey);
+    *found = key ? find_value(*key, valueName ? valueName : "") : nullptr;
     return *found ? WT_REG_OK : missingValue;
 }
 
 // Loads the store, sets the value and writes the store back.
 int store(int root, const char subkeyName[], const char valueName[], const Value &value)
 {
-    if (!rootName(root))
+    if (!root_name(root))
         return WT_REG_KEY_NOT_OPENED;
     struct stat st;
     if (stat(wt_config_dir(), &st) != 0 || !S_ISDIR(st.st_mode))
         return WT_REG_KEY_NOT_OPENED;
     Store s;
-    if (loadStore(s) == UNREADABLE)
+    if (load_store(s) == UNREADABLE)
         return WT_REG_KEY_NOT_OPENED;
     const char *subkey = subkeyName ? subkeyName : "";
-    Key *key = findKey(s, root, subkey);
+    Key *key = find_key(s, root, subkey);
     if (!key) {
         s.keys.emplace_back();
         key = &s.keys.back();
         key->root = root;
-        key->path = normalPath(subkey);
+        key->path = normal_path(subkey);
     }
     const char *name = valueName ? valueName : "";
-    if (Value *v = findValue(*key, name, true)) {  // a damaged line of this name stays beside it
+    if (Value *v = find_value(*key, name, true)) {  // a damaged line of this name stays beside it
         v->kind = value.kind;
         v->text = value.text;
         v->number = value.number;
@@ -520,7 +520,7 @@ int store(int root, const char subkeyName[], const char valueName[], const Value
         key->values.push_back(value);
         key->values.back().name = name;
     }
-    return saveStore(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+    return save_store(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
 }
 
 }  // namespace
@@ -558,7 +558,7 @@ int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[
         return WT_REG_NOT_READ;
     Store s;
     Value *v = nullptr;
-    int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
+    int status = look_up(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
     if (status != WT_REG_OK)
         return status;
     if (v->kind == KIND_DAMAGED)
@@ -593,7 +593,7 @@ int WT_RegReadULong(int rootKey, const char subkeyName[], const char valueName[]
     Store s;
     Value *v = nullptr;
     // A missing number is "not read", where a missing text is "value missing".
-    int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_NOT_READ);
+    int status = look_up(s, rootKey, subkeyName, valueName, &v, WT_REG_NOT_READ);
     if (status != WT_REG_OK)
         return status;
     if (v->kind == KIND_DAMAGED)
@@ -621,10 +621,10 @@ int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName
 {
     Store s;
     Value *v = nullptr;
-    int status = lookUp(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
+    int status = look_up(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
     if (status != WT_REG_OK)
         return status;
-    Key *key = findKey(s, rootKey, subkeyName ? subkeyName : "");
+    Key *key = find_key(s, rootKey, subkeyName ? subkeyName : "");
     key->values.erase(key->values.begin() + (v - key->values.data()));
-    return saveStore(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+    return save_store(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
 }

@@ -33,7 +33,7 @@ struct TrayIcon {
     QPointer<QSystemTrayIcon> icon;  // null without a tray host
     std::unique_ptr<QMenu> menu;
     std::vector<QAction *> items;   // item number n is items[n - 1]; separators included
-    bool menuOnLeftClick = false;
+    bool menu_on_left_click = false;
 };
 
 std::map<int, TrayIcon> &icons()
@@ -52,7 +52,7 @@ std::vector<PictureSet> &history()
     return h;
 }
 
-int nextHandle = 1;
+int next_handle = 1;
 
 TrayIcon *find_icon(int handle)
 {
@@ -95,7 +95,7 @@ int WT_InstallSysTrayIcon(const char iconImageFile[], const char toolTipText[], 
         return WT_TRAY_NOT_INITIALISED;
     if (!iconImageFile || !iconHandle)
         return WT_TRAY_BAD_ATTRIBUTE;
-    int handle = nextHandle++;
+    int handle = next_handle++;
     TrayIcon &t = icons()[handle];
     t.handle = handle;
     t.callback = callback;
@@ -108,7 +108,7 @@ int WT_InstallSysTrayIcon(const char iconImageFile[], const char toolTipText[], 
             if (!icon)
                 return;
             if (reason == QSystemTrayIcon::Trigger) {
-                if (icon->menuOnLeftClick && icon->menu)
+                if (icon->menu_on_left_click && icon->menu)
                     icon->menu->popup(QCursor::pos());
                 send(handle, EVENT_TRAY_LEFT_CLICK, 0);
             } else if (reason == QSystemTrayIcon::Context) {
@@ -203,7 +203,7 @@ int WT_SetTrayIconMenuAttr(int iconHandle, int attribute, int value)
         return WT_TRAY_NO_MENU;
     if (attribute != ATTR_TRAY_MENU_ON_LEFT_CLICK)
         return WT_TRAY_BAD_ATTRIBUTE;
-    t->menuOnLeftClick = value != 0;
+    t->menu_on_left_click = value != 0;
     return 0;
 }
 

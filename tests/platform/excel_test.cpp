@@ -305,7 +305,7 @@ TEST_F(Excel, AWorkbookFileOpensInTheRunningApplicationAndIsNeverWrittenHere)
     ASSERT_EQ(Excel_GetProperty(running, nullptr, Excel_AppWorkbooks, CAVT_OBJHANDLE, &books), 0);
     const CAVariant d = CA_DefaultValueVariant();
     CAVariant given;
-    given.isDefault = false;
+    given.is_default = false;
     struct Case {
         const char *name;
         int result;

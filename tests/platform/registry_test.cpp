@@ -16,19 +16,19 @@ using namespace std::string_literals;
 
 const char *const kKey = "SOFTWARE\\KLV6401\\Tests";
 
-std::string storeFile() { return std::string(wt_config_dir()) + "/registry.ini"; }
+std::string store_file() { return std::string(wt_config_dir()) + "/registry.ini"; }
 
-void writeStore(const std::string &text) { std::ofstream(storeFile(), std::ios::binary) << text; }
+void write_store(const std::string &text) { std::ofstream(store_file(), std::ios::binary) << text; }
 
-std::string readStore()
+std::string read_store()
 {
-    std::ifstream in(storeFile(), std::ios::binary);
+    std::ifstream in(store_file(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-std::vector<std::string> filesInConfigDir()
+std::vector<std::string> files_in_config_dir()
 {
     std::vector<std::string> names;
     DIR *d = opendir(wt_config_dir());
@@ -45,7 +45,7 @@ struct Text {
     unsigned size;
 };
 
-Text readText(const char *key, const char *name, unsigned bufferSize = 400)
+Text read_text(const char *key, const char *name, unsigned bufferSize = 400)
 {
     std::vector<unsigned char> buf(bufferSize + 1, 'x');
     unsigned size = 12345;
@@ -55,21 +55,21 @@ Text readText(const char *key, const char *name, unsigned bufferSize = 400)
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override { unlink(storeFile().c_str()); }
+    void SetUp() override { unlink(store_file().c_str()); }
 };
 
 TEST_F(Registry, KindsAndStatusCodes)
 {
     // Nothing stored yet: every key is missing.
-    EXPECT_EQ(readText(kKey, "Text").status, WT_REG_KEY_MISSING);
+    EXPECT_EQ(read_text(kKey, "Text").status, WT_REG_KEY_MISSING);
 
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "abc"), WT_REG_OK);
     ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, "Number", 7, 1), WT_REG_OK);
     // A big-endian number can come only from the store file itself.
-    writeStore(readStore() + "\"BigEndian\" = dword_be 9\n");
+    write_store(read_store() + "\"BigEndian\" = dword_be 9\n");
 
-    struct Case { const char *key, *name; int text; const char *expectText; int numberBE; int numberPlain;
-                  unsigned long expectNumber; } cases[] = {
+    struct Case { const char *key, *name; int text; const char *expect_text; int number_be; int number_plain;
+                  unsigned long expect_number; } cases[] = {
         {kKey, "Text", WT_REG_OK, "abc", WT_REG_WRONG_KIND, WT_REG_WRONG_KIND, 0},
         {kKey, "Number", WT_REG_WRONG_KIND, "", WT_REG_WRONG_KIND, WT_REG_OK, 7},
         {kKey, "BigEndian", WT_REG_WRONG_KIND, "", WT_REG_OK, WT_REG_WRONG_KIND, 9},
@@ -82,15 +82,15 @@ TEST_F(Registry, KindsAndStatusCodes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.name);
-        Text t = readText(c.key, c.name);
+        Text t = read_text(c.key, c.name);
         EXPECT_EQ(t.status, c.text);
-        EXPECT_EQ(t.text, c.expectText);
+        EXPECT_EQ(t.text, c.expect_text);
         unsigned long n = 99;
-        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 1), c.numberBE);
-        EXPECT_EQ(n, c.expectNumber);
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 1), c.number_be);
+        EXPECT_EQ(n, c.expect_number);
         n = 99;
-        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 0), c.numberPlain);
-        EXPECT_EQ(n, c.expectNumber);
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, c.key, c.name, &n, 0), c.number_plain);
+        EXPECT_EQ(n, c.expect_number);
     }
     // Each root has its own tree; an unknown root is never opened.
     unsigned char buf[8];
@@ -103,12 +103,12 @@ TEST_F(Registry, KindsAndStatusCodes)
     unsigned long n = 0;
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, kKey, "Text", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 4294967295UL);
-    EXPECT_NE(readStore().find("\"Text\" = dword 4294967295"), std::string::npos);
+    EXPECT_NE(read_store().find("\"Text\" = dword 4294967295"), std::string::npos);
     EXPECT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, "Text", 4294967296UL, 0), WT_REG_NOT_WRITTEN);
 
     EXPECT_EQ(WT_RegRemoveValue(WT_KEY_HKLM, kKey, "Number"), WT_REG_OK);
     EXPECT_EQ(WT_RegRemoveValue(WT_KEY_HKLM, kKey, "Number"), WT_REG_VALUE_MISSING);
-    EXPECT_EQ(readText(kKey, "Number").status, WT_REG_VALUE_MISSING);
+    EXPECT_EQ(read_text(kKey, "Number").status, WT_REG_VALUE_MISSING);
 }
 
 TEST_F(Registry, TextLengthLimitIsTheBufferWithItsNul)
@@ -116,11 +116,11 @@ TEST_F(Registry, TextLengthLimitIsTheBufferWithItsNul)
     const std::string fits(399, 'a'), tooLong(400, 'b');
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Fits", fits.c_str()), WT_REG_OK);
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "TooLong", tooLong.c_str()), WT_REG_OK);
-    Text t = readText(kKey, "Fits");
+    Text t = read_text(kKey, "Fits");
     EXPECT_EQ(t.status, WT_REG_OK);
     EXPECT_EQ(t.text, fits);
     EXPECT_EQ(t.size, 400u);
-    t = readText(kKey, "TooLong");
+    t = read_text(kKey, "TooLong");
     EXPECT_EQ(t.status, WT_REG_TOO_LONG);
     EXPECT_EQ(t.text, "");
     EXPECT_EQ(t.size, 401u);
@@ -131,30 +131,30 @@ TEST_F(Registry, TextsOfAnyBytesSurviveTheFile)
     const std::string odd = "quote \" backslash \\ line\nfeed\r tab\t bell\x07 del\x7f Niño ] [ = ;";
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\K \"odd\" ]", "na\"me = x", odd.c_str()), WT_REG_OK);
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "", "default value"), WT_REG_OK);
-    EXPECT_EQ(readText("SOFTWARE\\K \"odd\" ]", "na\"me = x").text, odd);
-    EXPECT_EQ(readText(kKey, "").text, "default value");
+    EXPECT_EQ(read_text("SOFTWARE\\K \"odd\" ]", "na\"me = x").text, odd);
+    EXPECT_EQ(read_text(kKey, "").text, "default value");
 }
 
 TEST_F(Registry, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile)
 {
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, ("V" + std::to_string(i)).c_str(), i, 1), WT_REG_OK);
-    EXPECT_EQ(filesInConfigDir(), std::vector<std::string>{"registry.ini"});
+    EXPECT_EQ(files_in_config_dir(), std::vector<std::string>{"registry.ini"});
     struct stat st;
-    ASSERT_EQ(stat(storeFile().c_str(), &st), 0);
+    ASSERT_EQ(stat(store_file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);  // the store may hold a password hash: the owner's only
 
     // A store that cannot be read is neither read nor overwritten.
-    unlink(storeFile().c_str());
-    ASSERT_EQ(mkdir(storeFile().c_str(), 0700), 0);
+    unlink(store_file().c_str());
+    ASSERT_EQ(mkdir(store_file().c_str(), 0700), 0);
     EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "x"), WT_REG_KEY_NOT_OPENED);
-    EXPECT_EQ(readText(kKey, "Text").status, WT_REG_KEY_NOT_OPENED);
-    rmdir(storeFile().c_str());
+    EXPECT_EQ(read_text(kKey, "Text").status, WT_REG_KEY_NOT_OPENED);
+    rmdir(store_file().c_str());
 }
 
 TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
 {
-    writeStore(("\xEF\xBB\xBF[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\r\n"
+    write_store(("\xEF\xBB\xBF[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\r\n"
                            "garbage line\n"
                            "\"Language\" = sz \"2\"\r\n"
                            "\"Broken\" = sz \"no closing quote\n"
@@ -171,25 +171,25 @@ TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
                            "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\n"
                            "\"Later\" = sz \"merged\"\n"
                            "\0\xff\xfe binary tail [\"\n"s));
-    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "2");
-    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Language").text, "2");
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
     for (const char *name : {"Broken", "Huge", "Kind", "Esc", "Nul", "Trailing"})
-        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", name).status, WT_REG_NOT_READ) << name;
-    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Absent").status, WT_REG_VALUE_MISSING);
+        EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", name).status, WT_REG_NOT_READ) << name;
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Absent").status, WT_REG_VALUE_MISSING);
     unsigned long n = 0;
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 3u);
 
     // The next write keeps every value that read, and every line that did not as it stood.
     ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Language", "Language", "3"), WT_REG_OK);
-    const std::string rewritten = readStore();
+    const std::string rewritten = read_store();
     for (const std::string &line : {"garbage line\n"s, "\"Broken\" = sz \"no closing quote\n"s,
                                    "\"Huge\" = dword 4294967296\n"s, "\"Esc\" = sz \"bad \\q escape\"\n"s,
                                    "[\"HKEY_NOWHERE\\\\X\"]\n\"Lost\" = sz \"under a bad key\"\n"s,
                                    "\0\xff\xfe binary tail [\"\n"s})
         EXPECT_NE(rewritten.find(line), std::string::npos) << line;
-    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
-    EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 3u);
 }
@@ -210,17 +210,17 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string damaged = std::string(c.line) + "\n";
-        writeStore("[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Before\"]\n\"Kept\" = sz \"before\"\n"
+        write_store("[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Before\"]\n\"Kept\" = sz \"before\"\n"
                    "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\n" +
                    damaged +
                    "\"Other\" = sz \"same key\"\n"
                    "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\GSM\"]\n\"Extra_timeout\" = dword 7\n"
                    "\"Name\" = sz \"after\"\n");
         ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
-        const std::string once = readStore();
+        const std::string once = read_store();
         EXPECT_NE(once.find(damaged), std::string::npos) << once;
-        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Before", "Kept").text, "before");
-        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\GSM", "Name").text, "after");
+        EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Before", "Kept").text, "before");
+        EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\GSM", "Name").text, "after");
         unsigned long n = 0;
         EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
         EXPECT_EQ(n, 7u);
@@ -229,17 +229,17 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
         if (c.line[0] == '[')
             EXPECT_NE(once.find("\"Other\" = sz \"same key\"\n"), std::string::npos) << once;
         else
-            EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Other").text, "same key");
-        EXPECT_NE(readText("SOFTWARE\\KLV6401\\Language", "Language").status, WT_REG_OK);
+            EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Other").text, "same key");
+        EXPECT_NE(read_text("SOFTWARE\\KLV6401\\Language", "Language").status, WT_REG_OK);
 
         // Writing the value the damaged line held adds a good line and keeps the damaged one.
         ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Language", "Language", "3"), WT_REG_OK);
-        EXPECT_EQ(readText("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
-        EXPECT_NE(readStore().find(damaged), std::string::npos);
+        EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Language").text, "3");
+        EXPECT_NE(read_store().find(damaged), std::string::npos);
         ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
-        const std::string twice = readStore();
+        const std::string twice = read_store();
         ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
-        EXPECT_EQ(readStore(), twice);
+        EXPECT_EQ(read_store(), twice);
     }
 }
 

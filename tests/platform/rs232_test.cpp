@@ -32,9 +32,9 @@ protected:
         close(master_);
         close(slave_);
     }
-    int open8N1(long baud = 9600) { return OpenComConfig(kPort, "", baud, 0, 8, 1, 4096, 4096); }
-    void farEndSends(const std::string &bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-    std::string farEndReceives()
+    int open_8n1(long baud = 9600) { return OpenComConfig(kPort, "", baud, 0, 8, 1, 4096, 4096); }
+    void far_end_sends(const std::string &bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+    std::string far_end_receives()
     {
         std::string got;
         char buf[256];
@@ -50,7 +50,7 @@ protected:
         }
         return got;
     }
-    void waitQueued(int n)
+    void wait_queued(int n)
     {
         for (int i = 0; i < 200 && GetInQLen(kPort) < n; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -104,7 +104,7 @@ TEST_F(SerialPort, BadSettingsFailWithAClearText)
         EXPECT_NE(strstr(GetRS232ErrorString(c.code), c.says), nullptr) << GetRS232ErrorString(c.code);
     }
     rs232_set_device(kPort, "/dev/klv-no-such-device");
-    EXPECT_EQ(open8N1(), kRs232NoPortFound);
+    EXPECT_EQ(open_8n1(), kRs232NoPortFound);
     EXPECT_NE(strstr(GetRS232ErrorString(kRs232NoPortFound), "/dev/klv-no-such-device"), nullptr);
     // Another code's text is the plain one.
     EXPECT_STREQ(GetRS232ErrorString(kRs232Timeout), "Timeout error");
@@ -132,22 +132,22 @@ TEST_F(SerialPort, NonStandardBaudRatesOpenAndCarryData)
 {
     for (long baud : {14400L, 28800L, 56000L, 128000L}) {
         SCOPED_TRACE(baud);
-        ASSERT_EQ(open8N1(baud), 0);
+        ASSERT_EQ(open_8n1(baud), 0);
         EXPECT_EQ(ComWrt(kPort, "\x01\x03", 2), 2);
-        EXPECT_EQ(farEndReceives(), "\x01\x03");
+        EXPECT_EQ(far_end_receives(), "\x01\x03");
         EXPECT_EQ(CloseCom(kPort), 0);
     }
 }
 
 TEST_F(SerialPort, WriteAndReadBinaryBytes)
 {
-    ASSERT_EQ(open8N1(), 0);
+    ASSERT_EQ(open_8n1(), 0);
     const std::string frame("\x01\x03\x00\x00\x00\x01\x84\x0a\r\n\x11\x13", 12);
     EXPECT_EQ(ComWrt(kPort, frame.data(), (int)frame.size()), 12);
-    EXPECT_EQ(farEndReceives(), frame);
+    EXPECT_EQ(far_end_receives(), frame);
     EXPECT_EQ(ReturnRS232Err(), 0);
 
-    farEndSends(frame);
+    far_end_sends(frame);
     char buf[32] = {};
     ASSERT_EQ(SetComTime(kPort, 2.0), 0);
     EXPECT_EQ(ComRd(kPort, buf, 12), 12);
@@ -156,9 +156,9 @@ TEST_F(SerialPort, WriteAndReadBinaryBytes)
 
 TEST_F(SerialPort, ShortReadReturnsTheCountAfterTheTimeOut)
 {
-    ASSERT_EQ(open8N1(), 0);
+    ASSERT_EQ(open_8n1(), 0);
     ASSERT_EQ(SetComTime(kPort, 0.3), 0);
-    farEndSends("abc");
+    far_end_sends("abc");
     char buf[16];
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ComRd(kPort, buf, 10), 3);
@@ -172,9 +172,9 @@ TEST_F(SerialPort, ShortReadReturnsTheCountAfterTheTimeOut)
 
     // Bytes that come in pieces within the time-out make one full read.
     std::thread farEnd([this] {
-        farEndSends("12");
+        far_end_sends("12");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        farEndSends("345");
+        far_end_sends("345");
     });
     EXPECT_EQ(ComRd(kPort, buf, 5), 5);
     farEnd.join();
@@ -189,10 +189,10 @@ TEST_F(SerialPort, ShortReadReturnsTheCountAfterTheTimeOut)
 
 TEST_F(SerialPort, ReadToTerminatorLeavesTheRestQueued)
 {
-    ASSERT_EQ(open8N1(), 0);
+    ASSERT_EQ(open_8n1(), 0);
     ASSERT_EQ(SetComTime(kPort, 1.0), 0);
-    farEndSends(std::string("\x02" "ab\x04" "cd", 6));
-    waitQueued(6);
+    far_end_sends(std::string("\x02" "ab\x04" "cd", 6));
+    wait_queued(6);
     char buf[16];
     EXPECT_EQ(ComRdTerm(kPort, buf, 16, 4), 4);
     EXPECT_EQ(std::string(buf, 4), "\x02" "ab\x04");
@@ -207,9 +207,9 @@ TEST_F(SerialPort, ReadToTerminatorLeavesTheRestQueued)
 
 TEST_F(SerialPort, FlushesDropQueuedBytes)
 {
-    ASSERT_EQ(open8N1(), 0);
-    farEndSends("stale bytes");
-    waitQueued(11);
+    ASSERT_EQ(open_8n1(), 0);
+    far_end_sends("stale bytes");
+    wait_queued(11);
     char buf[4];
     ASSERT_EQ(ComRdTerm(kPort, buf, 4, ' '), 4);  // some taken into the layer's own queue
     EXPECT_EQ(GetInQLen(kPort), 7);
@@ -225,7 +225,7 @@ TEST_F(SerialPort, FlushesDropQueuedBytes)
 
 TEST_F(SerialPort, EscapesSetAndClearTheLines)
 {
-    ASSERT_EQ(open8N1(), 0);
+    ASSERT_EQ(open_8n1(), 0);
     struct Step { int code; int rts, dtr; } steps[] = {
         {CLRRTS, 0, 1}, {SETDTR, 0, 1}, {CLRDTR, 0, 0}, {SETRTS, 1, 0}, {SETDTR, 1, 1},
     };

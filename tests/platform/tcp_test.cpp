@@ -19,13 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
+double seconds_since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // A plain socket listening on loopback, as the far end of the layer's client connections.
-int listenLoopback(unsigned *port, int backlog = 8)
+int listen_loopback(unsigned *port, int backlog = 8)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -39,9 +39,9 @@ int listenLoopback(unsigned *port, int backlog = 8)
     return fd;
 }
 
-unsigned freePort() { return static_cast<unsigned>(free_tcp_port()); }
+unsigned free_port() { return static_cast<unsigned>(free_tcp_port()); }
 
-int connectRaw(const char *address, unsigned port)
+int connect_raw(const char *address, unsigned port)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -55,7 +55,7 @@ int connectRaw(const char *address, unsigned port)
     return fd;
 }
 
-std::string readRaw(int fd)
+std::string read_raw(int fd)
 {
     char buf[256];
     pollfd p{fd, POLLIN, 0};
@@ -65,7 +65,7 @@ std::string readRaw(int fd)
     return n > 0 ? std::string(buf, n) : "";
 }
 
-void sendRaw(int fd, const std::string &s)
+void send_raw(int fd, const std::string &s)
 {
     ASSERT_EQ(write(fd, s.data(), s.size()), (ssize_t)s.size());
 }
@@ -78,7 +78,7 @@ struct ClientLink {
     explicit ClientLink(tcpFuncPtr callback = nullptr, void *data = nullptr)
     {
         unsigned port = 0;
-        listener = listenLoopback(&port);
+        listener = listen_loopback(&port);
         connected = ConnectToTCPServer(&handle, port, "127.0.0.1", callback, data, 0);
         peer = accept(listener, nullptr, nullptr);
     }
@@ -100,7 +100,7 @@ struct Seen {
     std::string reply;  // a server callback answers each request with this
 };
 
-int recordEvent(unsigned handle, int event, int, void *data)
+int record_event(unsigned handle, int event, int, void *data)
 {
     Seen &seen = *static_cast<Seen *>(data);
     seen.events.push_back(event);
@@ -121,10 +121,10 @@ int recordEvent(unsigned handle, int event, int, void *data)
 }
 
 // Processes TCP events until the callbacks saw `count` events or 2 s passed.
-void processUntil(const Seen &seen, size_t count)
+void process_until(const Seen &seen, size_t count)
 {
     auto start = Clock::now();
-    while (seen.events.size() < count && secondsSince(start) < 2.0) {
+    while (seen.events.size() < count && seconds_since(start) < 2.0) {
         ProcessTCPEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -134,18 +134,18 @@ TEST(Tcp, ConnectFailuresAreQuickOrBoundedByTheTimeOut)
 {
     unsigned handle = 0;
     auto start = Clock::now();
-    EXPECT_EQ(ConnectToTCPServer(&handle, freePort(), "127.0.0.1", nullptr, nullptr, 0), kTcpConnectFailed);
-    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_EQ(ConnectToTCPServer(&handle, free_port(), "127.0.0.1", nullptr, nullptr, 0), kTcpConnectFailed);
+    EXPECT_LT(seconds_since(start), 1.0);
     EXPECT_STRNE(GetTCPSystemErrorString(), "No error");
 
     // A listener whose queue is full never answers the handshake.
     unsigned port;
-    int full = listenLoopback(&port, 0);
-    int queued = connectRaw("127.0.0.1", port);
+    int full = listen_loopback(&port, 0);
+    int queued = connect_raw("127.0.0.1", port);
     ASSERT_GE(queued, 0);
     start = Clock::now();
     EXPECT_EQ(ConnectToTCPServer(&handle, port, "127.0.0.1", nullptr, nullptr, 300), kTcpTimeout);
-    EXPECT_NEAR(secondsSince(start), 0.3, 0.15);
+    EXPECT_NEAR(seconds_since(start), 0.3, 0.15);
     close(queued);
     close(full);
 
@@ -164,30 +164,30 @@ TEST(Tcp, UnknownHandlesFail)
     EXPECT_EQ(DisconnectFromTCPServer(none), kTcpInvalidHandle);
     EXPECT_EQ(DisconnectTCPClient(none), kTcpInvalidHandle);
     EXPECT_EQ(GetTCPPeerAddr(none, buf, 4), kTcpInvalidHandle);
-    EXPECT_EQ(UnregisterTCPServer(freePort()), kTcpInvalidParameter);
+    EXPECT_EQ(UnregisterTCPServer(free_port()), kTcpInvalidParameter);
     EXPECT_STREQ(GetTCPErrorString(kTcpTimeout), "Timeout error");
 }
 
 TEST(Tcp, ClientSeesDataThenDisconnectInsideProcessTCPEvents)
 {
     Seen seen;
-    ClientLink link(recordEvent, &seen);
+    ClientLink link(record_event, &seen);
     ASSERT_EQ(link.connected, 0);
     const unsigned handle = link.handle;
 
     EXPECT_EQ(ClientTCPWrite(handle, "\x00\x01\x00\x00\x00\x06", 6, 0), 6);
-    EXPECT_EQ(readRaw(link.peer), std::string("\x00\x01\x00\x00\x00\x06", 6));
+    EXPECT_EQ(read_raw(link.peer), std::string("\x00\x01\x00\x00\x00\x06", 6));
 
-    sendRaw(link.peer, "reply");
+    send_raw(link.peer, "reply");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(seen.events.empty());  // nothing runs outside event processing
-    processUntil(seen, 1);
+    process_until(seen, 1);
     ASSERT_EQ(seen.events, std::vector<int>{TCP_DATAREADY});
     EXPECT_EQ(seen.handles[0], handle);
     EXPECT_EQ(seen.data, "reply");
 
     close(std::exchange(link.peer, -1));
-    processUntil(seen, 2);
+    process_until(seen, 2);
     for (int i = 0; i < 5; ++i)
         ProcessTCPEvents();
     EXPECT_EQ(seen.events, (std::vector<int>{TCP_DATAREADY, TCP_DISCONNECT}));
@@ -215,10 +215,10 @@ TEST(Tcp, ClientReadWaitsForTheTimeOut)
     char buf[8];
     auto start = Clock::now();
     EXPECT_EQ(ClientTCPRead(link.handle, buf, sizeof buf, 200), kTcpTimeout);
-    EXPECT_NEAR(secondsSince(start), 0.2, 0.1);
+    EXPECT_NEAR(seconds_since(start), 0.2, 0.1);
     std::thread late([peer = link.peer] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sendRaw(peer, "ab");
+        send_raw(peer, "ab");
     });
     EXPECT_EQ(ClientTCPRead(link.handle, buf, sizeof buf, 1000), 2);  // what is there, not the full size
     late.join();
@@ -226,16 +226,16 @@ TEST(Tcp, ClientReadWaitsForTheTimeOut)
 
 TEST(Tcp, ServerAcceptsReadsWritesAndSeesTheClientLeave)
 {
-    const unsigned port = freePort();
+    const unsigned port = free_port();
     Seen seen;
     seen.server = true;
     seen.reply = "010-003";
-    ASSERT_EQ(RegisterTCPServer(port, recordEvent, &seen), 0);
-    EXPECT_EQ(RegisterTCPServer(port, recordEvent, &seen), kTcpServerRegisterFailed);
+    ASSERT_EQ(RegisterTCPServer(port, record_event, &seen), 0);
+    EXPECT_EQ(RegisterTCPServer(port, record_event, &seen), kTcpServerRegisterFailed);
 
-    int client = connectRaw("127.0.0.1", port);
+    int client = connect_raw("127.0.0.1", port);
     ASSERT_GE(client, 0);
-    processUntil(seen, 1);
+    process_until(seen, 1);
     ASSERT_EQ(seen.events, std::vector<int>{TCP_CONNECT});
     const unsigned conversation = seen.handles[0];
     char addr[16];
@@ -243,35 +243,35 @@ TEST(Tcp, ServerAcceptsReadsWritesAndSeesTheClientLeave)
     EXPECT_STREQ(addr, "127.0.0.1");
     EXPECT_EQ(GetTCPPeerAddr(conversation, addr, 4), kTcpInvalidParameter);
 
-    sendRaw(client, "001-09600");
-    processUntil(seen, 2);
+    send_raw(client, "001-09600");
+    process_until(seen, 2);
     EXPECT_EQ(seen.data, "001-09600");
-    EXPECT_EQ(readRaw(client), "010-003");
+    EXPECT_EQ(read_raw(client), "010-003");
 
     close(client);
-    processUntil(seen, 3);
+    process_until(seen, 3);
     EXPECT_EQ(seen.events, (std::vector<int>{TCP_CONNECT, TCP_DATAREADY, TCP_DISCONNECT}));
     EXPECT_EQ(ServerTCPWrite(conversation, "x", 1, 0), kTcpInvalidHandle);  // the conversation is gone
 
     EXPECT_EQ(UnregisterTCPServer(port), 0);
-    EXPECT_LT(connectRaw("127.0.0.1", port), 0);
+    EXPECT_LT(connect_raw("127.0.0.1", port), 0);
 }
 
 TEST(Tcp, ServerBoundToOneAddressIgnoresTheOthers)
 {
-    const unsigned port = freePort();
+    const unsigned port = free_port();
     Seen seen;
-    ASSERT_EQ(RegisterTCPServerEx(port, recordEvent, &seen, "127.0.0.1"), 0);
-    EXPECT_LT(connectRaw("127.0.0.2", port), 0);
-    int client = connectRaw("127.0.0.1", port);
+    ASSERT_EQ(RegisterTCPServerEx(port, record_event, &seen, "127.0.0.1"), 0);
+    EXPECT_LT(connect_raw("127.0.0.2", port), 0);
+    int client = connect_raw("127.0.0.1", port);
     EXPECT_GE(client, 0);
-    processUntil(seen, 1);
+    process_until(seen, 1);
     EXPECT_EQ(seen.events, std::vector<int>{TCP_CONNECT});
     // Unregistering closes the conversations it holds.
     EXPECT_EQ(UnregisterTCPServer(port), 0);
-    EXPECT_EQ(readRaw(client), "");
+    EXPECT_EQ(read_raw(client), "");
     close(client);
-    EXPECT_EQ(RegisterTCPServerEx(port, recordEvent, &seen, "256.1.1.1"), kTcpServerRegisterFailed);
+    EXPECT_EQ(RegisterTCPServerEx(port, record_event, &seen, "256.1.1.1"), kTcpServerRegisterFailed);
 }
 
 // A stand-in for the user-interface loop's socket notifiers.
@@ -282,7 +282,7 @@ void unwatch(int fd) { EXPECT_EQ(g_watched.erase(fd), 1u); }
 TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
 {
     Seen seen;
-    ClientLink link(recordEvent, &seen);
+    ClientLink link(record_event, &seen);
     ASSERT_EQ(link.connected, 0);
     const unsigned handle = link.handle;
     tcp_attach_loop(watch, unwatch);
@@ -290,7 +290,7 @@ TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
     const int fd = *g_watched.begin();
 
     // Seen by the loop first, then by ProcessTCPEvents: one callback.
-    sendRaw(link.peer, "one");
+    send_raw(link.peer, "one");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     tcp_dispatch_fd(fd);
     ProcessTCPEvents();
@@ -300,7 +300,7 @@ TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
 
     // A callback that reads nothing: the data waits, unreported and unwatched, until a read.
     seen.read = false;
-    sendRaw(link.peer, "two");
+    send_raw(link.peer, "two");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ProcessTCPEvents();
     EXPECT_EQ(seen.events.size(), 2u);

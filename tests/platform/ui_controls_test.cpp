@@ -89,13 +89,13 @@ TEST_F(UiControls, NumbersArriveAsDoublesAndLeaveAsTheCallersType)
         GetCtrlVal(panel, ctrl, &u);
         GetCtrlVal(panel, ctrl, &l);
         GetCtrlVal(panel, ctrl, &f);
-        auto clampTo = [&](double lo, double hi) { return std::min(hi, std::max(lo, std::trunc(c.stored))); };
-        EXPECT_EQ(uc, clampTo(0, 255));
-        EXPECT_EQ(s, clampTo(-32768, 32767));
-        EXPECT_EQ(us, clampTo(0, 65535));
-        EXPECT_EQ(i, clampTo(-2147483648.0, 2147483647.0));
-        EXPECT_EQ(u, clampTo(0, 4294967295.0));
-        EXPECT_EQ(static_cast<double>(l), clampTo(-9223372036854775808.0, 9223372036854775807.0));
+        auto clamp_to = [&](double lo, double hi) { return std::min(hi, std::max(lo, std::trunc(c.stored))); };
+        EXPECT_EQ(uc, clamp_to(0, 255));
+        EXPECT_EQ(s, clamp_to(-32768, 32767));
+        EXPECT_EQ(us, clamp_to(0, 65535));
+        EXPECT_EQ(i, clamp_to(-2147483648.0, 2147483647.0));
+        EXPECT_EQ(u, clamp_to(0, 4294967295.0));
+        EXPECT_EQ(static_cast<double>(l), clamp_to(-9223372036854775808.0, 9223372036854775807.0));
         EXPECT_EQ(f, static_cast<float>(c.stored));
         DiscardCtrl(panel, ctrl);
     }

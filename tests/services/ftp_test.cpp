@@ -73,8 +73,8 @@ void write_file(const fs::path &path, const std::string &text)
 
 class Ftp : public testing::Test {
 protected:
-    static inline fs::path base, serverRoot, loginLog, program, sub, settings;
-    static inline std::string subName;
+    static inline fs::path base, server_root, login_log, program, sub, settings;
+    static inline std::string sub_name;
     static inline pid_t server = -1;
 
     static void SetUpTestSuite()
@@ -82,13 +82,13 @@ protected:
         ASSERT_EQ(InitCVIRTEEx(0, nullptr), 1);
         char tmpl[] = "/tmp/klv-ftp-XXXXXX";
         base = mkdtemp(tmpl);
-        serverRoot = base / "server";
-        fs::create_directory(serverRoot);
-        loginLog = base / "logins";
+        server_root = base / "server";
+        fs::create_directory(server_root);
+        login_log = base / "logins";
         fs::path portFile = base / "port";
         std::string script = kServer;
-        const char *argv[] = {"python3", "-c", script.c_str(), serverRoot.c_str(), kUser, kPassword,
-                              loginLog.c_str(), portFile.c_str(), nullptr};
+        const char *argv[] = {"python3", "-c", script.c_str(), server_root.c_str(), kUser, kPassword,
+                              login_log.c_str(), portFile.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&server, "/usr/bin/python3", nullptr, nullptr, const_cast<char **>(argv), environ), 0);
         for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
             usleep(10000);
@@ -103,8 +103,8 @@ protected:
         char dir[1024];
         GetProjectDir(dir);
         program = dir;
-        subName = "ftp-test-" + std::to_string(getpid());
-        sub = program / subName;
+        sub_name = "ftp-test-" + std::to_string(getpid());
+        sub = program / sub_name;
         fs::create_directory(sub);
     }
     static void TearDownTestSuite()
@@ -119,12 +119,12 @@ protected:
     void SetUp() override
     {
         ui_test_record(1);
-        fs::remove(loginLog);
+        fs::remove(login_log);
         chmod(settings.c_str(), 0600);
     }
     static int login_count()
     {
-        std::string log = read_file(loginLog);
+        std::string log = read_file(login_log);
         return log == "<missing>" ? 0 : static_cast<int>(std::count(log.begin(), log.end(), '\n'));
     }
     // Files that could have picked up the password: the current folder, the program's folder,
@@ -150,7 +150,7 @@ protected:
         scan(program, false);
         scan(sub, true);
         scan(wt_config_dir(), true);
-        scan(serverRoot, true);
+        scan(server_root, true);
         return found;
     }
     static std::string unzip_member(const fs::path &archive, const char *member)
@@ -183,7 +183,7 @@ TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
     write_file("script.ftp", std::string("USER x\n") + kPassword + "\n");
     write_file(sub / "base.mdb", "the database\n");
     ui_test_queue_popup_answer(1);
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "base.mdb", subName.c_str()), 0);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "base.mdb", sub_name.c_str()), 0);
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_GENERIC_POPUP);
     EXPECT_STREQ(ui_test_popup_title(0), "FTP Service");
@@ -191,15 +191,15 @@ TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
                  "Do you really want to use the FTP connection to upload/download your database?\n"
                  "If not sure, answer NO.");
     EXPECT_EQ(login_count(), 1);
-    ASSERT_TRUE(fs::exists(serverRoot / "base.zip"));
-    EXPECT_EQ(unzip_member(serverRoot / "base.zip", "base.mdb"), "the database\n");
+    ASSERT_TRUE(fs::exists(server_root / "base.zip"));
+    EXPECT_EQ(unzip_member(server_root / "base.zip", "base.mdb"), "the database\n");
     EXPECT_FALSE(fs::exists("script.ftp"));
 
     // The download replaces the local copy with the server's.
     write_file(sub / "base.mdb", "changed locally\n");
     fs::remove(sub / "base.zip");
     ui_test_queue_popup_answer(1);
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "base.mdb", subName.c_str()), 0);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "base.mdb", sub_name.c_str()), 0);
     EXPECT_EQ(login_count(), 2);
     EXPECT_EQ(read_file(sub / "base.mdb"), "the database\n");
     EXPECT_FALSE(fs::exists("script.ftp"));
@@ -215,7 +215,7 @@ TEST_F(Ftp, FileInTheProgramFolderItself)
     EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, name.c_str(), ""), 0);
     fs::remove(program / name);
     fs::remove(program / zip);
-    EXPECT_EQ(unzip_member(serverRoot / zip, name.c_str()), "top level\n");
+    EXPECT_EQ(unzip_member(server_root / zip, name.c_str()), "top level\n");
 }
 
 TEST_F(Ftp, FailedDownloadLeavesNoStaleArchiveToUnzip)
@@ -227,7 +227,7 @@ TEST_F(Ftp, FailedDownloadLeavesNoStaleArchiveToUnzip)
     ASSERT_EQ(run_program(ZIP_PROGRAM_PATH, argv, nullptr, nullptr, 1), 0);
     write_file(sub / "gone.mdb", "current\n");
     ui_test_queue_popup_answer(1);
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "gone.mdb", subName.c_str()), 0);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "gone.mdb", sub_name.c_str()), 0);
     EXPECT_EQ(login_count(), 1);
     EXPECT_FALSE(fs::exists(sub / "gone.zip"));
     EXPECT_EQ(read_file(sub / "gone.mdb"), "current\n");
@@ -242,7 +242,7 @@ TEST_F(Ftp, AnythingButYesRunsNothing)
         write_file(sub / "no.mdb", "x");
         ui_test_queue_popup_answer(answer);
         ui_test_queue_popup_answer(1);
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "no.mdb", subName.c_str()), 0);
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "no.mdb", sub_name.c_str()), 0);
         ASSERT_EQ(ui_test_popup_count(), 2);
         EXPECT_EQ(ui_test_popup_kind(1), UI_TEST_MESSAGE_POPUP);
         EXPECT_STREQ(ui_test_popup_title(1), "FTP Service");
@@ -275,9 +275,9 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     write_file(sub / "ok.mdb", "x");
     chmod(settings.c_str(), 0640);
     ui_test_queue_popup_answer(1);
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", subName.c_str()), 0);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", sub_name.c_str()), 0);
     EXPECT_EQ(login_count(), 0);
-    EXPECT_FALSE(fs::exists(serverRoot / "ok.zip"));
+    EXPECT_FALSE(fs::exists(server_root / "ok.zip"));
 }
 
 TEST_F(Ftp, FailedArchiveSendsNothing)
@@ -287,14 +287,14 @@ TEST_F(Ftp, FailedArchiveSendsNothing)
     std::string zip = (sub / "fresh.zip").string(), file = (sub / "fresh.mdb").string();
     const char *argv[] = {"7za", "a", "-tzip", "-y", "--", zip.c_str(), file.c_str(), nullptr};
     ASSERT_EQ(run_program(ZIP_PROGRAM_PATH, argv, nullptr, nullptr, 1), 0);
-    fs::copy_file(zip, serverRoot / "fresh.zip", fs::copy_options::overwrite_existing);
-    write_file(serverRoot / "fresh.zip", "newer on the server");
+    fs::copy_file(zip, server_root / "fresh.zip", fs::copy_options::overwrite_existing);
+    write_file(server_root / "fresh.zip", "newer on the server");
     fs::remove(sub / "fresh.mdb");
     ui_test_queue_popup_answer(1);
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "fresh.mdb", subName.c_str()), 0);
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "fresh.mdb", sub_name.c_str()), 0);
     EXPECT_EQ(login_count(), 0);
-    EXPECT_EQ(read_file(serverRoot / "fresh.zip"), "newer on the server");
-    fs::remove(serverRoot / "fresh.zip");
+    EXPECT_EQ(read_file(server_root / "fresh.zip"), "newer on the server");
+    fs::remove(server_root / "fresh.zip");
     fs::remove(sub / "fresh.zip");
 }
 
@@ -318,7 +318,7 @@ TEST_F(Ftp, ServerThatNeverAnswersEndsTheExchangeAtTheTimeLimit)
     for (int upload : {1, 0}) {
         ui_test_queue_popup_answer(1);
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(upload, "quiet.mdb", subName.c_str()), 0);
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(upload, "quiet.mdb", sub_name.c_str()), 0);
         // Far below the minute after which the client would give up by itself.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
