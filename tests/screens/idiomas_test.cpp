@@ -72,18 +72,18 @@ std::string beside_program(const char *name)
 }
 
 // Every text the panel shows, each with where it stands.
-std::vector<std::pair<std::string, std::string>> texts_of(int panel, const uir::PanelSpec &spec)
+std::vector<std::pair<std::string, std::string>> texts_of(int panel, const uir::PanelSpec &layout)
 {
     std::vector<std::pair<std::string, std::string>> out;
     char text[1024];
     auto add = [&](const std::string &where) { out.emplace_back(where, trimmed(text)); };
     ui_test_title(panel, text, sizeof text);
     add("title");
-    for (const uir::MenuSpec &m : spec.menus) {
+    for (const uir::MenuSpec &m : layout.menus) {
         ui_test_menu_name(panel, m.id, text, sizeof text);
         add("menu " + std::to_string(m.id));
     }
-    for (const uir::ControlSpec &c : spec.controls) {
+    for (const uir::ControlSpec &c : layout.controls) {
         if (!c.visible)
             continue;
         const std::string at = "control " + std::to_string(c.id);
@@ -142,8 +142,8 @@ TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
         ASSERT_EQ(uir::check_file(whole.str(), file, {callbacks, callbackCount}, ids, error), 0) << error;
         const auto &fillers = std::string(file) == KLV6400_UIR ? kKlv6400Fillers : kBxn9Fillers;
         for (int id : ids) {
-            uir::PanelSpec spec;
-            ASSERT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, spec, error), 0) << error;
+            uir::PanelSpec layout;
+            ASSERT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, layout, error), 0) << error;
             for (const char *language : kLanguages) {
                 etiqueta = label_table(language);
                 int panel = LoadPanel(0, file, id);
@@ -154,7 +154,7 @@ TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
                 if (id == (std::string(file) == KLV6400_UIR ? PANEL_ACERCA_DE : BXN9_PANEL_ACERCA_DE))
                     SetPanelAttribute(panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
                 put_shared_captions(file, id, panel);
-                for (const auto &[where, text] : texts_of(panel, spec)) {
+                for (const auto &[where, text] : texts_of(panel, layout)) {
                     if (text.empty() || kAllowed.count(text) || labels[language].count(text))
                         continue;
                     for (const char *other : kLanguages)
