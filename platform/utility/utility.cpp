@@ -33,6 +33,17 @@ void least_timer_slack()
     }
 }
 
+constexpr long long kNsPerSecond = 1000000000LL;
+// The end of a wait that is watched on the clock rather than slept.
+constexpr long long kWatchedTailNs = 400000;
+
+long long monotonic_ns()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
 int file_error(int err)
 {
     switch (err) {
@@ -57,17 +68,17 @@ void Delay(double seconds)
         return;
     least_timer_slack();
     // To a deadline on the monotonic clock: a signal that cuts the sleep short, or the time spent
-    // getting here, does not lengthen it.
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    const double whole = std::floor(wait);
-    deadline.tv_sec += static_cast<time_t>(whole);
-    deadline.tv_nsec += static_cast<long>((wait - whole) * 1e9);
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        ++deadline.tv_sec;
+    // getting here, does not lengthen it. Waking an idle processor takes the kernel a few tenths of
+    // a millisecond, more than a link's fixed wait may run over, so the sleep ends that much early
+    // and the rest is watched on the clock.
+    const long long deadline = monotonic_ns() + static_cast<long long>(wait * 1e9);
+    const long long wake = deadline - kWatchedTailNs;
+    if (wake > monotonic_ns()) {
+        const timespec at = {static_cast<time_t>(wake / kNsPerSecond), static_cast<long>(wake % kNsPerSecond)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    while (monotonic_ns() < deadline) {
     }
 }
 
