@@ -47,9 +47,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The main panel's buttons of the screens (the resource file's numbers).
-enum { BOTON_ENERGIA = 16, BOTON_CALIDAD = 15, BOTON_HARMONICOS = 14, BOTON_MAXMIN = 13, BOTON_MAX_DEMANDA = 12,
-       BOTON_ESTADO = 17, BOTON_EVENT_RECORD = 40 };
 
 struct Screen {
     const char *name;
@@ -59,17 +56,17 @@ struct Screen {
     int close;
 };
 const Screen kScreens[] = {
-    {"instantaneous values", -1, PRINCIPAL_TOMA_DATOS, &Panel_Toma_Datos, 42},
-    {"energy", -1, BOTON_ENERGIA, &Panel_Energias, ENERGIAS_CERRAR},
+    {"instantaneous values", -1, PRINCIPAL_TOMA_DATOS, &Panel_Toma_Datos, TOMA_DATOS_CERRAR},
+    {"energy", -1, PRINCIPAL_ENERGIAS, &Panel_Energias, ENERGIAS_CERRAR},
     {"tariffs", 1, ENERGIAS_TARIFAS, &Panel_Tarifas, TARIFAS_CERRAR},
-    {"power quality", -1, BOTON_CALIDAD, &Panel_Calidad, CALIDAD_CERRAR},
+    {"power quality", -1, PRINCIPAL_CALIDAD, &Panel_Calidad, CALIDAD_CERRAR},
     {"waveform", 3, CALIDAD_FORMA_ONDA, &Panel_Onda, ONDA_CERRAR},
-    {"harmonics", -1, BOTON_HARMONICOS, &Panel_Harmonicos, HARMONICOS_CERRAR},
+    {"harmonics", -1, PRINCIPAL_HARMONICOS, &Panel_Harmonicos, HARMONICOS_CERRAR},
     {"harmonics graph", 5, HARMONICOS_GRAFICO, &Panel_Harmonicos_Grafico, HARMONICOS_GRAFICO_CERRAR},
-    {"maxima and minima", -1, BOTON_MAXMIN, &Panel_MaxMin, MAXMIN_CERRAR},
-    {"maximum demand", -1, BOTON_MAX_DEMANDA, &Panel_Max_Demanda, MAX_DEMANDA_CERRAR},
-    {"status", -1, BOTON_ESTADO, &Panel_Modulos, MODULOS_CERRAR},
-    {"event record", -1, BOTON_EVENT_RECORD, &Panel_Event_Record, EVENT_RECORD_CERRAR},
+    {"maxima and minima", -1, PRINCIPAL_MAXMIN, &Panel_MaxMin, MAXMIN_CERRAR},
+    {"maximum demand", -1, PRINCIPAL_MAX_DEMANDA, &Panel_Max_Demanda, MAX_DEMANDA_CERRAR},
+    {"status", -1, PRINCIPAL_MODULOS, &Panel_Modulos, MODULOS_CERRAR},
+    {"event record", -1, PRINCIPAL_EVENT_RECORD, &Panel_Event_Record, EVENT_RECORD_CERRAR},
 };
 constexpr int kScreenCount = static_cast<int>(std::size(kScreens));
 
