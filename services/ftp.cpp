@@ -182,6 +182,32 @@ bool join(char out[], const char *a, const char *b, const char *c)
     return n > 0 && n < PATH_SIZE;
 }
 
+// Unpacks the file from the archive fetched and puts it in place of the database only once it is
+// whole: 7-Zip writes into a fresh private folder beside the database, and only a regular file of
+// the file's name (no link, nothing from a folder of the archive) is renamed over it. Null, or
+// why the database was kept.
+const char *replace_from_archive(const char *folder, const char *archive, const char *name, const char *database,
+                                 double timeLimit)
+{
+    if (regular_file_size(archive) <= 0)
+        return "no archive arrived";
+    char unpacked[PATH_SIZE], copy[PATH_SIZE];
+    if (make_private_folder(folder, ".ftp-", unpacked, sizeof unpacked) != 0)
+        return "no folder to unpack into";
+    char output[PATH_SIZE + 2];
+    snprintf(output, sizeof output, "-o%s", unpacked);
+    const char *unzip_args[] = {"7za", "e", output, "-y", "-aoa", "-spd", "--", archive, name, nullptr};
+    const char *reason = nullptr;
+    if (run_program(ZIP_PROGRAM_PATH, unzip_args, nullptr, nullptr, 1, timeLimit) != 0)
+        reason = "7-Zip found the archive damaged or incomplete";
+    else if (!join(copy, unpacked, name, nullptr) || regular_file_size(copy) < 0)
+        reason = "the archive holds no regular file of that name";
+    else if (rename(copy, database) != 0)
+        reason = "the new copy could not be put in its place";
+    remove_folder_tree(unpacked);
+    return reason;
+}
+
 } // namespace
 
 int ftp_archive_name(const char *archivo, char zip[])
@@ -191,6 +217,10 @@ int ftp_archive_name(const char *archivo, char zip[])
     size_t n = strlen(archivo);
     memcpy(zip, archivo, n - 3);
     memcpy(zip + n - 3, "zip", 4);
+    // A name ending in "zip" is its own archive, which is removed before zipping; 7-Zip adds
+    // ".zip" to a name without extension, so the archive sent would not be the one written.
+    if (strcmp(zip, archivo) == 0 || !strchr(zip, '.'))
+        return -1;
     return 0;
 }
 
@@ -243,8 +273,13 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
     if (subir) {
         const char *zip_args[] = {"7za", "a", "-tzip", "-y", "-spd", "--", local_zip, local_archivo, nullptr};
         int estado = run_program(ZIP_PROGRAM_PATH, zip_args, programa, nullptr, 1, limite);
+        // The server's copy is deleted before the put, so nothing reaches the server unless the
+        // archive to put is there.
         if (estado != 0) {
             fprintf(stderr, "FTP upload not done: 7-Zip failed (%d)\n", estado);
+            seguir = false;
+        } else if (regular_file_size(local_zip) <= 0) {
+            fprintf(stderr, "FTP upload not done: 7-Zip wrote no archive %s\n", zip);
             seguir = false;
         }
         cabe = cabe && append_command(comandos, "delete", zip) && append_command(comandos, "put", local, zip);
@@ -263,16 +298,19 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
             fprintf(stderr, estado == RUN_TIMED_OUT ? "FTP exchange stopped: the client took too long\n"
                                                     : "FTP exchange not done: the client did not run\n");
             seguir = false;
+        } else if (estado != 0 && !subir) {
+            fprintf(stderr, "FTP exchange failed: the client ended with %d\n", estado);
+            seguir = false;
         }
     }
     pwhash_wipe(comandos, sizeof comandos);
     pwhash_wipe(&ajustes, sizeof ajustes);
 
-    if (cabe && seguir && !subir) {
-        char salida[PATH_SIZE + 2];
-        snprintf(salida, sizeof salida, "-o%s", carpeta);
-        const char *unzip_args[] = {"7za", "e", salida, "-y", "-aoa", "-spd", "--", local_zip, archivo, nullptr};
-        run_program(ZIP_PROGRAM_PATH, unzip_args, programa, nullptr, 1, limite);
+    if (!subir) {
+        const char *motivo = !cabe || !seguir ? "the archive was not fetched"
+                                              : replace_from_archive(carpeta, local_zip, archivo, local_archivo, limite);
+        if (motivo)
+            fprintf(stderr, "FTP download not used, %s kept as it was: %s\n", archivo, motivo);
     }
     return 0;
 }

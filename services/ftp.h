@@ -29,10 +29,13 @@ enum {
 // subdirectory (may be empty) of the program's folder; its archive is the name with the last
 // three characters replaced by "zip". A name holds letters, digits, blanks, '.', '_' and '-'
 // (never first); a subdirectory the same, in parts separated by '/'. A name or subdirectory
-// that breaks the rules is refused before anything runs. An upload sends nothing when 7-Zip
-// fails. Always 0.
+// that breaks the rules is refused before anything runs, and so is a name whose archive name
+// would be the name itself or would have no extension. An upload sends nothing unless 7-Zip has
+// written the archive. A download replaces the file only with a whole copy, a regular file,
+// unpacked from an intact archive; otherwise the file is kept as it was and standard error says
+// why. Always 0.
 int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo, const char *subdirectorio);
 
 // The archive name of a file name ("base.mdb" -> "base.zip"); the destination holds
-// FTP_NAME_MAX + 1 bytes. 0, or -1 for a name that is not valid.
+// FTP_NAME_MAX + 1 bytes. 0, or -1 for a name that is not valid or is refused as above.
 int ftp_archive_name(const char *archivo, char zip[]);

@@ -1,5 +1,10 @@
 #include "platform/utility/private_file.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,4 +28,35 @@ std::FILE *open_private_append(const char path[])
     if (!file)
         close(fd);
     return file;
+}
+
+int make_private_folder(const char parent[], const char prefix[], char folder[], std::size_t size)
+{
+    if (!parent || !prefix || !folder)
+        return -1;
+    int n = std::snprintf(folder, size, "%s/%sXXXXXX", parent, prefix);
+    // mkdtemp creates it owner-only (0700).
+    if (n <= 0 || static_cast<std::size_t>(n) >= size || !mkdtemp(folder)) {
+        if (size > 0)
+            folder[0] = '\0';
+        return -1;
+    }
+    return 0;
+}
+
+long long regular_file_size(const char path[])
+{
+    struct stat info;
+    if (!path || lstat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+int remove_folder_tree(const char path[])
+{
+    std::error_code error;
+    if (!path || !path[0])
+        return -1;
+    std::filesystem::remove_all(path, error);
+    return error ? -1 : 0;
 }

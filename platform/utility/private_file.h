@@ -1,6 +1,7 @@
 #pragma once
 // Settings that hold secrets are used only from files that no one but their owner can read, and
 // the program's own logs are written only into files of that kind.
+#include <cstddef>
 #include <cstdio>
 
 // 1 when the path is a regular file owned by the user running the program that neither its
@@ -12,3 +13,14 @@ int file_is_private(const char path[]);
 // place is never followed, so a log cannot be turned into a write to some other file. Null when
 // it cannot be opened.
 std::FILE *open_private_append(const char path[]);
+
+// A new folder inside the parent folder that only its owner may enter, named the prefix and
+// characters no other folder there has; its path into folder (size bytes). 0, or -1.
+int make_private_folder(const char parent[], const char prefix[], char folder[], std::size_t size);
+
+// The size of the regular file at the path; -1 when it is missing, a symbolic link (which is not
+// followed) or anything else that is not a regular file.
+long long regular_file_size(const char path[]);
+
+// Removes the folder and all it holds, without following symbolic links. 0, or -1.
+int remove_folder_tree(const char path[]);

@@ -51,27 +51,36 @@ double seconds_now()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The program's end, or RUN_TIMED_OUT once the limit has passed: the program leads a process
-// group of its own, so whatever it started ends with it.
+// The program leads a process group of its own, and whatever it started in that group is ended
+// with it, whether it exits by itself or is stopped at the limit. The program is reaped only
+// after its group has been signalled: until then its zombie keeps the group's number from being
+// given to another process.
+void end_group_and_reap(pid_t pid, int *status)
+{
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// 0 when the program has ended (status set), or a negative RUN_ code; RUN_TIMED_OUT once the
+// limit (when above 0) has passed.
 int wait_for(pid_t pid, int *status, double timeLimit)
 {
-    if (timeLimit <= 0) {
-        while (waitpid(pid, status, 0) < 0)
-            if (errno != EINTR)
-                return RUN_WAIT_FAILED;
-        return 0;
-    }
     const double deadline = seconds_now() + timeLimit;
     for (;;) {
-        pid_t ended = waitpid(pid, status, WNOHANG);
-        if (ended == pid)
-            return 0;
-        if (ended < 0 && errno != EINTR)
+        siginfo_t info{};
+        int options = WEXITED | WNOWAIT | (timeLimit > 0 ? WNOHANG : 0);
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, options) < 0) {
+            if (errno == EINTR)
+                continue;
             return RUN_WAIT_FAILED;
+        }
+        if (info.si_pid == pid) {
+            end_group_and_reap(pid, status);
+            return 0;
+        }
         if (seconds_now() >= deadline) {
-            kill(-pid, SIGKILL);
-            while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
-            }
+            end_group_and_reap(pid, status);
             return RUN_TIMED_OUT;
         }
         timespec rest{0, 10 * 1000 * 1000};

@@ -11,7 +11,8 @@ enum {
 // Runs the program at the absolute path with argv (argv[0] first, ending in a null pointer), in
 // the working folder (null: the current one), writes the input text (null: none) to its
 // standard input and closes it, and waits for the program to end, at most timeLimit seconds
-// when that is above 0. With quietOutput its standard output is discarded. The exit status (0
+// when that is above 0. Whatever it started that is still running in its process group when it
+// ends is ended with it. With quietOutput its standard output is discarded. The exit status (0
 // to 255, 128 + n after signal n), or a negative RUN_ code.
 int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
                 int quietOutput, double timeLimit = 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,15 +168,105 @@ protected:
 
 TEST_F(Ftp, ArchiveNames)
 {
+    // Null: refused, since the archive would be the file itself, or 7-Zip would add ".zip" to
+    // a name without extension.
     struct Case {
         const char *name, *zip;
-    } cases[] = {{"base.mdb", "base.zip"}, {"base.accdb", "base.aczip"}, {"abc", "zip"},
-                 {"My base_2-b.mdb", "My base_2-b.zip"}};
+    } cases[] = {{"base.mdb", "base.zip"}, {"base.accdb", "base.aczip"}, {"My base_2-b.mdb", "My base_2-b.zip"},
+                 {".mdb", ".zip"}, {"data.zip", nullptr}, {"backupzip", nullptr}, {"abc", nullptr},
+                 {"abcdef", nullptr}, {"ab.cd", nullptr}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         char zip[FTP_NAME_MAX + 1];
-        ASSERT_EQ(ftp_archive_name(c.name, zip), 0);
-        EXPECT_STREQ(zip, c.zip);
+        ASSERT_EQ(ftp_archive_name(c.name, zip), c.zip ? 0 : -1);
+        if (c.zip)
+            EXPECT_STREQ(zip, c.zip);
     }
+}
+
+TEST_F(Ftp, RefusedNamesKeepTheFileAndTheServerCopy)
+{
+    for (std::string name : {"data.zip", "backupzip", "abc", "abcdef"}) {
+        SCOPED_TRACE(name);
+        std::string zip = name.substr(0, name.size() - 3) + "zip";
+        write_file(sub / name, "the user's file\n");
+        write_file(server_root / zip, "the server's copy\n");
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, name.c_str(), sub_name.c_str()), 0);
+        EXPECT_EQ(ui_test_popup_count(), 0);
+        EXPECT_EQ(read_file(sub / name), "the user's file\n");
+        EXPECT_EQ(read_file(server_root / zip), "the server's copy\n");
+        fs::remove(sub / name);
+        fs::remove(sub / (zip + ".zip"));
+        fs::remove(server_root / zip);
+    }
+    ui_test_clear_popups();
+    EXPECT_EQ(login_count(), 0);
+}
+
+TEST_F(Ftp, DownloadThatIsNotWholeKeepsTheDatabase)
+{
+    // Data that compresses, as a database does: 7-Zip then opens an archive cut short and
+    // writes out what it holds of the member.
+    std::string database(300000, ' ');
+    std::mt19937 random(7);
+    for (char &c : database)
+        c = static_cast<char>('a' + random() % 8);
+    fs::path stage = base / "stage", links = base / "links";
+    fs::create_directories(stage);
+    fs::create_directories(links);
+    auto zip = [](const fs::path &folder, const char *extra) {
+        fs::path archive = folder / "out.zip";
+        fs::remove(archive);
+        const char *argv[] = {"7za", "a", "-tzip", "-y", extra, "--", archive.c_str(), "whole.mdb", nullptr};
+        EXPECT_EQ(run_program(ZIP_PROGRAM_PATH, argv, folder.c_str(), nullptr, 1), 0);
+        return read_file(archive);
+    };
+    // The server's version is another database of the same size.
+    write_file(stage / "whole.mdb", std::string(database.rbegin(), database.rend()));
+    std::string good = zip(stage, "-bd");
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x5A;
+    fs::create_symlink("../victim.txt", links / "whole.mdb");
+    std::string outside = zip(links, "-snl");
+    fs::remove(links / "whole.mdb");
+    fs::create_symlink("victim.txt", links / "whole.mdb");
+    std::string inside = zip(links, "-snl");
+
+    struct Case {
+        const char *what;
+        std::string archive;
+    } cases[] = {{"cut at half", good.substr(0, good.size() / 2)},
+                 {"one byte flipped", flipped},
+                 {"member a link out of the folder", outside},
+                 {"member a link inside the folder", inside}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(sub / "whole.mdb", database);
+        write_file(server_root / "whole.zip", c.archive);
+        std::vector<fs::path> before;
+        for (auto &e : fs::directory_iterator(sub))
+            before.push_back(e.path());
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "whole.mdb", sub_name.c_str()), 0);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(read_file(sub / "whole.mdb") == database) << "the database was changed";
+        EXPECT_NE(said.find("whole.mdb kept"), std::string::npos) << said;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sub / "whole.mdb")));
+        // Nothing is left beside it but the archive fetched.
+        fs::remove(sub / "whole.zip");
+        std::vector<fs::path> after;
+        for (auto &e : fs::directory_iterator(sub))
+            after.push_back(e.path());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(login_count(), 4);
+    fs::remove(sub / "whole.mdb");
+    fs::remove(server_root / "whole.zip");
 }
 
 TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
