@@ -43,14 +43,14 @@ void append_to_link_log(const char *texto)
         return;
     char fecha[11];
     Vexo_Trae_Fecha_dd_mm_aaaa(fecha);
-    // Date, time and the text cut to what the line holds; the text's own first line feed becomes
-    // a blank, never the line's end.
+    // Date, time and the text cut to what the line holds; the text's own line feeds become
+    // blanks, so that each text stays one line of the log.
     char linea[LINK_LOG_LINE_SIZE];
     int cabecera = std::snprintf(linea, sizeof linea, "%s %s ", fecha, TimeStr());
     if (cabecera < 0 || cabecera >= LINK_LOG_LINE_SIZE - 2)
         cabecera = 0;
     std::snprintf(linea + cabecera, sizeof linea - cabecera - 1, "%s", texto);
-    if (char *lf = std::strchr(linea + cabecera, '\n'))
+    for (char *lf = std::strchr(linea + cabecera, '\n'); lf; lf = std::strchr(lf + 1, '\n'))
         *lf = ' ';
     std::strcat(linea, "\n");
     std::fputs(linea, log);

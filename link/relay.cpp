@@ -288,7 +288,9 @@ int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, uns
 
 // The server's conversations. Each gathers its request as its bytes come, one data-ready at a
 // time, so that a peer that sends slowly never holds the event loop; a sweep on a timer ends
-// the requests that take too long and the conversations that fall quiet.
+// the requests that take too long and the conversations that fall quiet. A reply goes out as
+// the socket takes it, so that a peer that reads slowly or never does not hold the loop either;
+// the sweep sends the rest as room comes.
 constexpr int kMostConversations = 4;
 constexpr double kRequestSeconds = 1.0;
 constexpr double kIdleSeconds = 30.0;
@@ -306,6 +308,13 @@ struct Conversation {
     double last_heard = 0.0;  // the last bytes from the peer, or the last reply
     // A data-ready came while a whole request still waited its turn; the bytes stay queued.
     bool unread = false;
+    // The reply still going out. The next request waits until it has gone, so at most one reply
+    // of a conversation is unsent; one that has not gone whole within the write time closes the
+    // conversation.
+    char reply[RELAY_TEXT_SIZE] = {};
+    int reply_length = 0;  // 0: no reply going out
+    int reply_sent = 0;
+    double reply_ready = 0.0;
 };
 Conversation conversations[kMostConversations];
 double request_seconds = kRequestSeconds;
@@ -420,9 +429,36 @@ void answer(unsigned handle, bool whole)
     p = convierte_mensaje_a_texto(respuesta_servidor, respuesta_servidor[kReplyCountAt] + kReplyFrameBytes);
     const int length = static_cast<int>(strlen(p));
     trace("SERVIDOR %d. Se van a enviar al CLIENTE %d bytes. Hora: %s\n", number(handle), length, Dame_la_Hora());
-    datos_write = SocketLink(handle, RELAY_SERVER_WRITE_TIMEOUT_MS, SocketLink::kServer).write_all(p, length);
-    trace("SERVIDOR %d. Se han enviado al CLIENTE %d DATOS: %s Longitud: %d Hora: %s\n", number(handle), datos_write, p,
-          length, Dame_la_Hora());
+}
+
+void close_conversation(Conversation &c)
+{
+    DisconnectTCPClient(c.handle);
+    forget(c);
+}
+
+// Sends what the socket takes of the reply going out. Once it has gone, the conversation's quiet
+// time and its next request's time start again; a reply that fails, or has not gone whole within
+// the write time, closes the conversation (false).
+bool send_reply(Conversation &c)
+{
+    const unsigned left = static_cast<unsigned>(c.reply_length - c.reply_sent);
+    const int n = tcp_server_write_now(c.handle, c.reply + c.reply_sent, left);
+    if (n > 0)
+        c.reply_sent += n;
+    const bool gone = c.reply_sent == c.reply_length;
+    if (n >= 0 && !gone && Timer() - c.reply_ready < RELAY_SERVER_WRITE_TIMEOUT_MS / 1000.0)
+        return true;
+    datos_write = n < 0 && c.reply_sent == 0 ? n : c.reply_sent;
+    trace("SERVIDOR %d. Se han enviado al CLIENTE %d DATOS: %s Longitud: %d Hora: %s\n", number(c.handle), datos_write,
+          c.reply, c.reply_length, Dame_la_Hora());
+    if (!gone) {
+        close_conversation(c);
+        return false;
+    }
+    c.reply_length = c.reply_sent = 0;
+    c.last_heard = c.started = Timer();
+    return true;
 }
 
 // One turn of a conversation: its first whole request is answered (what follows it waits for the
@@ -430,7 +466,7 @@ void answer(unsigned handle, bool whole)
 // ending, gets the failure reply.
 void take_turn(Conversation &c)
 {
-    if (answering)
+    if (answering || c.reply_length)
         return;
     const char *end = static_cast<const char *>(memchr(c.text, '\0', static_cast<size_t>(c.have)));
     const bool whole = end != nullptr;
@@ -448,8 +484,14 @@ void take_turn(Conversation &c)
     answering = true;
     answer(handle, whole);
     answering = false;
-    if (Conversation *again = conversation_of(handle))
-        again->last_heard = Timer();
+    Conversation *again = conversation_of(handle);
+    if (!again)
+        return;
+    snprintf(again->reply, sizeof again->reply, "%s", p);
+    again->reply_length = static_cast<int>(strlen(again->reply));
+    again->reply_sent = 0;
+    again->reply_ready = Timer();
+    send_reply(*again);
 }
 
 int sweep(int, int, int event, void *, int, int)
@@ -460,10 +502,11 @@ int sweep(int, int, int event, void *, int, int)
         if (!c.handle)
             continue;
         if (Timer() - c.last_heard >= idle_seconds) {
-            DisconnectTCPClient(c.handle);
-            forget(c);
+            close_conversation(c);
             continue;
         }
+        if (c.reply_length && !send_reply(c))
+            continue;
         const unsigned handle = c.handle;
         take_turn(c);
         Conversation *again = conversation_of(handle);

@@ -17,7 +17,9 @@
 // that is not allowed is closed as it connects; the server holds at most four conversations
 // (more are closed as they connect) and closes one that has sent nothing for 30 s. A request
 // must arrive whole within 1 s of its first byte, or it gets the failure reply; requests that
-// come together are answered one after the other.
+// come together are answered one after the other, each once the reply before it has gone. A
+// reply goes out as the peer takes it, never holding the server; a conversation whose reply has
+// not gone whole within 7.5 s, or cannot be written, is closed.
 #include <cstdint>
 #include <cstdio>
 
@@ -37,7 +39,8 @@ enum {
 // A request's port, baud rate and phone number must fit their fields.
 constexpr int RELAY_MAX_PORT = 999;
 constexpr int RELAY_MAX_BAUD = 99999;
-// Time-outs in milliseconds: the client's write and connection, the reads, the server's write.
+// Time-outs in milliseconds: the client's write and connection, the reads, the time a server's
+// reply has to go out whole.
 constexpr unsigned RELAY_CLIENT_TIMEOUT_MS = 5000;
 constexpr unsigned RELAY_READ_TIMEOUT_MS = 500;
 constexpr unsigned RELAY_SERVER_WRITE_TIMEOUT_MS = 7500;

@@ -235,7 +235,8 @@ int read_conversation(Conversation *c, void *buffer, unsigned size, unsigned tim
     }
 }
 
-int write_conversation(Conversation *c, const void *data, unsigned size, unsigned timeOutMs)
+// Without `wait`, sends what the socket takes now and returns that count, 0 included.
+int write_conversation(Conversation *c, const void *data, unsigned size, unsigned timeOutMs, bool wait = true)
 {
     if (!c)
         return kTcpInvalidHandle;
@@ -266,6 +267,8 @@ int write_conversation(Conversation *c, const void *data, unsigned size, unsigne
                                      "write", errno);
             return done > 0 ? static_cast<int>(done) : code;
         }
+        if (!wait)
+            return static_cast<int>(done);
         if (wait_for(c->fd, POLLOUT, deadline) == 0) {
             snprintf(g_systemError, sizeof g_systemError, "%u of %u bytes sent within %d ms", done, size,
                      timeout_of(timeOutMs));
@@ -442,6 +445,11 @@ int ServerTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSi
 int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs)
 {
     return write_conversation(find_conversation(conversationHandle, true), dataPointer, dataSize, timeOutMs);
+}
+
+int tcp_server_write_now(unsigned conversationHandle, const void *dataPointer, unsigned dataSize)
+{
+    return write_conversation(find_conversation(conversationHandle, true), dataPointer, dataSize, 0, false);
 }
 
 int DisconnectTCPClient(unsigned conversationHandle)

@@ -54,6 +54,9 @@ int RegisterTCPServerEx(unsigned portNumber, tcpFuncPtr callbackFunction, void *
 int UnregisterTCPServer(unsigned portNumber);
 int ServerTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs);
 int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs);
+// Sends what the conversation's socket takes at once and never waits: the count sent (0 when
+// the socket has no room now), or a negative code.
+int tcp_server_write_now(unsigned conversationHandle, const void *dataPointer, unsigned dataSize);
 int DisconnectTCPClient(unsigned conversationHandle);
 // The peer's numeric address ("127.0.0.1") of a connection; 0 or a negative code.
 int GetTCPPeerAddr(unsigned conversationHandle, char buffer[], int bufferSize);

@@ -21,10 +21,14 @@ std::FILE *open_private_append(const char path[])
 {
     if (!path)
         return nullptr;
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Not waiting at the open: a FIFO in the file's place would hold the caller until a reader came.
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return nullptr;
-    std::FILE *file = fdopen(fd, "a");
+    struct stat info;
+    const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+                        ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0 || fchmod(fd, S_IRUSR | S_IWUSR) == 0);
+    std::FILE *file = usable ? fdopen(fd, "a") : nullptr;
     if (!file)
         close(fd);
     return file;

@@ -9,9 +9,10 @@
 // missing or cannot be examined.
 int file_is_private(const char path[]);
 
-// The file opened for appending, created owner-only (0600) when missing; a symbolic link in its
-// place is never followed, so a log cannot be turned into a write to some other file. Null when
-// it cannot be opened.
+// The file opened for appending, created owner-only (0600) when missing and made so when it is
+// the user's own. Only a regular file of the user is opened, without waiting: a symbolic link in
+// its place is never followed, so a log cannot be turned into a write to some other file, and a
+// FIFO or device is left alone. Null when it cannot be opened.
 std::FILE *open_private_append(const char path[]);
 
 // A new folder inside the parent folder that only its owner may enter, named the prefix and

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -147,6 +150,13 @@ TEST_F(Mensajes, LinkErrorsFollowTheSwitches)
     EXPECT_EQ("", seen.title);
     EXPECT_TRUE(std::regex_match(read_log(), line)) << read_log();
 
+    // Every line feed of the text is a blank: a log line stays one line.
+    std::remove(LINK_LOG_FILE);
+    show("Error", (crc + "\n(retry 2)").c_str(), false, &seen);
+    EXPECT_TRUE(std::regex_match(
+        read_log(), std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d CRC error \(slave 1, function 3\) \(retry 2\)\n)")))
+        << read_log();
+
     // A text without a line feed of its own still ends its line; a long one is cut to the line.
     std::remove(LINK_LOG_FILE);
     show("Error", "No answer", false, &seen);
@@ -163,14 +173,24 @@ TEST_F(Mensajes, LinkErrorsFollowTheSwitches)
     EXPECT_EQ(crc, seen.text);
 }
 
-TEST_F(Mensajes, LogIsOwnerOnlyAndNeverFollowsALink)
+TEST_F(Mensajes, LogIsAnOwnerOnlyRegularFile)
 {
     VEXO_Loggea_errores_comunicacion = 1;
     Seen seen;
-    show("Error", "No answer", false, &seen);
     struct stat info;
+    show("Error", "No answer", false, &seen);
     ASSERT_EQ(0, lstat(LINK_LOG_FILE, &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
+
+    // A log that others may read is made owner-only before anything more goes into it.
+    std::remove(LINK_LOG_FILE);
+    std::ofstream(LINK_LOG_FILE) << "earlier\n";
+    ASSERT_EQ(0, chmod(LINK_LOG_FILE, 0644));
+    show("Error", "No answer", false, &seen);
+    ASSERT_EQ(0, lstat(LINK_LOG_FILE, &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    EXPECT_EQ(0u, read_log().find("earlier\n"));
+    EXPECT_NE(std::string::npos, read_log().find(" No answer\n"));
 
     // A link planted in the log's place leaves its target untouched and gets nothing written.
     std::remove(LINK_LOG_FILE);
@@ -184,6 +204,31 @@ TEST_F(Mensajes, LogIsOwnerOnlyAndNeverFollowsALink)
     EXPECT_EQ("kept\n", all.str());
     std::remove(LINK_LOG_FILE);
     std::remove(target.c_str());
+
+    // A FIFO in its place: no wait for a reader, and a reader gets nothing. Should the message
+    // wait for one all the same, a reader comes after 1.5 s so that the test ends.
+    ASSERT_EQ(0, mkfifo(LINK_LOG_FILE, 0600));
+    std::string late_reader_got;
+    std::thread late_reader([&] {
+        usleep(1500000);
+        const int fd = open(LINK_LOG_FILE, O_RDONLY | O_NONBLOCK);
+        pollfd p = {fd, POLLIN, 0};
+        char buffer[512];
+        ssize_t n = 0;
+        if (fd >= 0 && poll(&p, 1, 1000) > 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
+            late_reader_got.assign(buffer, (size_t)n);
+        close(fd);
+    });
+    EXPECT_LT(show("Error", "No answer", false, &seen), 0.5);
+    late_reader.join();
+    EXPECT_EQ("", late_reader_got);
+    const int reader = open(LINK_LOG_FILE, O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_LT(show("Error", "No answer", false, &seen), 0.5);
+    char byte;
+    EXPECT_EQ(0, read(reader, &byte, 1)) << "the writer has gone without writing";
+    close(reader);
+    std::remove(LINK_LOG_FILE);
 }
 
 TEST_F(Mensajes, EmptyLabelNamesNoLinkError)

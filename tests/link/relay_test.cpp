@@ -403,16 +403,32 @@ private:
     std::string received_;
 };
 
+// How long the event loop was held: the gaps between the ticks of a timer that asks to run every
+// 10 ms; the gaps above 0.1 s count as stalls.
+class LoopMeter {
+public:
+    LoopMeter()
+        : timer_(InsideLoop::Repeating{}, [this] {
+              const double now = Timer(), gap = now - last_tick_;
+              longest_ = std::max(longest_, gap);
+              if (gap > 0.1)
+                  total_ += gap;
+              last_tick_ = now;
+              return true;
+          }, 0.01)
+    {
+    }
+    double longest() const { return longest_; }
+    double total() const { return total_; }
+
+private:
+    double last_tick_ = Timer(), longest_ = 0.0, total_ = 0.0;
+    InsideLoop timer_;
+};
+
 TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
 {
-    // The longest time between two ticks of a timer that asks to run every 10 ms.
-    double last_tick = Timer(), longest_stall = 0.0;
-    InsideLoop meter(InsideLoop::Repeating{}, [&] {
-        const double now = Timer();
-        longest_stall = std::max(longest_stall, now - last_tick);
-        last_tick = now;
-        return true;
-    }, 0.01);
+    LoopMeter meter;
 
     // A peer that sends one byte of a request every 0.45 s, on a thread of its own; meanwhile a
     // hundred more peers, each with the first byte of a request.
@@ -449,10 +465,78 @@ TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
             }
     }
     trickler.join();
-    EXPECT_LT(longest_stall, 1.1);
+    EXPECT_LT(meter.longest(), 1.1);
     // What has not ended within a second of its first byte is answered as a failure.
     EXPECT_EQ(trickled_answer.substr(0, 15), kFailure);
     EXPECT_EQ(sim.request_count(), 0u);
+}
+
+// This process's end of the server's conversation with the peer on local_port, or -1.
+int server_side_of(int server_port, int local_port)
+{
+    for (int fd = 3; fd < 1024; ++fd) {
+        sockaddr_in mine{}, theirs{};
+        socklen_t mine_size = sizeof mine, theirs_size = sizeof theirs;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&mine), &mine_size) == 0 && mine.sin_family == AF_INET &&
+            ntohs(mine.sin_port) == server_port &&
+            getpeername(fd, reinterpret_cast<sockaddr *>(&theirs), &theirs_size) == 0 &&
+            ntohs(theirs.sin_port) == local_port)
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(RelayTest, PeerThatNeverReadsIsClosedWithoutHoldingTheEventLoop)
+{
+    // Requests for the largest reply a client can take: 47 registers, 297 digits.
+    sim.set_input_registers(kRegister, std::vector<uint16_t>(47, 0x0102));
+    const std::string text =
+        std::string("001-19200-00000000000000000000-006-005004000100000047") + '\0';
+    // Small buffers on both ends, so that the replies soon find no room.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 2048;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr));
+    sockaddr_in local{};
+    socklen_t local_size = sizeof local;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &local_size);
+    int server_fd = -1;
+    for (double end = Timer() + 2.0; server_fd < 0 && Timer() < end; usleep(1000)) {
+        ProcessSystemEvents();
+        server_fd = server_side_of(port, ntohs(local.sin_port));
+    }
+    ASSERT_GE(server_fd, 0);
+    const int send_buffer = 4096;
+    setsockopt(server_fd, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
+
+    // The peer sends requests as fast as they go, and reads nothing.
+    LoopMeter meter;
+    std::string outgoing;
+    bool closed = false;
+    const double start = Timer();
+    while (!closed && Timer() - start < 25.0) {
+        ProcessSystemEvents();
+        if (outgoing.size() < text.size())
+            outgoing += text;
+        const ssize_t n = send(fd, outgoing.data(), outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            outgoing.erase(0, (size_t)n);
+        pollfd p = {fd, POLLRDHUP, 0};
+        closed = (n < 0 && errno != EAGAIN) || (poll(&p, 1, 1) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
+    }
+    const double took = Timer() - start;
+    close(fd);
+    EXPECT_TRUE(closed);
+    // Closed once a reply has waited 7.5 s for room.
+    EXPECT_GT(took, 7.5);
+    EXPECT_LT(took, 20.0);
+    EXPECT_LT(meter.longest(), 1.0);
+    EXPECT_LT(meter.total(), 1.0);
+    EXPECT_GT(sim.request_count(), 5u) << "replies went while there was room";
 }
 
 TEST_F(RelayTest, RefusedClientIsClosedAtOnceWithoutAPopup)
