@@ -277,7 +277,10 @@ bool write_font_values(const char *font)
 void report_settings_not_saved(void)
 {
     char text[PATH_SIZE + 48];
-    std::snprintf(text, sizeof text, "Could not save the settings in %s", wt_config_dir());
+    if (const char *folder = wt_config_dir())
+        std::snprintf(text, sizeof text, "Could not save the settings in %s", folder);
+    else
+        std::snprintf(text, sizeof text, "Could not save the settings: no settings folder may be used");
     report_language_error(text);
 }
 
