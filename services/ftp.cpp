@@ -113,8 +113,13 @@ void copy_setting(IniText ini, const char *item, char out[], size_t size, const 
 // cannot be used.
 bool read_settings(FtpSettings *s)
 {
+    const char *folder = wt_config_dir();
+    if (!folder) {
+        fprintf(stderr, "FTP exchange not configured: no settings folder may be used\n");
+        return false;
+    }
     char path[PATH_SIZE];
-    snprintf(path, sizeof path, "%s/%s", wt_config_dir(), FTP_SETTINGS_FILE);
+    snprintf(path, sizeof path, "%s/%s", folder, FTP_SETTINGS_FILE);
     int privacy = file_is_private(path);
     if (privacy != 1) {
         fprintf(stderr, privacy < 0 ? "FTP exchange not configured: %s is missing\n"

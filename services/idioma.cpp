@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/ini/inifile.h"
 #include "platform/ui/userint.h"
@@ -47,15 +48,41 @@ void language_file_path(char path[PATH_SIZE])
     std::snprintf(path, PATH_SIZE, "%s/%s", folder, kLanguageFileName);
 }
 
-// The language file as the INI reader holds it; an unreadable file simply holds no sections.
-IniText open_language_file()
+// The language file as the INI reader holds it; a file that cannot be read holds no sections,
+// and *problem (when asked for) says why: the system's reason, or that it holds bytes no text has.
+IniText open_language_file(std::string *problem = nullptr)
 {
     char path[PATH_SIZE];
     language_file_path(path);
     IniText ini = Ini_New(0);
-    if (ini)
-        Ini_ReadFromFile(ini, path);
+    if (!ini)
+        return nullptr;
+    std::string bytes;
+    int error = read_file_bytes(path, &bytes);
+    const char *why = error                                    ? std::strerror(error)
+                      : bytes.find('\0') != std::string::npos ? "not a text file"
+                                                               : nullptr;
+    if (!why)
+        ini_read_from_memory(ini, bytes.data(), bytes.size());
+    else if (problem)
+        *problem = why;
     return ini;
+}
+
+// False, once the reason has been shown, when the file is there but cannot be read: its sections
+// would all seem missing, and a choice made among none would replace the stored one.
+bool language_file_readable()
+{
+    std::string problem;
+    if (IniText ini = open_language_file(&problem))
+        Ini_Dispose(ini);
+    if (problem.empty())
+        return true;
+    char path[PATH_SIZE], text[PATH_SIZE + 160];
+    language_file_path(path);
+    std::snprintf(text, sizeof text, "Cannot read file : %s (%s)", path, problem.c_str());
+    report_language_error(text);
+    return false;
 }
 
 bool language_file_exists()
@@ -235,6 +262,8 @@ void change_language(const Selector &s)
         report_file_not_found();
         return;
     }
+    if (!language_file_readable())
+        return;
     int unused = 0;
     Vexo_NumeroDeIdiomas(&unused);
     // A choice that was not stored would be gone at the restart the final message asks for.
@@ -277,7 +306,10 @@ bool write_font_values(const char *font)
 void report_settings_not_saved(void)
 {
     char text[PATH_SIZE + 48];
-    std::snprintf(text, sizeof text, "Could not save the settings in %s", wt_config_dir());
+    if (const char *folder = wt_config_dir())
+        std::snprintf(text, sizeof text, "Could not save the settings in %s", folder);
+    else
+        std::snprintf(text, sizeof text, "Could not save the settings: no settings folder may be used");
     report_language_error(text);
 }
 
@@ -396,6 +428,8 @@ const char **Vexo_AsignarIdioma(void)
         report_file_not_found();
         return nullptr;
     }
+    if (!language_file_readable())
+        return nullptr;
     int count = 0;
     Vexo_NumeroDeIdiomas(&count);
 

@@ -97,8 +97,11 @@ void point_user_data_sources()
     done = true;
     if (getenv("ODBCINI"))
         return;
+    const char *folder = wt_config_dir();
+    if (!folder)  // refused: the driver manager keeps to its own default places
+        return;
     char path[LINE_SIZE];
-    snprintf(path, sizeof path, "%s/odbc.ini", wt_config_dir());
+    snprintf(path, sizeof path, "%s/odbc.ini", folder);
     setenv("ODBCINI", path, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -165,6 +166,30 @@ int FileExists(const char pathName[], long *fileSize)
     if (fileSize)
         *fileSize = static_cast<long>(st.st_size);
     return 1;
+}
+
+int read_file_bytes(const char pathName[], std::string *bytes)
+{
+    bytes->clear();
+    FILE *f = pathName ? fopen(pathName, "rb") : nullptr;
+    if (!f)
+        return pathName ? errno : EINVAL;
+    int error = 0;
+    errno = 0;
+    try {
+        char chunk[16384];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes->append(chunk, n);
+        if (ferror(f))
+            error = errno ? errno : EIO;
+    } catch (const std::bad_alloc &) {
+        error = ENOMEM;
+    }
+    fclose(f);
+    if (error)
+        bytes->clear();
+    return error;
 }
 
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree)

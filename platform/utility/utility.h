@@ -1,5 +1,6 @@
 #pragma once
 // Time, dates, paths and files.
+#include <string>
 
 // The size of a path buffer that GetProjectDir fills, its NUL included.
 enum { MAX_PATHNAME_LEN = 1024 };
@@ -31,6 +32,9 @@ int GetProjectDir(char directoryName[]);
 // 1 exists (a file or a folder; its size into *fileSize when not null), 0 not (*fileSize -1),
 // negative when it cannot be told (a folder on the way is not readable).
 int FileExists(const char pathName[], long *fileSize);
+// The whole file's bytes into *bytes (emptied first); 0, or the system's error number (ENOENT,
+// EACCES, EISDIR, ENOMEM, ...), for a message to name the reason.
+int read_file_bytes(const char pathName[], std::string *bytes);
 // Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
 // 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).

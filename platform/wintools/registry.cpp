@@ -16,16 +16,24 @@
 // names match without regard to ASCII case and keep the spelling they were first written with.
 // A line that does not read as one of these (a missing quote, an unknown escape, a number too
 // large) is passed over by every read, and so are the value lines after a key line that does not
-// read, up to the next good key line. Rewrites keep such lines as they stand, in their place: a
+// read (a quoted key followed by "]" is a key line too), up to the next good key line: they belong
+// to no key, never to the key above them. While the store holds such a line, a value that is not
+// found reads as "not read", not as missing: it may stand behind the damaged line, and a missing
+// password would let anyone in. Rewrites keep such lines as they stand, in their place: a
 // damaged line may hold a setting someone can still mend by hand, and it must never cost the
 // settings around it. A damaged value line whose name still reads makes that value read as "not
 // read" (it is there, but its data cannot be had) until the value is written again; the written
 // line then counts, and the damaged one is still kept.
 //
 // Each write goes to a temporary file in the same folder, flushed to disk and renamed over the
-// store, so a crash leaves either the old store or the new one.
+// store, so a crash leaves either the old store or the new one. A write holds an exclusive lock on
+// registry.ini.lock beside the store from before it reads the store until the rename: two copies
+// of the program writing at once would otherwise each put back the store as it was before the
+// other's change.
 
 #include "platform/wintools/wintools.h"
+
+#include "platform/utility/utility.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -33,8 +41,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -62,6 +73,7 @@ struct Key {
 
 struct Store {
     std::vector<Key> keys;
+    bool damaged = false;  // some line did not read
 };
 
 const struct { int root; const char *name, *short_name; } kRoots[] = {
@@ -226,6 +238,18 @@ Value *find_value(Key &key, std::string_view name, bool readOnly = false)
     return readOnly ? nullptr : damaged;
 }
 
+// A quoted text followed by "]" is a key line that lost its "[", never a value line.
+bool looks_like_key_line(Cursor c)
+{
+    if (c.take('['))
+        return true;
+    std::string ignored;
+    if (!read_quoted(c, &ignored))
+        return false;
+    c.skip_blanks();
+    return c.take(']');
+}
+
 bool key_line(Cursor &c, Store &store, long *current)
 {
     std::string full;
@@ -295,6 +319,7 @@ Value &keep_unread(Store &store, long *current, std::string_view line)
     Value v;
     v.unread = true;
     v.text = line;
+    store.damaged = true;
     store.keys[*current].values.push_back(std::move(v));
     return store.keys[*current].values.back();
 }
@@ -315,7 +340,7 @@ void parse_store(std::string_view text, Store &store)
         c.skip_blanks();
         if (c.at_end() || c.s[c.i] == ';')
             continue;
-        if (c.s[c.i] == '[') {
+        if (looks_like_key_line(c)) {
             if (!key_line(c, store, &current)) {
                 current = -1;
                 keep_unread(store, &current, asItStood);
@@ -395,27 +420,18 @@ std::string format_store(const Store &store)
 
 // ---- the store file ----
 
-std::string store_path()
+std::string store_path(const std::string &folder)
 {
-    return std::string(wt_config_dir()) + "/registry.ini";
+    return folder + "/registry.ini";
 }
 
 enum LoadResult { LOADED, NO_STORE, UNREADABLE };
 
-LoadResult load_store(Store &store)
+LoadResult load_store(const std::string &folder, Store &store)
 {
-    FILE *f = fopen(store_path().c_str(), "rb");
-    if (!f)
-        return errno == ENOENT ? NO_STORE : UNREADABLE;
     std::string text;
-    char chunk[16384];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed)
-        return UNREADABLE;
+    if (int error = read_file_bytes(store_path(folder).c_str(), &text))
+        return error == ENOENT ? NO_STORE : UNREADABLE;
     parse_store(text, store);
     return LOADED;
 }
@@ -434,9 +450,9 @@ bool write_all(int fd, const std::string &data)
     return true;
 }
 
-bool save_store(const Store &store)
+bool save_store(const std::string &folder, const Store &store)
 {
-    const std::string path = store_path();
+    const std::string path = store_path(folder);
     std::string tmp = path + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0)
@@ -450,13 +466,43 @@ bool save_store(const Store &store)
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    int dir = open(wt_config_dir(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
     return true;
 }
+
+// A write holds it from its read of the store to its rename. Readers need none: the rename
+// hands them either the old store or the new one whole.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string &folder)
+    {
+        fd_ = open((folder + "/registry.ini.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return;
+        int status;
+        while ((status = flock(fd_, LOCK_EX)) != 0 && errno == EINTR)
+            ;
+        if (status != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~WriteLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);  // releases the lock
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 bool key_exists(const Store &store, int root, std::string_view path)
 {
@@ -475,21 +521,24 @@ bool key_exists(const Store &store, int root, std::string_view path)
 }
 
 // Finds a value for reading: WT_REG_OK with *found set, or the status of what is missing.
-int look_up(Store &store, int root, const char subkeyName[], const char valueName[], Value **found, int missingValue)
+int look_up(const std::string &folder, Store &store, int root, const char subkeyName[], const char valueName[],
+            Value **found, int missingValue)
 {
     if (!root_name(root))
         return WT_REG_KEY_NOT_OPENED;
-    switch (load_store(store)) {
+    switch (load_store(folder, store)) {
     case NO_STORE: return WT_REG_KEY_MISSING;
     case UNREADABLE: return WT_REG_KEY_NOT_OPENED;
     case LOADED: break;
     }
     const char *subkey = subkeyName ? subkeyName : "";
-    if (!key_exists(store, root, subkey))
-        return WT_REG_KEY_MISSING;
-    Key *key = find_key(store, root, subkey);
+    Key *key = key_exists(store, root, subkey) ? find_key(store, root, subkey) : nullptr;
     *found = key ? find_value(*key, valueName ? valueName : "") : nullptr;
-    return *found ? WT_REG_OK : missingValue;
+    if (*found)
+        return WT_REG_OK;
+    if (store.damaged)
+        return WT_REG_NOT_READ;
+    return key_exists(store, root, subkey) ? missingValue : WT_REG_KEY_MISSING;
 }
 
 // Loads the store, sets the value and writes the store back.
@@ -497,11 +546,15 @@ int store(int root, const char subkeyName[], const char valueName[], const Value
 {
     if (!root_name(root))
         return WT_REG_KEY_NOT_OPENED;
+    const char *folder = wt_config_dir();
     struct stat st;
-    if (stat(wt_config_dir(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!folder || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+        return WT_REG_KEY_NOT_OPENED;
+    WriteLock lock(folder);
+    if (!lock.held())
         return WT_REG_KEY_NOT_OPENED;
     Store s;
-    if (load_store(s) == UNREADABLE)
+    if (load_store(folder, s) == UNREADABLE)
         return WT_REG_KEY_NOT_OPENED;
     const char *subkey = subkeyName ? subkeyName : "";
     Key *key = find_key(s, root, subkey);
@@ -520,7 +573,33 @@ int store(int root, const char subkeyName[], const char valueName[], const Value
         key->values.push_back(value);
         key->values.back().name = name;
     }
-    return save_store(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+    return save_store(folder, s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+}
+
+// A home folder: HOME, else the one of the user's entry in the password database; "" when
+// neither names one.
+std::string home_folder()
+{
+    if (const char *home = getenv("HOME"); home && home[0])
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0])
+        return found->pw_dir;
+    return "";
+}
+
+// Says once for each folder why it is not used.
+void refuse_folder(const std::string &folder, const char *why)
+{
+    static std::mutex guard;
+    static std::string last;
+    std::lock_guard<std::mutex> hold(guard);
+    if (folder == last)
+        return;
+    last = folder;
+    fprintf(stderr, "Settings folder %s not used: %s\n", folder.empty() ? "(none)" : folder.c_str(), why);
 }
 
 }  // namespace
@@ -529,20 +608,36 @@ const char *wt_config_dir(void)
 {
     static char dir[4096];
     std::string path;
-    if (const char *own = getenv("KLV_CONFIG_HOME"); own && own[0])
+    if (const char *own = getenv("KLV_CONFIG_HOME"); own && own[0]) {
         path = own;
-    else if (const char *xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0])
+    } else if (const char *xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0]) {
         path = std::string(xdg) + "/klv6401";
-    else if (const char *home = getenv("HOME"); home && home[0])
-        path = std::string(home) + "/.config/klv6401";
-    else
-        path = "/tmp/klv6401-settings";
+    } else {
+        std::string home = home_folder();
+        if (home.empty()) {
+            refuse_folder("", "HOME is not set and the user has no entry in the password database");
+            return nullptr;
+        }
+        path = home + "/.config/klv6401";
+    }
     // Create every missing folder on the way, as mkdir -p does.
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         for (size_t i = 1; i <= path.size(); ++i)
             if (i == path.size() || path[i] == '/')
                 mkdir(path.substr(0, i).c_str(), 0700);
+    // Whoever else may write to the folder could put settings of their choosing in it (the
+    // relay's allowed clients, the password) or read what is kept there.
+    if (stat(path.c_str(), &st) == 0) {
+        if (st.st_uid != geteuid()) {
+            refuse_folder(path, "it belongs to another user");
+            return nullptr;
+        }
+        if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+            refuse_folder(path, "others may write to it");
+            return nullptr;
+        }
+    }
     snprintf(dir, sizeof dir, "%s", path.c_str());
     return dir;
 }
@@ -556,9 +651,12 @@ int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[
         buffer[0] = '\0';
     if (!buffer)
         return WT_REG_NOT_READ;
+    const char *folder = wt_config_dir();
+    if (!folder)
+        return WT_REG_KEY_NOT_OPENED;
     Store s;
     Value *v = nullptr;
-    int status = look_up(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
+    int status = look_up(folder, s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
     if (status != WT_REG_OK)
         return status;
     if (v->kind == KIND_DAMAGED)
@@ -590,10 +688,13 @@ int WT_RegReadULong(int rootKey, const char subkeyName[], const char valueName[]
     if (!value)
         return WT_REG_NOT_READ;
     *value = 0;
+    const char *folder = wt_config_dir();
+    if (!folder)
+        return WT_REG_KEY_NOT_OPENED;
     Store s;
     Value *v = nullptr;
     // A missing number is "not read", where a missing text is "value missing".
-    int status = look_up(s, rootKey, subkeyName, valueName, &v, WT_REG_NOT_READ);
+    int status = look_up(folder, s, rootKey, subkeyName, valueName, &v, WT_REG_NOT_READ);
     if (status != WT_REG_OK)
         return status;
     if (v->kind == KIND_DAMAGED)
@@ -619,12 +720,18 @@ int WT_RegWriteULong(int rootKey, const char subkeyName[], const char valueName[
 
 int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName[])
 {
+    const char *folder = wt_config_dir();
+    if (!folder)
+        return WT_REG_KEY_NOT_OPENED;
+    WriteLock lock(folder);
+    if (!lock.held())
+        return WT_REG_KEY_NOT_OPENED;
     Store s;
     Value *v = nullptr;
-    int status = look_up(s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
+    int status = look_up(folder, s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
     if (status != WT_REG_OK)
         return status;
     Key *key = find_key(s, rootKey, subkeyName ? subkeyName : "");
     key->values.erase(key->values.begin() + (v - key->values.data()));
-    return save_store(s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
+    return save_store(folder, s) ? WT_REG_OK : WT_REG_NOT_WRITTEN;
 }

@@ -16,8 +16,8 @@ enum {
     WT_REG_KEY_MISSING = -15,
 };
 
-// The store lives in $KLV_CONFIG_HOME/registry.ini, else $XDG_CONFIG_HOME/klv6401/registry.ini,
-// else ~/.config/klv6401/registry.ini. Keys are created on write; every write replaces the
+// The store is registry.ini in the settings folder (wt_config_dir; without one every call gives
+// WT_REG_KEY_NOT_OPENED). Keys are created on write; every write replaces the
 // file atomically. Key paths and value names match without regard to ASCII case.
 // Values have a kind: text, number or big-endian number. Reading a value of another kind gives
 // WT_REG_WRONG_KIND (a number read as the other number kind still hands out the number).
@@ -25,7 +25,9 @@ enum {
 // long for the buffer (WT_REG_TOO_LONG, buffer left empty). WT_RegReadULong reports a missing
 // value as WT_REG_NOT_READ; WT_RegWriteULong stores the plain number kind whatever bigEndian says.
 // A value whose line in the store is damaged reads as WT_REG_NOT_READ (never as missing) until
-// it is written again.
+// it is written again; while any line of the store is damaged, so does every value (and key) that
+// is not found, since it may stand on that line. Writes hold a lock, so that two copies of the
+// program writing at once lose nothing.
 int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[], unsigned char buffer[],
                      unsigned bufferSize, unsigned *realStringSize);
 int WT_RegWriteString(int rootKey, const char subkeyName[], const char valueName[], const char stringValue[]);
@@ -35,7 +37,10 @@ int WT_RegWriteULong(int rootKey, const char subkeyName[], const char valueName[
                      int bigEndian);
 // Removes a value (used to clear settings); 0, or a negative code.
 int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName[]);
-// The folder that holds the program's settings (created when missing).
+// The folder that holds the program's settings (created when missing): $KLV_CONFIG_HOME, else
+// $XDG_CONFIG_HOME/klv6401, else .config/klv6401 in HOME or, without it, in the home folder of the
+// user's entry in the password database. Null, with the reason on standard error, when there is
+// none or it belongs to another user or others may write to it: such a folder is never used.
 const char *wt_config_dir(void);
 
 // Tray icon.

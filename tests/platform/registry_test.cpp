@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +40,7 @@ std::vector<std::string> files_in_config_dir()
         if (e->d_name[0] != '.')
             names.push_back(e->d_name);
     closedir(d);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -139,7 +144,8 @@ TEST_F(Registry, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile)
 {
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, ("V" + std::to_string(i)).c_str(), i, 1), WT_REG_OK);
-    EXPECT_EQ(files_in_config_dir(), std::vector<std::string>{"registry.ini"});
+    // The lock file that writes take stays for the next write.
+    EXPECT_EQ(files_in_config_dir(), (std::vector<std::string>{"registry.ini", "registry.ini.lock"}));
     struct stat st;
     ASSERT_EQ(stat(store_file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);  // the store may hold a password hash: the owner's only
@@ -175,7 +181,9 @@ TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
     EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Later").text, "merged");
     for (const char *name : {"Broken", "Huge", "Kind", "Esc", "Nul", "Trailing"})
         EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", name).status, WT_REG_NOT_READ) << name;
-    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Absent").status, WT_REG_VALUE_MISSING);
+    // Any value not found may stand on a line that did not read: it is unreadable, not missing.
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Absent").status, WT_REG_NOT_READ);
+    EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Nowhere", "Absent").status, WT_REG_NOT_READ);
     unsigned long n = 0;
     EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
     EXPECT_EQ(n, 3u);
@@ -200,12 +208,15 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
 {
     const struct {
         const char *what, *line;
+        bool keyLine;
     } cases[] = {
-        {"key line without its closing quote", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language]"},
-        {"key line with an unknown escape", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\q\"]"},
-        {"value without its closing quote", "\"Language\" = sz \"2"},
-        {"value with an unknown escape", "\"Language\" = sz \"\\q\""},
-        {"number too large", "\"Language\" = dword 99999999999"},
+        {"key line without its closing quote", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language]", true},
+        {"key line with an unknown escape", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\q\"]", true},
+        {"key line without its opening bracket", "\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Elsewhere\"]", true},
+        {"key line with a comment after it", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Elsewhere\"] ; note", true},
+        {"value without its closing quote", "\"Language\" = sz \"2", false},
+        {"value with an unknown escape", "\"Language\" = sz \"\\q\"", false},
+        {"number too large", "\"Language\" = dword 99999999999", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,11 +235,12 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
         unsigned long n = 0;
         EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\GSM", "Extra_timeout", &n, 0), WT_REG_OK);
         EXPECT_EQ(n, 7u);
-        // Under a damaged key line the values cannot be told apart from it and stay unread, but
-        // kept; under a good key line the others still read.
-        if (c.line[0] == '[')
+        // Under a damaged key line the values belong to no key that reads (not to the key before
+        // it) and stay unread, but kept; under a good key line the others still read.
+        if (c.keyLine) {
             EXPECT_NE(once.find("\"Other\" = sz \"same key\"\n"), std::string::npos) << once;
-        else
+            EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Other").status, WT_REG_NOT_READ);
+        } else
             EXPECT_EQ(read_text("SOFTWARE\\KLV6401\\Language", "Other").text, "same key");
         EXPECT_NE(read_text("SOFTWARE\\KLV6401\\Language", "Language").status, WT_REG_OK);
 
@@ -241,6 +253,152 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
         ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, "SOFTWARE\\KLV6401\\Unrelated", "N", 1, 0), WT_REG_OK);
         EXPECT_EQ(read_store(), twice);
     }
+}
+
+// Two copies of the program writing at once: every write of each is in the store afterwards.
+TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing)
+{
+    constexpr int kEach = 100;
+    auto name = [](int program, int i) { return "P" + std::to_string(program) + "_" + std::to_string(i); };
+    pid_t programs[2];
+    for (int p = 0; p < 2; ++p) {
+        programs[p] = fork();
+        ASSERT_GE(programs[p], 0);
+        if (programs[p] == 0) {
+            int failed = 0;
+            for (int i = 0; i < kEach; ++i)
+                failed += WT_RegWriteULong(WT_KEY_HKLM, kKey, name(p, i).c_str(), i, 0) != WT_REG_OK;
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t program : programs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported a failure";
+    }
+    int lost = 0;
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kEach; ++i) {
+            unsigned long n = 0;
+            lost += WT_RegReadULong(WT_KEY_HKLM, kKey, name(p, i).c_str(), &n, 0) != WT_REG_OK || n != unsigned(i);
+        }
+    EXPECT_EQ(lost, 0);
+}
+
+// Sets or unsets environment variables for the life of a test, and puts them back.
+class Environment {
+public:
+    ~Environment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
+    }
+    void set(const char *name, const char *value)
+    {
+        const char *old = getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> saved_;
+};
+
+// The settings folder comes from HOME, else from the user's entry in the password database; one
+// that another user owns, or that others may write to, is refused with a message and not used.
+TEST(SettingsFolder, IsTheUsersOwnAndNoOneElseCanWriteToIt)
+{
+    const std::string base = std::string(wt_config_dir()) + "/folders";
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    auto folder = [&](const std::string &name, mode_t mode) {
+        std::string path = base + "/" + name;
+        EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+        return path;
+    };
+    // Only root can hand a folder to another user; anyone else finds one in the root folder.
+    std::string foreign = "/";
+    if (geteuid() == 0) {
+        foreign = folder("foreign", 0700);
+        ASSERT_EQ(chown(foreign.c_str(), 12345, 12345), 0);
+    }
+    const std::string home = folder("home", 0700);
+    ASSERT_EQ(mkdir((home + "/.config").c_str(), 0700), 0);
+    const std::string openHome = folder("open home", 0700);
+    ASSERT_EQ(mkdir((openHome + "/.config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((openHome + "/.config/klv6401").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((openHome + "/.config/klv6401").c_str(), 0777), 0);
+
+    const struct {
+        const char *what;
+        std::string own, home;  // the settings folder named, else HOME ("" unsets it)
+        std::string expected;   // "" when refused
+    } cases[] = {
+        {"another user's folder", foreign, "", ""},
+        {"another user's folder that anyone may write to", geteuid() == 0 ? folder("foreign open", 0777) : "/tmp",
+         "", ""},
+        {"a folder anyone may write to", folder("open", 0777), "", ""},
+        {"a folder the group may write to", folder("group", 0770), "", ""},
+        {"the user's own folder", folder("own", 0700), "", base + "/own"},
+        {"under HOME", "", home, home + "/.config/klv6401"},
+        {"under HOME, but anyone may write to it", "", openHome, ""},
+    };
+    if (geteuid() == 0)
+        ASSERT_EQ(chown((base + "/foreign open").c_str(), 12345, 12345), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Environment env;
+        env.set("KLV_CONFIG_HOME", c.own.empty() ? nullptr : c.own.c_str());
+        env.set("XDG_CONFIG_HOME", nullptr);
+        env.set("HOME", c.home.empty() ? nullptr : c.home.c_str());
+        testing::internal::CaptureStderr();
+        const char *dir = wt_config_dir();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dir ? dir : "", c.expected);
+        if (c.expected.empty()) {
+            const std::string refused = c.own.empty() ? c.home + "/.config/klv6401" : c.own;
+            EXPECT_NE(said.find(refused), std::string::npos) << said;
+            EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "x"), WT_REG_KEY_NOT_OPENED);
+            unsigned char buf[8];
+            EXPECT_EQ(WT_RegReadString(WT_KEY_HKLM, kKey, "Text", buf, sizeof buf, nullptr), WT_REG_KEY_NOT_OPENED);
+            struct stat st;
+            EXPECT_NE(stat((refused + "/registry.ini").c_str(), &st), 0);
+        } else {
+            struct stat st;
+            ASSERT_EQ(stat(c.expected.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+        }
+    }
+
+    // Without HOME, the folder is the one under the home folder of the user's entry.
+    const passwd *entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string config = std::string(entry->pw_dir) + "/.config", expected = config + "/klv6401";
+    struct stat st;
+    const bool hadConfig = stat(config.c_str(), &st) == 0, hadFolder = stat(expected.c_str(), &st) == 0;
+    {
+        Environment env;
+        env.set("KLV_CONFIG_HOME", nullptr);
+        env.set("XDG_CONFIG_HOME", nullptr);
+        env.set("HOME", nullptr);
+        const char *dir = wt_config_dir();
+        EXPECT_EQ(dir ? dir : "", expected);
+    }
+    // Leave the person's home as it was.
+    if (!hadFolder)
+        rmdir(expected.c_str());
+    if (!hadConfig)
+        rmdir(config.c_str());
 }
 
 }  // namespace

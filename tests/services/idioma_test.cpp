@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,56 @@ TEST_F(Idioma, MissingFileEndsStartUp)
     ui_test_queue_popup_answer(1);
     EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
     EXPECT_EQ((std::vector<Popup>{{"Error", "File not found : " + file()}}), popups_shown());
+}
+
+// A language file that is there but cannot be read ends start-up with its path and the reason,
+// and neither start-up nor a language change touches the stored choice.
+TEST_F(Idioma, UnreadableFileLeavesTheStoredLanguage)
+{
+    const struct {
+        const char *what;
+        int make; // 0 bytes that are no text, 1 a folder in its place, 2 no read permission
+        std::string reason;
+    } cases[] = {
+        {"binary", 0, "not a text file"},
+        {"a folder", 1, std::strerror(EISDIR)},
+        {"no read permission", 2, std::strerror(EACCES)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.make == 2 && geteuid() == 0)
+            continue; // root reads it all the same
+        SetUp();
+        write_languages(3);
+        if (c.make == 0) {
+            FILE *f = std::fopen(file().c_str(), "ab");
+            ASSERT_NE(nullptr, f);
+            const char binary[] = {'\0', '\x7f', 'E', 'L', 'F', '\n', '\0', '\x01'};
+            std::fwrite(binary, 1, sizeof binary, f);
+            std::fclose(f);
+        } else if (c.make == 1) {
+            std::remove(file().c_str());
+            ASSERT_EQ(0, MakeDir(file().c_str()));
+        } else {
+            ASSERT_EQ(0, chmod(file().c_str(), 0));
+        }
+        store_language_text("2");
+        const Popup unreadable{"Error", "Cannot read file : " + file() + " (" + c.reason + ")"};
+        ui_test_queue_popup_answer(1);
+        bool shown = true;
+        EXPECT_EQ(nullptr, start_answering(1, &shown));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(std::vector<Popup>{unreadable}, popups_shown());
+        EXPECT_EQ("2", stored_language());
+
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        KLV6400_Selecciona_Idioma_ESP();
+        EXPECT_EQ(std::vector<Popup>{unreadable}, popups_shown());
+        EXPECT_EQ("2", stored_language());
+        EXPECT_EQ(nullptr, etiqueta);
+        std::remove(file().c_str());
+    }
 }
 
 TEST_F(Idioma, SetDialogFontIsClearedAndRestartAsked)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sodium.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ std::string stored()
     return value;
 }
 
+std::string store_file()
+{
+    return std::string(wt_config_dir()) + "/registry.ini";
+}
+
 void store_raw(const char *text)
 {
     WT_RegWriteString(WT_KEY_HKLM, key().c_str(), PASSWORD_VALUE_NAME, text);
@@ -56,7 +63,7 @@ protected:
     }
     void SetUp() override
     {
-        WT_RegRemoveValue(WT_KEY_HKLM, key().c_str(), PASSWORD_VALUE_NAME);
+        std::remove(store_file().c_str());
         ui_test_record(1);
     }
     // The number of "wrong password" messages shown since the test began.
@@ -229,7 +236,7 @@ TEST_F(Password, LegacyValueIsAcceptedAndReplacedByAHashOnItsFirstMatch)
 
 TEST_F(Password, StoredValueThatCannotBeReadRefusesEveryCheck)
 {
-    const std::string storeFile = std::string(wt_config_dir()) + "/registry.ini";
+    const std::string storeFile = store_file();
     auto damage = [&] {
         store_raw("12345");
         std::ifstream in(storeFile);
@@ -289,6 +296,75 @@ TEST_F(Password, CancelPressedAndReleasedWithTheRightPasswordTyped)
     // Enter in the entry after the same typing still ends the check.
     LoopSteps run({[] { ui_test_type_text(Password_Panel, Password_Entrada[0], "right one"); },
                    [] { ui_test_commit(Password_Panel, Password_Entrada[0]); }});
+    EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
+}
+
+// A store edited by hand whose key line or value name is slightly off may hide the hash: the
+// check still asks, and refuses even the right password until the store is mended.
+TEST_F(Password, DamagedStoreLinesAroundTheHashFailClosed)
+{
+    ASSERT_EQ(add({type(0, "pw"), type(1, "pw"), accept()}), 1);
+    const std::string value = "\"Main\" = sz \"" + stored() + "\"\n";
+    const std::string language = "[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\n\"Language\" = sz \"1\"\n";
+    const struct {
+        const char *what;
+        std::string store;
+    } cases[] = {
+        {"key unquoted", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401]\n" + value},
+        {"single backslashes", "[\"HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401\"]\n" + value},
+        {"comment after the key", "[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"] ; comment\n" + value},
+        {"value name unquoted",
+         "[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\nMain = sz \"" + stored() + "\"\n"},
+        {"damaged key after another key", language + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401]\n" + value},
+        {"key without its opening bracket",
+         language + "\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\n" + value},
+    };
+    int messages = wrong_messages();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(store_file(), std::ios::binary | std::ios::trunc) << c.store;
+        EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+        bool asked = false;
+        ui_test_queue_popup_answer(1);
+        {
+            LoopSteps run({[&] { asked = Password_Panel > 0; }, type(0, "pw")});
+            EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(wrong_messages(), ++messages);
+        EXPECT_EQ(Vexo_GEN_Annadir_Password(), -1);
+    }
+}
+
+// Only the hashing parameters the program writes are honoured: a hash of the right password made
+// with any others (a cost raised by hand) is refused, and it is never worked out.
+TEST_F(Password, HashWithOtherParametersIsRefusedBeforeAnyHashing)
+{
+    ASSERT_EQ(add({type(0, "pw"), type(1, "pw"), accept()}), 1);
+    const std::string own = stored();
+    ASSERT_GE(sodium_init(), 0);
+    char slower[crypto_pwhash_STRBYTES], otherKind[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(slower, "pw", 2, crypto_pwhash_OPSLIMIT_INTERACTIVE + 1,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    ASSERT_EQ(crypto_pwhash_str_alg(otherKind, "pw", 2, crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE,
+                                    crypto_pwhash_argon2i_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2I13),
+              0);
+    // Worked out, this one would take hours: the test would not end.
+    std::string endless = own;
+    const size_t t = own.find(",t=2,");
+    ASSERT_NE(t, std::string::npos) << own;
+    endless.replace(t, 5, ",t=4294967295,");
+    for (const std::string &hash : {std::string(slower), std::string(otherKind), endless}) {
+        SCOPED_TRACE(hash);
+        store_raw(hash.c_str());
+        ui_test_queue_popup_answer(1);
+        LoopSteps run({type(0, "pw")});
+        EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+    }
+    EXPECT_EQ(wrong_messages(), 3);
+    store_raw(own.c_str());
+    LoopSteps run({type(0, "pw")});
     EXPECT_EQ(Vexo_GEN_Verificar_Password(), 0);
 }
 
