@@ -37,8 +37,13 @@ constexpr uint16_t kDo1Coil = 0;
 constexpr int kFirstVirtualValue = 13;  // P123 of the instantaneous values
 constexpr int kHarmonicGroups = 63;
 
-// Phase voltages, line voltages, currents, neutral, powers per phase and total, PF, frequency.
-const float kNominal[] = {230.4f, 229.8f, 231.1f, 398.9f, 399.6f, 398.2f, 12.3f, 11.8f, 12.9f, 0.6f};
+// What the maxima and minima hold: phase and line voltages, currents, neutral current, total P,
+// Q and S, the power factor and the frequency, and how far the extremes lie from them.
+constexpr int kExtremeQuantities = 15;
+const float kExtremeNominals[kExtremeQuantities] = {230.4f, 229.8f, 231.1f, 398.9f, 399.6f, 398.2f, 12.3f, 11.8f,
+                                                    12.9f, 0.6f, 8320.0f, 1930.0f, 8530.0f, 0.975f, 50.0f};
+const float kExtremeSpreads[kExtremeQuantities] = {0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.3f, 0.3f,
+                                                   0.3f, 0.8f, 0.3f, 0.5f, 0.3f, 0.015f, 0.004f};
 
 // The power-quality floats: flicker Pst and Plt per phase, voltage and current unbalance (%),
 // THD of V1 V2 V3 I1 I2 I3 (%, filled in from the harmonics), PF1 PF2 PF3 PF and cos phi 1 to 3.
@@ -123,14 +128,23 @@ void load_klv6400(Sim &sim)
     sim.set_u32(Table::Holding, kDiCounters + 2, 87);
     sim.set_floats(Table::Holding, kPulseWeights, {0.1f, 1.0f});
 
-    // Maxima (first half) above and minima (second half) below the nominal values.
+    // Maxima and minima: 15 quantities a column, the columns in pairs (maximum, minimum) of the
+    // present period, this month and the two months before, the older ones a little wider.
     std::vector<float> maxmin;
-    for (int i = 0; i < 120; ++i)
-        maxmin.push_back(kNominal[i % 10] * (i < 60 ? 1.04f : 0.95f));
+    for (int i = 0; i < 120; ++i) {
+        int column = i / kExtremeQuantities, row = i % kExtremeQuantities;
+        float spread = kExtremeSpreads[row] * (1 + 0.1f * static_cast<float>(column / 2));
+        maxmin.push_back(kExtremeNominals[row] * (column % 2 ? 1 - spread : 1 + spread));
+    }
     sim.set_floats(Table::Holding, kMaxMin, maxmin);
+    // Maximum demand: 6 quantities a column (P, Q, S, IL1, IL2, IL3), the columns the present
+    // and previous period, the peak, this month's and the two months' before.
+    const float demand_values[] = {8400.0f, 1980.0f, 8600.0f, 12.9f, 12.4f, 13.1f};
+    const float periods[] = {1.0f, 0.97f, 1.12f, 1.10f, 1.08f, 1.05f};
     std::vector<float> demand;
-    for (int i = 0; i < 36; ++i)
-        demand.push_back(kNominal[i % 10] * 1.02f);
+    for (float period : periods)
+        for (float value : demand_values)
+            demand.push_back(value * period);
     sim.set_floats(Table::Holding, kMaxDemand, demand);
 
     // Voltages in tenths, currents in thousandths, then the rest in tenths (1403 the total of the

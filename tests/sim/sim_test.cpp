@@ -544,3 +544,31 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
         EXPECT_NEAR(quality[static_cast<size_t>(8 + series)], h[static_cast<size_t>(series)], 1e-5) << "both screens";
     }
 }
+
+// The maxima/minima screen shows the block 15 floats a column, a maximum and a minimum column per
+// period, and the maximum-demand screen 6 a column: each row one quantity across its columns.
+TEST_F(SimMaps, EachRowOfTheExtremesHoldsOneQuantity)
+{
+    std::vector<float> v;
+    for (uint16_t first = 256; first < 496; first += 60) {
+        Bytes d = read(3, first, 60);
+        for (size_t at = 0; at < d.size(); at += 4)
+            v.push_back(float_at(d, at));
+    }
+    ASSERT_EQ(v.size(), 120u);
+    for (int period = 0; period < 4; ++period)
+        for (int row = 0; row < 15; ++row) {
+            float maximum = v[static_cast<size_t>(30 * period + row)];
+            float minimum = v[static_cast<size_t>(30 * period + 15 + row)];
+            EXPECT_GT(maximum, minimum) << "period " << period << " row " << row;
+        }
+    EXPECT_LE(v[13], 1.0f) << "the power factor's maximum";
+
+    Bytes d = read(3, 1024, 72);
+    for (int row = 0; row < 6; ++row)
+        for (int column = 1; column < 6; ++column) {
+            float first = float_at(d, 4 * static_cast<size_t>(row));
+            float other = float_at(d, 4 * static_cast<size_t>(6 * column + row));
+            EXPECT_NEAR(other / first, 1.0f, 0.2f) << "row " << row << " column " << column;
+        }
+}
