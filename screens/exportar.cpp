@@ -163,7 +163,10 @@ int KLV6400_Energias_Exportar(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    Excel_ActiveApp(nullptr, 1, LOCALE_NEUTRAL, 0, &Aplicacion_Excel_Activa);
+    // Before any table export has started a spreadsheet application there is none to attach to:
+    // the export starts one as they do. The template's open then tells whether either worked.
+    if (Excel_ActiveApp(nullptr, 1, LOCALE_NEUTRAL, 0, &Aplicacion_Excel_Activa) < 0)
+        ExcelRpt_ApplicationNew(1, &Aplicacion_Excel_Activa);
     Excel_GetProperty(Aplicacion_Excel_Activa, nullptr, Excel_AppWorkbooks, CAVT_OBJHANDLE, &Libros_Excel);
     const CAVariant d = CA_DefaultValueVariant();
     if (Excel_WorkbooksOpen(Libros_Excel, nullptr, ENERGIAS_PLANTILLA, d, d, d, d, d, d, d, d, d, d, d, d,

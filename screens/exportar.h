@@ -39,7 +39,8 @@ int KLV6400_Eventos_Exportar_ARMO(int panel, int control, int event, void *callb
 int KLV6400_Energias_Exportar(int panel, int control, int event, void *callbackData, int eventData1,
                               int eventData2);
 
-// The workbook the energies export opens first, in the running application.
+// The workbook the energies export opens first, in the running application: the user's own in
+// the documents folder, else the one shipped beside the program.
 #define ENERGIAS_PLANTILLA "Energias_KLV6400.xlsx"
 // Room of a column title read from a table: longer titles are cut to one byte less.
 constexpr int kTituloColumna = 64;

@@ -3,6 +3,7 @@
 #include "platform/excel/excel_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "platform/utility/process.h"
+#include "platform/utility/utility.h"
 
 #include <xlsxwriter.h>
 
@@ -26,7 +27,11 @@ constexpr int kMaxColumns = 16384;
 constexpr int kMaxRows = 1048576;
 constexpr int kTitleRoom = 256;
 
-using Cell = std::variant<double, std::string>;
+struct Cell {
+    std::variant<double, std::string> value;
+    // Digits after the point that a number shows (its number format); -1 shows it as it is.
+    int decimals = -1;
+};
 
 struct Sheet {
     std::string name;
@@ -228,6 +233,20 @@ std::string resolve(const char *fileName)
     return path;
 }
 
+// A workbook to open: a name without a folder is the user's own copy in the documents folder when
+// there is one, else the one shipped beside the program.
+std::string resolve_for_open(const char *fileName)
+{
+    std::string path = resolve(fileName);
+    if (std::strchr(fileName, '/') || exists(path))
+        return path;
+    char folder[MAX_PATHNAME_LEN];
+    if (GetProjectDir(folder) != 0)
+        return path;
+    std::string shipped = std::string(folder) + path.substr(path.rfind('/'));
+    return exists(shipped) ? shipped : path;
+}
+
 // "<stem> (n).xlsx" for the first n from 2 that is free.
 std::string free_name(const std::string &path)
 {
@@ -249,6 +268,19 @@ bool write_xlsx(const Book &book, const std::string &path)
     lxw_workbook *wb = workbook_new(partial.c_str());
     if (!wb)
         return false;
+    // One format per number of digits; the workbook owns them.
+    std::map<int, lxw_format *> formats;
+    auto format_of = [&](int decimals) -> lxw_format * {
+        if (decimals < 0)
+            return nullptr;
+        lxw_format *&format = formats[decimals];
+        if (!format) {
+            format = workbook_add_format(wb);
+            std::string code = decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0');
+            format_set_num_format(format, code.c_str());
+        }
+        return format;
+    };
     for (const Sheet &sheet : book.sheets) {
         lxw_worksheet *ws = workbook_add_worksheet(wb, sheet.name.c_str());
         if (!ws) {
@@ -259,10 +291,10 @@ bool write_xlsx(const Book &book, const std::string &path)
         for (const auto &[at, cell] : sheet.cells) {
             lxw_row_t row = static_cast<lxw_row_t>(at.first - 1);
             lxw_col_t column = static_cast<lxw_col_t>(at.second - 1);
-            if (const double *number = std::get_if<double>(&cell))
-                worksheet_write_number(ws, row, column, *number, nullptr);
+            if (const double *number = std::get_if<double>(&cell.value))
+                worksheet_write_number(ws, row, column, *number, format_of(cell.decimals));
             else
-                worksheet_write_string(ws, row, column, std::get<std::string>(cell).c_str(), nullptr);
+                worksheet_write_string(ws, row, column, std::get<std::string>(cell.value).c_str(), nullptr);
         }
     }
     if (workbook_close(wb) != LXW_NO_ERROR || std::rename(partial.c_str(), path.c_str()) != 0) {
@@ -466,7 +498,7 @@ int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, con
     int column = 0, row = 0;
     if (type != CAVT_CSTRING || !text || !parse_one_cell(cell, &column, &row))
         return EXCEL_ERR_INVALID_ARGUMENT;
-    sheet->cells[{row, column}] = std::string(text);
+    sheet->cells[{row, column}] = Cell{std::string(text)};
     return EXCEL_OK;
 }
 
@@ -478,7 +510,7 @@ int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, dou
     int column = 0, row = 0;
     if (type != CAVT_DOUBLE || !parse_one_cell(cell, &column, &row))
         return EXCEL_ERR_INVALID_ARGUMENT;
-    sheet->cells[{row, column}] = number;
+    sheet->cells[{row, column}] = Cell{number};
     return EXCEL_OK;
 }
 
@@ -496,18 +528,27 @@ int ExcelRpt_WriteDataFromTableControl(CAObjHandle worksheet, const char *range,
     rows = std::min(rows, bottom - top + 1);
     columns = std::min(columns, right - left + 1);
     for (int column = 1; column <= columns; ++column) {
-        int cellType = VAL_CELL_NUMERIC;
+        int cellType = VAL_CELL_NUMERIC, dataType = VAL_DOUBLE, precision = 0;
         GetTableColumnAttribute(panel, tableControl, column, ATTR_CELL_TYPE, &cellType);
+        GetTableColumnAttribute(panel, tableControl, column, ATTR_DATA_TYPE, &dataType);
+        GetTableColumnAttribute(panel, tableControl, column, ATTR_PRECISION, &precision);
+        // The number keeps all its digits; the format shows it as the table does.
+        bool whole = dataType != VAL_FLOAT && dataType != VAL_DOUBLE;
+        int decimals = whole ? 0 : precision;
         for (int row = 1; row <= rows; ++row) {
             std::pair<int, int> at{top + row - 1, left + column - 1};
-            if (cellType == VAL_CELL_STRING) {
+            Point cell = MakePoint(column, row);
+            // A cell the table shows blank stays blank: a 0 there would read as a measurement.
+            if (table_cell_shown(panel, tableControl, cell) != 1) {
+                sheet->cells.erase(at);
+            } else if (cellType == VAL_CELL_STRING) {
                 char text[kTitleRoom] = "";
-                if (GetTableCellVal(panel, tableControl, MakePoint(column, row), text) >= 0 && text[0])
-                    sheet->cells[at] = std::string(text);
+                if (GetTableCellVal(panel, tableControl, cell, text) >= 0)
+                    sheet->cells[at] = Cell{std::string(text)};
             } else {
                 double value = 0;
-                if (GetTableCellVal(panel, tableControl, MakePoint(column, row), &value) >= 0)
-                    sheet->cells[at] = value;
+                if (GetTableCellVal(panel, tableControl, cell, &value) >= 0)
+                    sheet->cells[at] = Cell{value, decimals};
             }
         }
     }
@@ -586,7 +627,7 @@ int Excel_WorkbooksOpen(CAObjHandle workbooks, void *, const char *fileName, CAV
             return fail(workbook, EXCEL_ERR_INVALID_ARGUMENT);
     if (!fileName || !*fileName)
         return fail(workbook, EXCEL_ERR_INVALID_ARGUMENT);
-    std::string path = resolve(fileName);
+    std::string path = resolve_for_open(fileName);
     Store &s = store();
     for (int id : app->books)
         if (s.books.at(id).path == path) {

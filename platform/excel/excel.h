@@ -69,7 +69,9 @@ int ExcelRpt_GetWorksheetFromIndex(CAObjHandle workbook, int index, CAObjHandle 
 int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, const char *text);
 int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, double number);
 // Copies the table's cells into the range ("A2:O6") from its top-left cell on: as many rows and
-// columns as both the range and the table hold; numeric cells as numbers, text cells as texts.
+// columns as both the range and the table hold; numeric cells as numbers, shown in the file with
+// as many digits after the point as the column shows (whole-number columns with none), text cells
+// as texts. A cell the table shows blank is left blank.
 int ExcelRpt_WriteDataFromTableControl(CAObjHandle worksheet, const char *range, int panel, int tableControl);
 // Writes the workbook to the file (see above for the name); its path from then on.
 int ExcelRpt_WorkbookSave(CAObjHandle workbook, const char *fileName, int format);
@@ -84,8 +86,10 @@ int Excel_ActiveApp(const char *server, int supportMultithreading, int locale, i
 // errorInfo is not used.
 int Excel_GetProperty(CAObjHandle object, void *errorInfo, int property, int type, CAObjHandle *value);
 // Opens the workbook file in the collection's application (a second open of the same file
-// gives the workbook already open). Its contents stay in the file: such a workbook cannot be
-// saved here, and closing it never writes it. The twelve options must be left at their defaults.
+// gives the workbook already open). A name without a folder is looked for in the documents folder
+// first, then beside the program, where the program's own workbooks are shipped. Its contents
+// stay in the file: such a workbook cannot be saved here, and closing it never writes it. The
+// twelve options must be left at their defaults.
 int Excel_WorkbooksOpen(CAObjHandle workbooks, void *errorInfo, const char *fileName, CAVariant updateLinks,
                         CAVariant readOnly, CAVariant format, CAVariant password, CAVariant writeResPassword,
                         CAVariant ignoreReadOnlyRecommended, CAVariant origin, CAVariant delimiter,

@@ -234,6 +234,16 @@ int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
     return copy_text(target->text, text);
 }
 
+int table_cell_shown(int panel, int control, Point cell)
+{
+    Control *c;
+    TableCell *target;
+    const TableColumn *col;
+    if (int rc = cell_lookup(panel, control, cell, c, target, col))
+        return rc;
+    return col->cellType == VAL_CELL_STRING ? !target->text.empty() : target->filled;
+}
+
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value)
 {
     if (attribute == ATTR_CTRL_VAL)

@@ -353,6 +353,9 @@ int SetTableCellVal(int panel, int control, Point cell, T value)
 int GetTableCellVal(int panel, int control, Point cell, int *value);
 int GetTableCellVal(int panel, int control, Point cell, double *value);
 int GetTableCellVal(int panel, int control, Point cell, UiTextOut text);
+// 1 when the cell shows something (a numeric cell once a value was put into it, a text cell when
+// its text is not empty), 0 when it shows blank, or a negative code.
+int table_cell_shown(int panel, int control, Point cell);
 // ATTR_CTRL_VAL sets the cell's value; ATTR_DIMMED, ATTR_TEXT_COLOR, ATTR_BACKCOLOR its look.
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, const char *value);

@@ -522,7 +522,7 @@ TEST_P(Klv6400Map, AnswersEveryCommand)
     float quality[21];
     ASSERT_EQ(Vexo_KLV6400_LeerCalidad_Flotantes(link.Puerto, kSlave, quality, link.Telefono, link.TCP_Puerto, link.IP),
               1);
-    EXPECT_NEAR(quality[0], 230.0f, 5.0f);
+    EXPECT_NEAR(quality[0], 0.5f, 0.2f) << "flicker Pst L1";
     double s[6][kPoints];
     ASSERT_EQ(TMP_Vexo_KLV6400_LeerHarmonicos_Total(link.Puerto, kSlave, link.Telefono, link.TCP_Puerto, link.IP,
                                                     s[0], s[1], s[2], s[3], s[4], s[5]),

@@ -7,8 +7,10 @@
 #include "platform/excel/excel.h"
 #include "platform/excel/excel_test_hooks.h"
 #include "platform/utility/utility.h"
+#include "screens/energias.h"
 #include "screens/eventos.h"
 #include "screens/exportar.h"
+#include "screens/harmonicos.h"
 #include "tests/support/workbook_reader.h"
 
 #include <algorithm>
@@ -261,6 +263,38 @@ TEST_F(Exportar, AnEmptyTableGivesTheTitlesAlone)
     EXPECT_EQ(wb.numbers.size(), 0u);
 }
 
+// A cell the table shows blank stays blank; each number keeps all its digits and is shown with
+// the column's digits after the point, none in whole-number columns.
+TEST_F(Exportar, TheWorkbookShowsWhatTheTableShows)
+{
+    int harmonics = load(PANEL_HARMONICOS);
+    for (int c = 1; c <= 62; c++)
+        for (int r : {1, 2, 3, 6, 7, 8})
+            SetTableCellVal(harmonics, HARMONICOS_TABLA, MakePoint(c, r), 239.6159820556641);
+    ASSERT_EQ(ui_test_commit(harmonics, HARMONICOS_EXPORTAR), 1);
+    auto wb = read_workbook(excel_test_last_saved_path());
+    ASSERT_TRUE(wb.read);
+    EXPECT_EQ(wb.numbers.size(), 62u * 6);
+    for (const char *cell : {"A5", "A6", "O5", "BJ6"})
+        EXPECT_EQ(wb.numbers.count(cell), 0u) << cell;
+    EXPECT_DOUBLE_EQ(wb.numbers.at("A2"), 239.6159820556641);
+    EXPECT_EQ(wb.formats.at("A2"), "0.00");
+    EXPECT_EQ(wb.formats.at("BJ9"), "0.00");
+
+    int history = load(PANEL_HISTORICO_OVV);
+    InsertTableRows(history, HISTORICO_TABLA, -1, 1);
+    SetTableCellVal(history, HISTORICO_TABLA, MakePoint(1, 1), 14);
+    SetTableCellVal(history, HISTORICO_TABLA, MakePoint(13, 1), 235.04);
+    ASSERT_EQ(ui_test_commit(history, HISTORICO_EXPORTAR), 1);
+    wb = read_workbook(excel_test_last_saved_path());
+    ASSERT_TRUE(wb.read);
+    EXPECT_EQ(wb.numbers.size(), 2u);
+    EXPECT_DOUBLE_EQ(wb.numbers.at("A2"), 14);
+    EXPECT_EQ(wb.formats.at("A2"), "0");
+    EXPECT_DOUBLE_EQ(wb.numbers.at("M2"), 235.04);
+    EXPECT_EQ(wb.formats.at("M2"), "0.0");
+}
+
 TEST_F(Exportar, WithoutASpreadsheetApplicationThePopupShowsAndTheHandlesStay)
 {
     int panel = load(PANEL_HISTORICO_OVV);
@@ -324,36 +358,68 @@ TEST_F(Exportar, TheCloseButtonReleasesTheLastExportOnce)
     EXPECT_EQ(ui_test_is_visible(Panel_Eventos), 1);
 }
 
-// The energies export opens the template in the running application first, then exports the
-// energy panel's values table.
-TEST_F(Exportar, TheEnergiesExportNeedsTheTemplateInARunningApplication)
+// As the first export of a run, with no spreadsheet program installed, the energies export starts
+// the application itself, opens the template shipped beside the program and saves its workbook,
+// saying where.
+TEST_F(Exportar, TheEnergiesExportWorksAsTheFirstExportWithoutASpreadsheetProgram)
+{
+    setenv("KLV_SPREADSHEET", "", 1);
+    int energy = load(PANEL_ENERGIAS);
+    fill(energy, 2, 3);
+    std::string before = file_name_now("OVERVOLT_");
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit(energy, ENERGIAS_EXPORTAR), 1);
+    std::string file = excel_test_last_saved_path();
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Export to Excel");
+    EXPECT_EQ(std::string(ui_test_popup_message(0)), "The table was saved as\n" + file);
+    EXPECT_NE(Libro_Energias, 0);
+    EXPECT_EQ(excel_test_running_applications(), 1);
+    EXPECT_EQ(excel_test_open_workbooks(), 2);
+    int columns = 0;
+    GetNumTableColumns(energy, 2, &columns);
+    expect_table(saved("OVERVOLT_", before), energy, 2, columns, 3);
+
+    // The shipped template has the energy table's layout.
+    char folder[MAX_PATHNAME_LEN];
+    ASSERT_EQ(GetProjectDir(folder), 0);
+    auto tpl = read_workbook(std::string(folder) + "/" ENERGIAS_PLANTILLA);
+    ASSERT_TRUE(tpl.read);
+    for (int c = 1; c <= columns; c++) {
+        char title[64] = "", cell[16];
+        GetTableColumnAttribute(energy, 2, c, ATTR_LABEL_TEXT, title);
+        excel_cell_name(c, 1, cell, sizeof cell);
+        EXPECT_EQ(tpl.texts.at(cell), title);
+    }
+}
+
+// A template that cannot be opened (here the user's own copy in the documents folder, which is
+// looked at first) gives the popup and nothing more; a workbook there is used.
+TEST_F(Exportar, TheEnergiesExportOpensTheUsersTemplateFirst)
 {
     int energy = load(PANEL_ENERGIAS);
     fill(energy, 2, 3);
+    int history = load(PANEL_HISTORICO_OVW);
+    ASSERT_EQ(ui_test_commit(history, HISTORICO_EXPORTAR), 1);
+    std::string history_file = excel_test_last_saved_path();
+    CAObjHandle family = Aplicacion_Excel;
 
-    // Nothing runs: the popup, and nothing is created.
+    std::string own = folder_ + "/" ENERGIAS_PLANTILLA;
+    if (FILE *f = std::fopen(own.c_str(), "w")) {
+        std::fputs("not a workbook\n", f);
+        std::fclose(f);
+    }
+    ui_test_clear_popups();
     ui_test_queue_popup_answer(1);
     KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_STREQ(ui_test_popup_title(0), kErrorTitle);
     EXPECT_STREQ(ui_test_popup_message(0), kErrorText);
-    EXPECT_EQ(excel_test_running_applications(), 0);
-    EXPECT_STREQ(excel_test_last_saved_path(), "");
-
-    // A family export's application runs, but the template is missing.
-    int history = load(PANEL_HISTORICO_OVW);
-    ASSERT_EQ(ui_test_commit(history, HISTORICO_EXPORTAR), 1);
-    std::string history_file = excel_test_last_saved_path();
-    CAObjHandle family = Aplicacion_Excel;
-    ui_test_clear_popups();
-    ui_test_queue_popup_answer(1);
-    KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(ui_test_popup_count(), 1);
     EXPECT_EQ(excel_test_last_saved_path(), history_file);
 
-    // With the template: it opens and stays open, and the new workbook goes to the family
+    // With a workbook there: it opens and stays open, and the new workbook goes to the family
     // export's application.
-    std::rename(history_file.c_str(), (folder_ + "/" ENERGIAS_PLANTILLA).c_str());
+    std::rename(history_file.c_str(), own.c_str());
     ui_test_clear_popups();
     int books = excel_test_open_workbooks();
     std::string before = file_name_now("OVERVOLT_");
@@ -363,6 +429,8 @@ TEST_F(Exportar, TheEnergiesExportNeedsTheTemplateInARunningApplication)
     EXPECT_EQ(Aplicacion_Excel, family);
     EXPECT_EQ(excel_test_open_workbooks(), books + 2);
     EXPECT_EQ(excel_test_running_applications(), 1);
+    EXPECT_EQ(shown_files(history_file + "\n" + own + "\n" + excel_test_last_saved_path() + "\n"),
+              history_file + "\n" + own + "\n" + excel_test_last_saved_path() + "\n");
     int columns = 0;
     GetNumTableColumns(energy, 2, &columns);
     expect_table(saved("OVERVOLT_", before), energy, 2, columns, 3);

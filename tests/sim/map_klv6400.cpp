@@ -37,8 +37,28 @@ constexpr uint16_t kDo1Coil = 0;
 constexpr int kFirstVirtualValue = 13;  // P123 of the instantaneous values
 constexpr int kHarmonicGroups = 63;
 
-// Phase voltages, line voltages, currents, neutral, powers per phase and total, PF, frequency.
-const float kNominal[] = {230.4f, 229.8f, 231.1f, 398.9f, 399.6f, 398.2f, 12.3f, 11.8f, 12.9f, 0.6f};
+// What the maxima and minima hold: phase and line voltages, currents, neutral current, total P,
+// Q and S, the power factor and the frequency, and how far the extremes lie from them.
+constexpr int kExtremeQuantities = 15;
+const float kExtremeNominals[kExtremeQuantities] = {230.4f, 229.8f, 231.1f, 398.9f, 399.6f, 398.2f, 12.3f, 11.8f,
+                                                    12.9f, 0.6f, 8320.0f, 1930.0f, 8530.0f, 0.975f, 50.0f};
+const float kExtremeSpreads[kExtremeQuantities] = {0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.3f, 0.3f,
+                                                   0.3f, 0.8f, 0.3f, 0.5f, 0.3f, 0.015f, 0.004f};
+
+// The power-quality floats: flicker Pst and Plt per phase, voltage and current unbalance (%),
+// THD of V1 V2 V3 I1 I2 I3 (%, filled in from the harmonics), PF1 PF2 PF3 PF and cos phi 1 to 3.
+const float kQualityCentres[] = {0.42f, 0.47f, 0.39f, 0.38f, 0.41f, 0.36f, 0.8f, 4.5f, 0, 0, 0, 0, 0, 0,
+                                 0.975f, 0.978f, 0.972f, 0.975f, 0.981f, 0.983f, 0.979f};
+const float kQualitySwings[] = {0.05f, 0.05f, 0.05f, 0.01f, 0.01f, 0.01f, 0.1f, 0.4f, 0, 0, 0, 0, 0, 0,
+                                0.004f, 0.004f, 0.004f, 0.004f, 0.003f, 0.003f, 0.003f};
+constexpr int kQualityThd = 8;
+constexpr int kSeries = 6;
+
+// The fundamentals: phase voltages, line voltages, currents, active (kW) and reactive (kvar)
+// power per phase, three to a quantity, then the total active, reactive and apparent power and
+// the power factor.
+const float kFundamentalCentres[] = {228.1f, 227.5f, 228.8f, 394.9f, 395.6f, 394.2f, 12.2f, 11.7f, 12.8f, 2.74f,
+                                     2.63f, 2.80f, 0.62f, 0.58f, 0.66f, 8.17f, 1.86f, 8.38f, 0.975f};
 
 } // namespace
 
@@ -51,24 +71,44 @@ void load_klv6400(Sim &sim)
         auto grow = [&](uint16_t first, int count, double base) {
             std::vector<float> v;
             for (int i = 0; i < count; ++i)
-                v.push_back(static_cast<float>((*cleared_at < 0 ? base + 523.0 * i : 0) + (1.5 + i % 4) * hours));
+                v.push_back(
+                    static_cast<float>((*cleared_at < 0 ? base + 523.0 * i : 0) + (6.0 + 2 * (i % 4)) * hours));
             s.set_floats(Table::Holding, first, v);
         };
         grow(kEnergies, 25, 12345.0);
         grow(kTariffs, 65, 2100.0);
     };
 
-    // Instantaneous values wobble around their nominal values.
-    auto live = [](Sim &s) {
+    // THD first, then harmonics 2 to 63 falling with their order, even ones far lower, in
+    // hundredths of %. Each series' THD is the root of the sum of its harmonics' squares.
+    std::vector<uint16_t> harmonics(kHarmonicGroups * kSeries);
+    const double amplitude[kSeries] = {1200, 1150, 1250, 2500, 2400, 2600};
+    for (int series = 0; series < kSeries; ++series) {
+        double squares = 0;
+        for (int group = 1; group < kHarmonicGroups; ++group) {
+            int order = group + 1;
+            double v = amplitude[series] * std::pow(order, -1.5) * (order % 2 ? 1.0 : 0.2);
+            harmonics[static_cast<std::size_t>(group * kSeries + series)] = static_cast<uint16_t>(std::lround(v));
+            squares += v * v;
+        }
+        harmonics[static_cast<std::size_t>(series)] = static_cast<uint16_t>(std::lround(std::sqrt(squares)));
+    }
+    sim.set_holding_registers(kHarmonics, harmonics);
+    sim.set_input_registers(kThd, std::vector<uint16_t>(harmonics.begin(), harmonics.begin() + kSeries));
+
+    // Instantaneous values wobble around their nominal values; the quality screen's THD agrees
+    // with the harmonics screen's.
+    auto live = [harmonics](Sim &s) {
         std::vector<float> q;
         for (int i = 0; i < 21; ++i)
-            q.push_back(i < 10 ? wobble(s, kNominal[i], kNominal[i] * 0.005f, static_cast<float>(i))
-                        : i < 20 ? wobble(s, 2780.0f + 40 * (i - 10), 25.0f, static_cast<float>(i))
-                                 : wobble(s, 50.0f, 0.02f));
+            q.push_back(i >= kQualityThd && i < kQualityThd + kSeries
+                            ? harmonics[static_cast<std::size_t>(i - kQualityThd)] / 100.0f
+                            : wobble(s, kQualityCentres[i], kQualitySwings[i], static_cast<float>(i)));
         s.set_floats(Table::Holding, kQualityFloats, q);
         std::vector<float> fundamentals;
         for (int i = 0; i < 19; ++i)
-            fundamentals.push_back(wobble(s, kNominal[i % 10] * 0.99f, 0.3f, static_cast<float>(i)));
+            fundamentals.push_back(
+                wobble(s, kFundamentalCentres[i], kFundamentalCentres[i] * 0.004f, static_cast<float>(i)));
         s.set_floats(Table::Holding, kFundamentals, fundamentals);
         std::vector<float> instant = instantaneous_values(s);
         std::vector<float> v(instant.begin() + kFirstVirtualValue, instant.end());
@@ -88,32 +128,30 @@ void load_klv6400(Sim &sim)
     sim.set_u32(Table::Holding, kDiCounters + 2, 87);
     sim.set_floats(Table::Holding, kPulseWeights, {0.1f, 1.0f});
 
-    // Maxima (first half) above and minima (second half) below the nominal values.
+    // Maxima and minima: 15 quantities a column, the columns in pairs (maximum, minimum) of the
+    // present period, this month and the two months before, the older ones a little wider.
     std::vector<float> maxmin;
-    for (int i = 0; i < 120; ++i)
-        maxmin.push_back(kNominal[i % 10] * (i < 60 ? 1.04f : 0.95f));
+    for (int i = 0; i < 120; ++i) {
+        int column = i / kExtremeQuantities, row = i % kExtremeQuantities;
+        float spread = kExtremeSpreads[row] * (1 + 0.1f * static_cast<float>(column / 2));
+        maxmin.push_back(kExtremeNominals[row] * (column % 2 ? 1 - spread : 1 + spread));
+    }
     sim.set_floats(Table::Holding, kMaxMin, maxmin);
+    // Maximum demand: 6 quantities a column (P, Q, S, IL1, IL2, IL3), the columns the present
+    // and previous period, the peak, this month's and the two months' before.
+    const float demand_values[] = {8400.0f, 1980.0f, 8600.0f, 12.9f, 12.4f, 13.1f};
+    const float periods[] = {1.0f, 0.97f, 1.12f, 1.10f, 1.08f, 1.05f};
     std::vector<float> demand;
-    for (int i = 0; i < 36; ++i)
-        demand.push_back(kNominal[i % 10] * 1.02f);
+    for (float period : periods)
+        for (float value : demand_values)
+            demand.push_back(value * period);
     sim.set_floats(Table::Holding, kMaxDemand, demand);
 
-    // Voltages in tenths, currents in thousandths, then the rest in tenths.
+    // Voltages in tenths, currents in thousandths, then the rest in tenths (1403 the total of the
+    // three phases' 1404 to 1406).
     sim.set_holding_registers(kQualityWords, {2304, 2298, 2311, 3989, 3996, 3982, 12345, 11820, 12910, 310, 295, 330,
-                                              498, 0, 0, 0, 21, 19, 23, 500, 12, 8});
+                                              498, 0, 0, 21, 21, 19, 23, 500, 12, 8});
 
-    // THD first, then harmonics 2 to 63 falling with their order, even ones far lower.
-    std::vector<uint16_t> harmonics;
-    const double thd[] = {312, 298, 325, 1850, 1720, 1910};
-    for (int group = 0; group < kHarmonicGroups; ++group)
-        for (int series = 0; series < 6; ++series) {
-            int order = group + 1;
-            double amplitude = series < 3 ? 1200 : 6000;
-            double v = group == 0 ? thd[series] : amplitude * std::pow(order, -1.5) * (order % 2 ? 1.0 : 0.2);
-            harmonics.push_back(static_cast<uint16_t>(std::lround(v)));
-        }
-    sim.set_holding_registers(kHarmonics, harmonics);
-    sim.set_input_registers(kThd, {312, 298, 325, 1850, 1720, 1910});
 
     sim.set_text(Table::Holding, kMakerInfo, "KLV6400 SN 25-118203", 16);
     sim.set_holding_registers(kMakerInfo + 16, {0x0203, 0x0110, 0x0001, 0x2025, 0x0612, 0, 0, 0,

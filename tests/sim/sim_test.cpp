@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -386,20 +389,41 @@ TEST_F(SimTcp, ModbusTcpFaultsTouchTheTransactionIdentifier)
     EXPECT_EQ(peer.blocks(0.3, 11), std::vector<Bytes>{reply(4)}) << "no CRC to spoil";
 }
 
-TEST(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
+namespace {
+
+float float_at(const Bytes &d, size_t at)
 {
+    uint32_t bits = uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+} // namespace
+
+// Every model's map in one slave, as klv-sim serves it, read over loopback TCP.
+class SimMaps : public ::testing::Test {
+protected:
     sim::Sim s;
-    sim::load_all_models(s);
-    uint16_t port = s.start_tcp();
     Peer peer;
-    connect_tcp(peer, port);
-    auto read = [&](uint8_t fn, uint16_t first, uint8_t count) {
+    void SetUp() override
+    {
+        sim::load_all_models(s);
+        connect_tcp(peer, s.start_tcp());
+    }
+    // The data bytes of a read's reply (zeros when it did not come whole).
+    Bytes read(uint8_t fn, uint16_t first, uint8_t count)
+    {
         peer.send(with_crc({1, fn, static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first), 0, count}));
-        size_t size = 5u + (fn == 1 ? (count + 7) / 8 : 2 * count);
-        Bytes r = peer.receive(size);
-        EXPECT_EQ(r.size(), size) << "function " << int(fn) << " at " << first << " x " << int(count);
-        return r.size() > 3 ? Bytes(r.begin() + 3, r.end() - 2) : Bytes{};
-    };
+        size_t data = fn == 1 ? (count + 7) / 8 : 2 * count;
+        Bytes r = peer.receive(5 + data);
+        EXPECT_EQ(r.size(), 5 + data) << "function " << int(fn) << " at " << first << " x " << int(count);
+        return r.size() == 5 + data ? Bytes(r.begin() + 3, r.end() - 2) : Bytes(data, 0);
+    }
+};
+
+TEST_F(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
+{
     struct Block {
         uint8_t fn;
         uint16_t first;
@@ -425,14 +449,8 @@ TEST(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
     for (const Block &b : blocks)
         read(b.fn, b.first, b.count);
 
-    auto as_float = [](const Bytes &d, size_t at) {
-        uint32_t bits = uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    };
-    EXPECT_NEAR(as_float(read(4, 6, 2), 0), 230, 5) << "V1";
-    EXPECT_LT(as_float(read(3, 500, 2), 0), 1e6);
+    EXPECT_NEAR(float_at(read(4, 6, 2), 0), 230, 5) << "V1";
+    EXPECT_LT(float_at(read(3, 500, 2), 0), 1e6);
 
     // The status block's clock runs from what the private function set.
     peer.send(with_crc({1, 0x0E, 0xA3, 0, 0x1A, 0x0C, 0x0E, 0x09, 0x05, 0x03}));
@@ -450,10 +468,107 @@ TEST(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
     // An energy clear starts the counters again from zero; the history clear empties the files.
     peer.send(with_crc({1, 0x0E, 0xA9, 0xA0, 0xFF, 0xFF}));
     EXPECT_EQ(peer.receive(8).size(), 8u);
-    EXPECT_LT(as_float(read(3, 60, 2), 0), 1.0f);
+    EXPECT_LT(float_at(read(3, 60, 2), 0), 1.0f);
     EXPECT_GT(s.file_records(8), 0u);
     Bytes password = read(4, 2050, 1);
     peer.send(with_crc({1, 0x0E, 0xAA, 0xCC, password[0], password[1], 7, 0xFF}));
     EXPECT_EQ(peer.receive(10).size(), 10u);
     EXPECT_EQ(s.file_records(8), 0u);
+}
+
+// What the power-quality and harmonics screens show of the simulated instrument, decoded and
+// scaled as they do: values of their kind and unit, as a working supply would give them.
+TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
+{
+    auto floats = [&](uint16_t first, int count) {
+        Bytes d = read(3, first, static_cast<uint8_t>(2 * count));
+        std::vector<double> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back(float_at(d, 4 * static_cast<size_t>(i)));
+        return v;
+    };
+    // Unsigned words divided as doubles.
+    auto words = [&](uint16_t first, int count, double divisor) {
+        Bytes d = read(3, first, static_cast<uint8_t>(count));
+        std::vector<double> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back((d[2 * i] << 8 | d[2 * i + 1]) / divisor);
+        return v;
+    };
+    struct Range {
+        const char *what;
+        int first, last;  // values of the block
+        double low, high;
+    };
+    auto check = [](const std::vector<double> &v, std::initializer_list<Range> ranges) {
+        for (const Range &r : ranges)
+            for (int i = r.first; i <= r.last; ++i) {
+                EXPECT_GE(v[i], r.low) << r.what << " " << i;
+                EXPECT_LE(v[i], r.high) << r.what << " " << i;
+            }
+    };
+
+    std::vector<double> quality = floats(1280, 21);
+    check(quality, {{"flicker Pst", 0, 2, 0.3, 1.0}, {"flicker Plt", 3, 5, 0.3, 1.0},
+                    {"voltage unbalance %", 6, 6, 0.1, 3.0}, {"current unbalance %", 7, 7, 0.5, 10.0},
+                    {"THD V %", 8, 10, 1.0, 6.0}, {"THD I %", 11, 13, 1.0, 10.0},
+                    {"power factor", 14, 20, 0.8, 1.0}});
+    check(words(1388, 6, 10), {{"voltage", 0, 2, 200, 260}, {"line voltage", 3, 5, 350, 450}});
+
+    std::vector<double> fundamentals = floats(1322, 19);
+    check(fundamentals, {{"fundamental voltage", 0, 2, 200, 260}, {"fundamental line voltage", 3, 5, 350, 450},
+                         {"fundamental current", 6, 8, 1, 100}, {"power factor", 18, 18, 0.8, 1.0}});
+
+    // The THD row and each later group of six: V1 V2 V3 I1 I2 I3 in hundredths of %.
+    std::vector<double> h = words(1410, 6, 100);
+    for (uint16_t first = 1416; first < 1788; first += 62) {
+        std::vector<double> block = words(first, 62, 100);
+        h.insert(h.end(), block.begin(), block.end());
+    }
+    ASSERT_EQ(h.size(), 378u);
+    check(h, {{"THD V %", 0, 2, 1.0, 6.0}, {"THD I %", 3, 5, 1.0, 10.0}});
+    for (int series = 0; series < 6; ++series) {
+        SCOPED_TRACE(series);
+        double squares = 0;
+        for (int order = 2; order <= 63; ++order) {
+            double value = h[static_cast<size_t>(6 * (order - 1) + series)];
+            squares += value * value;
+            EXPECT_LT(value, h[static_cast<size_t>(series)]) << "order " << order;
+            // Falling with the odd orders, down to where hundredths of % no longer tell them apart.
+            if (order % 2 && order >= 5)
+                EXPECT_LE(value, h[static_cast<size_t>(6 * (order - 3) + series)]) << "order " << order;
+            if (order % 2 && order >= 5 && order <= 15)
+                EXPECT_LT(value, h[static_cast<size_t>(6 * (order - 3) + series)]) << "order " << order;
+        }
+        EXPECT_NEAR(std::sqrt(squares), h[static_cast<size_t>(series)], 0.05) << "THD from its harmonics";
+        EXPECT_NEAR(quality[static_cast<size_t>(8 + series)], h[static_cast<size_t>(series)], 1e-5) << "both screens";
+    }
+}
+
+// The maxima/minima screen shows the block 15 floats a column, a maximum and a minimum column per
+// period, and the maximum-demand screen 6 a column: each row one quantity across its columns.
+TEST_F(SimMaps, EachRowOfTheExtremesHoldsOneQuantity)
+{
+    std::vector<float> v;
+    for (uint16_t first = 256; first < 496; first += 60) {
+        Bytes d = read(3, first, 60);
+        for (size_t at = 0; at < d.size(); at += 4)
+            v.push_back(float_at(d, at));
+    }
+    ASSERT_EQ(v.size(), 120u);
+    for (int period = 0; period < 4; ++period)
+        for (int row = 0; row < 15; ++row) {
+            float maximum = v[static_cast<size_t>(30 * period + row)];
+            float minimum = v[static_cast<size_t>(30 * period + 15 + row)];
+            EXPECT_GT(maximum, minimum) << "period " << period << " row " << row;
+        }
+    EXPECT_LE(v[13], 1.0f) << "the power factor's maximum";
+
+    Bytes d = read(3, 1024, 72);
+    for (int row = 0; row < 6; ++row)
+        for (int column = 1; column < 6; ++column) {
+            float first = float_at(d, 4 * static_cast<size_t>(row));
+            float other = float_at(d, 4 * static_cast<size_t>(6 * column + row));
+            EXPECT_NEAR(other / first, 1.0f, 0.2f) << "row " << row << " column " << column;
+        }
 }

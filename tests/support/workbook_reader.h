@@ -18,6 +18,7 @@ struct Workbook {
     std::vector<std::string> sheets;             // worksheet names, in order
     std::map<std::string, std::string> texts;    // first sheet: cell name -> text
     std::map<std::string, double> numbers;       // first sheet: cell name -> number
+    std::map<std::string, std::string> formats;  // first sheet: cell name -> a number's format
     size_t cells() const { return texts.size() + numbers.size(); }
 };
 
@@ -45,7 +46,7 @@ inline Workbook read_workbook(const std::string &path)
         "            if isinstance(c.value, str):\n"
         "                out.write('s\\t%s\\t%s\\n' % (c.coordinate, c.value.replace('\\n', '\\\\n')))\n"
         "            else:\n"
-        "                out.write('n\\t%s\\t%r\\n' % (c.coordinate, float(c.value)))\n";
+        "                out.write('n\\t%s\\t%r\\t%s\\n' % (c.coordinate, float(c.value), c.number_format))\n";
     Workbook book;
     std::string listing = path + ".cells";
     std::remove(listing.c_str());
@@ -64,8 +65,11 @@ inline Workbook read_workbook(const std::string &path)
             book.sheets.push_back(first);
         else if (kind == "s")
             book.texts[first] = rest;
-        else if (kind == "n")
-            book.numbers[first] = std::stod(rest);
+        else if (kind == "n") {
+            std::size_t tab = rest.find('\t');
+            book.numbers[first] = std::stod(rest.substr(0, tab));
+            book.formats[first] = tab == std::string::npos ? "" : rest.substr(tab + 1);
+        }
     }
     std::remove(listing.c_str());
     book.read = true;
