@@ -183,8 +183,9 @@ int KLV6400_Alarmas_Timer(int panel, int, int event, void *, int, int)
                      KLV6401_REG_ALARMAS_LIMITES_2 + KLV6401_REGS_ALARMAS_LIMITES_2 - 1);
         return 0;
     }
+    // Each as the single it is, so that an unchanged validate sends back its very bytes.
     for (int i = 0; i < kNumLimitesAlarma; i++)
-        SetCtrlVal(panel, kControlesLimites[i], static_cast<double>(limites[i]));
+        SetCtrlVal(panel, kControlesLimites[i], limites[i]);
     limits_loaded_on = panel;
     SetCtrlAttribute(panel, ALARMAS_VALIDAR, ATTR_DIMMED, 0);
     int activacion[kNumActivacionAlarma] = {};
@@ -212,17 +213,22 @@ int KLV6400_Validar_Config_Alarmas(int panel, int, int event, void *, int, int)
     unsigned char limites_2[2 * (kNumLimitesAlarma - kNumLimitesFlotantes)] = {};
     for (int i = 0; i < kNumLimitesAlarma; i++) {
         float valor = 0;
-        GetCtrlVal(panel, kControlesLimites[i], &valor);
+        bool cabe = false;
         if (i < kNumLimitesFlotantes) {
-            conversion_split_float(valor, limites + 4 * i);
-            continue;
+            cabe = register_single_of(panel, kControlesLimites[i], valor);
+            if (cabe)
+                conversion_split_float(valor, limites + 4 * i);
+        } else {
+            GetCtrlVal(panel, kControlesLimites[i], &valor);
+            uint16_t palabra = 0;
+            cabe = register_word_of(valor, 1, palabra);
+            if (cabe)
+                conversion_split_word(palabra, limites_2 + 2 * (i - kNumLimitesFlotantes));
         }
-        uint16_t palabra = 0;
-        if (!register_word_of(valor, 1, palabra)) {
+        if (!cabe) {
             refuse_out_of_range(panel, kControlesLimites[i]);
             return 0;
         }
-        conversion_split_word(palabra, limites_2 + 2 * (i - kNumLimitesFlotantes));
     }
     bool con_activacion = activation_loaded_on == panel;
     unsigned char activacion[2 * kNumActivacionAlarma] = {};

@@ -3,6 +3,7 @@
 #include "instruments/klv6400/klv6400_configuracion.h"
 #include "instruments/klv6400/klv6400_medidas.h"
 #include "instruments/klv6401/klv6401_comandos.h"
+#include "instruments/klv6401/klv6401_registros.h"
 #include "instruments/reloj.h"
 #include "link/modbus_transporte.h"
 #include "platform/ui/userint.h"
@@ -12,6 +13,7 @@
 #include "screens/principal.h"
 #include "services/idioma.h"
 
+#include <cstdio>
 #include <cstring>
 
 int Panel_Configuracion = 0;
@@ -25,8 +27,16 @@ constexpr int kRoom = 304;
 // Register 2053 travels in the basic-configuration write (bytes 8-9), yet the configuration
 // panel has no control for it: on the KLV6401 it is the relay output's register, shown and
 // written by the I/O screen. The write therefore sends back the value the program last knew the
-// instrument to hold, so that validating the configuration never changes it.
+// instrument to hold, so that validating the configuration never changes it. After a relay-output
+// write that failed, the instrument may hold either value: it is read again before it is sent.
 unsigned char registro_2053[2];
+bool registro_2053_conocido = false;
+
+void know_2053(const unsigned char *record, int offset)
+{
+    std::memcpy(registro_2053, record + offset, sizeof registro_2053);
+    registro_2053_conocido = true;
+}
 
 constexpr RawField kBasica[] = {
     {0, RawForm::Byte, CONFIG_2049_ALTO},  {1, RawForm::Byte, CONFIG_2049_BAJO},
@@ -88,8 +98,25 @@ int read_configuration(int panel)
     if (Vexo_KLV6400_LeerConfig_Qualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     show_raw_fields(panel, kQualify, datos);
-    std::memcpy(registro_2053, leido_2053, sizeof registro_2053);
+    know_2053(leido_2053, 0);
     return 1;
+}
+
+// Only register 2053 is taken from the read: the controls keep what the user typed.
+bool reread_2053()
+{
+    unsigned char datos[kRoom] = {};
+    if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
+        return false;
+    know_2053(datos, kBasica2053);
+    return true;
+}
+
+void refuse_unknown_2053()
+{
+    char texto[256];
+    std::snprintf(texto, sizeof texto, "%s\n(%d)", etiqueta[LABEL_NO_ANSWER], KLV6401_REG_CONFIG_DO1_2053);
+    MessagePopup(etiqueta[LABEL_ERROR], texto);
 }
 
 // The relay state belongs to the opening too: the switch sends what INOUT_ESTADO shows, so it must
@@ -105,7 +132,7 @@ int read_inout_config(int panel)
     show_raw_fields(panel, kDO1, datos);
     show_raw_fields(panel, kDO1Copias, datos);
     SetCtrlVal(panel, INOUT_ESTADO, estado);
-    std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
+    know_2053(datos, kDO1_2053);
     return 1;
 }
 
@@ -164,6 +191,10 @@ int KLV6400_Validar_Configuracion(int panel, int, int event, void *, int, int)
         refuse_out_of_range(panel, fuera);
         return 0;
     }
+    if (!registro_2053_conocido && !reread_2053()) {
+        refuse_unknown_2053();
+        return 0;
+    }
     std::memcpy(basica + kBasica2053, registro_2053, sizeof registro_2053);
     if (Vexo_KLV6400_EscribirConfigBasica(Puerto, Identidad, basica, Telefono, TCP_Puerto, IP) != 1)
         return 0;
@@ -200,7 +231,9 @@ int KLV6400_Validar_Config_Reles(int panel, int, int event, void *, int, int)
         return 0;
     }
     if (Vexo2_KLV6401_Escribir_Config_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
-        std::memcpy(registro_2053, datos + kDO1_2053, sizeof registro_2053);
+        know_2053(datos, kDO1_2053);
+    else
+        registro_2053_conocido = false;
     return 0;
 }
 

@@ -7,8 +7,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 static_assert(std::endian::native == std::endian::little, "the scratch is laid out little-endian");
 
@@ -169,16 +171,44 @@ int confirm_clear(int title_label, int question_label)
     return ConfirmPopup(etiqueta[title_label], question);
 }
 
+// The whole number nearest the value, where it lies from lowest to highest.
+static bool whole_number_in(double value, double lowest, double highest, long long &whole)
+{
+    // Checked before rounding: std::llround has no result for what a long long cannot hold.
+    if (!(value > lowest - 1.0 && value < highest + 1.0))
+        return false;
+    long long rounded = std::llround(value);
+    if (rounded < lowest || rounded > highest)
+        return false;
+    whole = rounded;
+    return true;
+}
+
 bool register_word_of(double value, double scale, uint16_t &word)
 {
-    double scaled = value * scale;
-    // Checked before rounding: std::lround has no result for what a long cannot hold.
-    if (!(scaled > -1.0 && scaled < 65536.0))
+    long long whole = 0;
+    if (!whole_number_in(value * scale, 0, UINT16_MAX, whole))
         return false;
-    long rounded = std::lround(scaled);
-    if (rounded < 0 || rounded > 65535)
+    word = static_cast<uint16_t>(whole);
+    return true;
+}
+
+bool register_int32_of(double value, int32_t &whole)
+{
+    long long rounded = 0;
+    if (!whole_number_in(value, INT32_MIN, INT32_MAX, rounded))
         return false;
-    word = static_cast<uint16_t>(rounded);
+    whole = static_cast<int32_t>(rounded);
+    return true;
+}
+
+bool register_single_of(int panel, int control, float &single)
+{
+    double value = 0;
+    GetCtrlVal(panel, control, &value);
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        return false;
+    GetCtrlVal(panel, control, &single);
     return true;
 }
 
@@ -199,7 +229,10 @@ void show_raw_field(int panel, const RawField &field, const unsigned char *recor
     case RawForm::Byte: value = b[0]; break;
     case RawForm::Word: value = conversion_word(b[0], b[1]); break;
     case RawForm::Int32: value = conversion_int32(b[0], b[1], b[2], b[3]); break;
-    case RawForm::Float: value = conversion_float(b[0], b[1], b[2], b[3]); break;
+    case RawForm::Float:
+        // As a single, so that the control keeps it bit for bit.
+        SetCtrlVal(panel, field.control, conversion_float(b[0], b[1], b[2], b[3]));
+        return;
     case RawForm::ScaledWord: value = conversion_word(b[0], b[1]) / field.scale; break;
     }
     SetCtrlVal(panel, field.control, value);
@@ -222,15 +255,19 @@ bool pack_raw_field(int panel, const RawField &field, unsigned char *record)
         return true;
     }
     case RawForm::Int32: {
-        int value = 0;
+        double value = 0;
         GetCtrlVal(panel, field.control, &value);
-        conversion_split_int32(value, b);
+        int32_t whole = 0;
+        if (!register_int32_of(value, whole))
+            return false;
+        conversion_split_int32(whole, b);
         return true;
     }
     case RawForm::Float: {
-        float value = 0;
-        GetCtrlVal(panel, field.control, &value);
-        conversion_split_float(value, b);
+        float single = 0;
+        if (!register_single_of(panel, field.control, single))
+            return false;
+        conversion_split_float(single, b);
         return true;
     }
     case RawForm::ScaledWord: {

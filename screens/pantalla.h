@@ -155,6 +155,12 @@ void clear_after_confirmation(const ClearSpec &asked, int panel, Clear clear)
 // alone, when the register cannot hold the result: the caller sends nothing rather than a
 // wrapped or clamped value nobody typed.
 bool register_word_of(double value, double scale, uint16_t &word);
+// The same for a 32-bit integer register: the whole number nearest the value, or false when the
+// register cannot hold it.
+bool register_int32_of(double value, int32_t &whole);
+// What a float control writes into its two registers: the single it holds, bit for bit (an
+// infinity, a NaN's payload), or false when it holds a number beyond the single range.
+bool register_single_of(int panel, int control, float &single);
 
 // Says that the control's value does not fit the register it feeds and that nothing was sent.
 void refuse_out_of_range(int panel, int control);
@@ -165,8 +171,8 @@ void refuse_out_of_range(int panel, int control);
 enum class RawForm {
     Byte,        // one unsigned byte
     Word,        // unsigned 16-bit, two bytes
-    Int32,       // 32-bit integer, four bytes
-    Float,       // IEEE-754 single, four bytes
+    Int32,       // 32-bit integer, four bytes; written back by register_int32_of
+    Float,       // IEEE-754 single, four bytes; written back by register_single_of
     ScaledWord,  // unsigned 16-bit shown divided by `scale`; written back by register_word_of
 };
 struct RawField {

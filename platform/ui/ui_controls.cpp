@@ -15,9 +15,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace ui {
 
@@ -56,13 +59,36 @@ double coerce(double value, int dataType)
         value = std::nearbyint(value);
         return value < lo ? lo : value > hi ? hi : value;
     }
-    if (dataType == VAL_FLOAT) {
-        constexpr double kMax = std::numeric_limits<float>::max();
-        if (value > kMax) return kMax;
-        if (value < -kMax) return -kMax;
+    // A number beyond the single range is held as it is, not clamped to the largest single, so
+    // that the program can tell it does not fit; infinities are singles like any other.
+    if (dataType == VAL_FLOAT && std::fabs(value) <= std::numeric_limits<float>::max())
         return static_cast<double>(static_cast<float>(value));
-    }
     return value;
+}
+
+double widen_single(float value)
+{
+    if (!std::isnan(value))
+        return value;
+    const uint32_t single = std::bit_cast<uint32_t>(value);
+    const uint64_t sign = static_cast<uint64_t>(single & 0x80000000u) << 32;
+    const uint64_t payload = static_cast<uint64_t>(single & 0x007FFFFFu) << 29;
+    return std::bit_cast<double>(sign | 0x7FF0000000000000ull | payload);
+}
+
+float narrow_to_single(double value)
+{
+    if (std::isnan(value)) {
+        const uint64_t wide = std::bit_cast<uint64_t>(value);
+        uint32_t single = static_cast<uint32_t>(wide >> 32) & 0x80000000u;
+        uint32_t payload = static_cast<uint32_t>(wide >> 29) & 0x007FFFFFu;
+        // A payload wholly below the single's bits would leave an infinity.
+        single |= 0x7F800000u | (payload ? payload : 0x00400000u);
+        return std::bit_cast<float>(single);
+    }
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 bool is_text_style(int style)
@@ -149,6 +175,19 @@ static QPixmap load_picture(const std::string &file, QSize size)
     return icon.pixmap(available.boundedTo(size));
 }
 
+// What a numeric box shows in place of its number: nothing for an indicator that nothing has
+// been put into yet, and a name for what a spin box holds no number for.
+static std::optional<QString> stand_in(const Control &c)
+{
+    if (c.mode == VAL_INDICATOR && !c.valueSet)
+        return QString();
+    if (std::isnan(c.value))
+        return QStringLiteral("NaN");
+    if (std::isinf(c.value))
+        return c.value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
+    return std::nullopt;
+}
+
 void render(Control &c)
 {
     QWidget *w = c.widget;
@@ -164,7 +203,7 @@ void render(Control &c)
         constexpr double kShown = 1e15;
         box->setRange(std::max(c.minValue, -kShown), std::min(c.maxValue, kShown));
         box->setSingleStep(c.increment);
-        box->setValue(c.value);
+        box->show_value(c.value, stand_in(c));
         bool indicator = c.mode == VAL_INDICATOR;
         box->setReadOnly(indicator);
         box->setButtonSymbols(indicator ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
@@ -327,8 +366,11 @@ void user_set_number(int panel, int control, double value, bool commitAnyway)
     double v = coerce(value, c->dataType);
     if (c->style == CTRL_NUMERIC)
         v = std::clamp(v, c->minValue, c->maxValue);
-    bool changed = v != c->value;
-    c->value = v;
+    // An unchanged commit leaves the value as it was, bit for bit (a NaN's payload included).
+    bool changed = v != c->value && !(std::isnan(v) && std::isnan(c->value));
+    if (changed)
+        c->value = v;
+    c->valueSet = true;
     render(*c);
     if (changed)
         send_control_event(panel, control, EVENT_VAL_CHANGED);
@@ -389,9 +431,16 @@ void build_widget(Panel &panel, Control &c)
             if (!c)
                 return;
             // The box shows the value rounded to its precision; only a value the user changed counts.
+            if (box->shows_stand_in()) {
+                // Nothing was typed over what it shows.
+                if (enter)
+                    user_set_number(ph, id, c->value, true);
+                return;
+            }
             double shown = std::clamp(QString::number(c->value, 'f', box->decimals()).toDouble(), box->minimum(),
                                       box->maximum());
-            if (enter || box->value() != shown)
+            // A value the box has no number for changes with anything typed over its name.
+            if (enter || !std::isfinite(c->value) || box->value() != shown)
                 user_set_number(ph, id, box->value(), enter);
         };
         w = box;
@@ -720,6 +769,7 @@ static void set_number(Control &c, double value)
     if (is_two_state(c.style))
         v = v != c.offValue ? c.onValue : c.offValue;
     c.value = v;
+    c.valueSet = true;
 }
 
 int SetCtrlVal(int panel, int control, double value)
@@ -733,6 +783,8 @@ int SetCtrlVal(int panel, int control, double value)
     render(*c);
     return 0;
 }
+
+int SetCtrlVal(int panel, int control, float value) { return SetCtrlVal(panel, control, widen_single(value)); }
 
 int SetCtrlVal(int panel, int control, const char *value)
 {
@@ -775,6 +827,8 @@ template <typename T> static int get_as(int panel, int control, T *out)
         constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
         v = std::isnan(v) ? 0 : std::trunc(v);
         *out = v <= lo ? std::numeric_limits<T>::min() : v >= hi ? std::numeric_limits<T>::max() : static_cast<T>(v);
+    } else if constexpr (std::is_same_v<T, float>) {
+        *out = narrow_to_single(v);
     } else {
         *out = static_cast<T>(v);
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,10 +75,16 @@ struct Control {
     bool inCallback = false;
 
     double value = 0;
+    // A numeric indicator shows nothing until a value is put into it, as a table cell does: a 0
+    // the program never wrote would read as a measurement.
+    bool valueSet = false;
     std::string text;
     double defaultValue = 0;
     std::string defaultText;
-    double minValue = -1e300, maxValue = 1e300, increment = 1;
+    // Unbounded unless the panel or the program gives a range, so that an infinity stays one.
+    double minValue = -std::numeric_limits<double>::infinity();
+    double maxValue = std::numeric_limits<double>::infinity();
+    double increment = 1;
     int precision = 2;
     int maxLength = 0;
     double onValue = 1, offValue = 0;
@@ -217,6 +224,10 @@ void build_widget(Panel &panel, Control &control);
 void render(Control &control);          // model -> widget
 void place(Panel &panel, Control &control);  // geometry and label
 double coerce(double value, int dataType);
+// A single widened to a double and back bit for bit: the processor's own conversions quiet a
+// signalling NaN, and a float control gives back the single it was given.
+double widen_single(float value);
+float narrow_to_single(double value);
 bool is_integer_type(int dataType);
 bool is_text_style(int style);
 bool holds_number(const Control &control);

@@ -90,8 +90,10 @@ static void apply_control(Panel &panel, Control &c, const uir::ControlSpec &s)
         c.text = s.text;
     else if (c.style == CTRL_TEXT_MSG)
         c.text = s.label;
-    if (s.hasValue)
+    if (s.hasValue) {
         c.value = coerce(s.value, c.dataType);
+        c.valueSet = true;
+    }
     else if (!c.items.empty())
         c.value = c.items.front().value;
     else if (c.style == CTRL_BINARY_SWITCH || c.style == CTRL_CHECK_BOX || c.style == CTRL_TOGGLE_BUTTON ||

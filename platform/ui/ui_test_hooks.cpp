@@ -61,8 +61,10 @@ int ui_test_commit(int panel, int control)
         static_cast<QToolButton *>(c->widget.data())->click();
         return 1;
     case CTRL_NUMERIC: {
+        // As the Enter key: what the box shows in place of a number commits the value it stands for.
         auto *box = static_cast<NumericBox *>(c->widget.data());
-        user_set_number(panel, control, box->value(), true);
+        box->interpretText();
+        box->on_commit(true);
         return 1;
     }
     case CTRL_STRING:

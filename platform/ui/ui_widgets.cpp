@@ -1,8 +1,11 @@
 #include "platform/ui/ui_widgets.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace ui {
 
@@ -11,8 +14,53 @@ static bool is_enter(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+NumericBox::NumericBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text != standIn_)
+            standingIn_ = false;
+    });
+}
+
+void NumericBox::show_value(double value, const std::optional<QString> &standIn)
+{
+    bool refresh = standIn.has_value() != standingIn_ || (standIn && *standIn != standIn_);
+    standingIn_ = standIn.has_value();
+    standIn_ = standIn.value_or(QString());
+    // The box itself holds a number: an infinity as its range's end, a NaN as 0.
+    setValue(std::isnan(value) ? 0 : value);
+    if (refresh)
+        lineEdit()->setText(textFromValue(this->value()));
+}
+
+QString NumericBox::textFromValue(double value) const
+{
+    return standingIn_ ? standIn_ : QDoubleSpinBox::textFromValue(value);
+}
+
+double NumericBox::valueFromText(const QString &text) const
+{
+    return standingIn_ && text == standIn_ ? value() : QDoubleSpinBox::valueFromText(text);
+}
+
+// While the stand-in shows, its own text is acceptable and the user may edit it away letter by
+// letter.
+QValidator::State NumericBox::validate(QString &text, int &pos) const
+{
+    if (!standingIn_)
+        return QDoubleSpinBox::validate(text, pos);
+    if (text == standIn_)
+        return QValidator::Acceptable;
+    QValidator::State state = QDoubleSpinBox::validate(text, pos);
+    return state == QValidator::Invalid ? QValidator::Intermediate : state;
+}
+
 void NumericBox::stepBy(int steps)
 {
+    if (standingIn_) {
+        standingIn_ = false;
+        lineEdit()->setText(textFromValue(value()));
+    }
     QDoubleSpinBox::stepBy(steps);
     if (on_commit)
         on_commit(false);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -17,13 +18,24 @@ namespace ui {
 // user changed the value with the arrows or left the field.
 class NumericBox : public QDoubleSpinBox {
 public:
-    explicit NumericBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+    explicit NumericBox(QWidget *parent);
     std::function<void(bool enter)> on_commit;
     void stepBy(int steps) override;
+    // Shows the value, or a text in its place (an empty one, or the name of a value that a spin
+    // box holds no number for) until the user types over it or another value comes.
+    void show_value(double value, const std::optional<QString> &standIn);
+    bool shows_stand_in() const { return standingIn_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &text, int &pos) const override;
+
+private:
+    bool standingIn_ = false;
+    QString standIn_;
 };
 
 class TextEntry : public QLineEdit {

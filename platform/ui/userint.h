@@ -273,6 +273,9 @@ struct UiTextOut {
 constexpr std::size_t kUiUnsizedTextMax = 256;
 
 int SetCtrlVal(int panel, int control, double value);
+// A float control keeps the single bit for bit, a signalling NaN's payload included, and
+// GetCtrlVal gives it back so until the value changes.
+int SetCtrlVal(int panel, int control, float value);
 int SetCtrlVal(int panel, int control, const char *value);
 template <typename T>
     requires std::is_arithmetic_v<T>

@@ -9,9 +9,12 @@
 #include <QImageReader>
 #include <QTimer>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,41 @@ TEST_F(UiControls, NumbersArriveAsDoublesAndLeaveAsTheCallersType)
     EXPECT_EQ(SetCtrlVal(panel, ctrl, "text"), UIE_WRONG_TYPE);
     char text[8];
     EXPECT_EQ(GetCtrlVal(panel, ctrl, text), UIE_WRONG_TYPE);
+}
+
+// A float control gives back the single it was given, bit for bit, and holds an infinity or a
+// number beyond the single range as it is; an indicator shows nothing until a value is put in.
+TEST_F(UiControls, FloatControlsKeepTheirSinglesAndIndicatorsStartEmpty)
+{
+    int ctrl = add(CTRL_NUMERIC, VAL_FLOAT);
+    for (uint32_t bits : {0x7F800001u, 0xFFC01234u, 0x7F800000u, 0xFF800000u, 0x80000000u}) {
+        ASSERT_EQ(SetCtrlVal(panel, ctrl, std::bit_cast<float>(bits)), 0);
+        float back = 0;
+        GetCtrlVal(panel, ctrl, &back);
+        EXPECT_EQ(std::bit_cast<uint32_t>(back), bits) << std::hex << bits;
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (double held : {kInf, -kInf, 1e39}) {
+        SetCtrlVal(panel, ctrl, held);
+        double back = 0;
+        GetCtrlVal(panel, ctrl, &back);
+        EXPECT_EQ(back, held);
+    }
+    char shown[32];
+    SetCtrlVal(panel, ctrl, -kInf);
+    ui_test_text(panel, ctrl, shown, sizeof shown);
+    EXPECT_STREQ(shown, "-Inf");
+
+    int indicator = add(CTRL_NUMERIC, VAL_DOUBLE);
+    SetCtrlAttribute(panel, indicator, ATTR_CTRL_MODE, VAL_INDICATOR);
+    ui_test_text(panel, indicator, shown, sizeof shown);
+    EXPECT_STREQ(shown, "");
+    SetCtrlVal(panel, indicator, 0.0);
+    ui_test_text(panel, indicator, shown, sizeof shown);
+    EXPECT_STREQ(shown, "0.00");
+    int entry = add(CTRL_NUMERIC, VAL_DOUBLE);
+    ui_test_text(panel, entry, shown, sizeof shown);
+    EXPECT_STREQ(shown, "0.00");
 }
 
 TEST_F(UiControls, TextsKeepToTheirBuffersAndLimits)

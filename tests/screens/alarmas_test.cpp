@@ -372,4 +372,34 @@ TEST_F(AlarmasTest, AValueTheRegisterCannotHoldRefusesTheWholeValidate)
     }
 }
 
+// Limits read as infinities or NaNs show by their name and go back byte for byte when left
+// alone; a number beyond the single range (put in behind the panel's back: the box takes no
+// number that large) refuses the whole validate.
+TEST_F(AlarmasTest, FloatLimitsGoBackAsTheirVeryBytesAndOnlySinglesGo)
+{
+    const Words kLeido = {0x7F80, 0x0000, 0xFF80, 0x0000, 0x7F80, 0x0001};
+    sim_.set_holding_registers(kLimites, kLeido);
+    int panel = open(kBotonAlarmas);
+    ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
+    EXPECT_EQ(text_of(panel, kControlesLimites[0]), "Inf");
+    EXPECT_EQ(text_of(panel, kControlesLimites[1]), "-Inf");
+    EXPECT_EQ(text_of(panel, kControlesLimites[2]), "NaN");
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    Words sent = log[0].words();
+    EXPECT_EQ(Words(sent.begin(), sent.begin() + 6), kLeido);
+    EXPECT_EQ(sent, sim_.get_registers(sim::Table::Holding, kLimites, 112));
+
+    for (double beyond : {1e39, -1e39}) {
+        SetCtrlVal(panel, kControlesLimites[5], beyond);
+        ui_test_clear_popups();
+        sim_.clear_log();
+        ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
+        EXPECT_EQ(sim_.request_count(), 0u) << beyond;
+        expect_refused(panel, kControlesLimites[5]);
+    }
+}
+
 }  // namespace

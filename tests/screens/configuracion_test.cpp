@@ -8,6 +8,7 @@
 #include "screens/configuracion.h"
 #include "screens/pantalla.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -47,6 +48,28 @@ protected:
     }
     void TearDown() override { finish({Panel_InOut, Panel_Configuracion}); }
     int open_config() { return open_from_main(kBotonConfiguracion, Panel_Configuracion); }
+    // The configuration screen, opened on first asking; the I/O screen opened in front of it
+    // likewise.
+    int screen(bool inout)
+    {
+        if (!config_)
+            config_ = open_config();
+        if (inout && !inout_) {
+            EXPECT_EQ(ui_test_commit(config_, CONFIG_INOUT), 1);
+            inout_ = Panel_InOut;
+        }
+        return inout ? inout_ : config_;
+    }
+    // The screen's validate refuses the control's value: one message, nothing sent.
+    void expect_validate_refused(bool inout, int control)
+    {
+        int panel = screen(inout);
+        ui_test_clear_popups();
+        sim_.clear_log();
+        ASSERT_EQ(ui_test_commit(panel, inout ? int{INOUT_VALIDAR} : int{CONFIG_VALIDAR}), 1);
+        EXPECT_EQ(sim_.request_count(), 0u) << "control " << control;
+        expect_refused(panel, control);
+    }
     int open_inout()
     {
         int config = open_config();
@@ -54,6 +77,7 @@ protected:
         EXPECT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
         return Panel_InOut;
     }
+    int config_ = 0, inout_ = 0;
 };
 
 struct Expected {
@@ -326,25 +350,16 @@ TEST_F(Configuracion, AValueTheRegisterCannotHoldRefusesTheWholeValidate)
         {false, CONFIG_2066, 6553.6}, {false, CONFIG_2069, 655.36}, {false, CONFIG_2068, -0.01},
         {true, INOUT_2103, 700},      {true, INOUT_2105, -1},
     };
-    int config = open_config(), inout = 0;
+    // The configuration cases come first; then the I/O screen opens in front of it.
     for (const auto &c : kCases) {
-        // The configuration cases come first; then the I/O screen opens in front of it.
-        if (c.inout && !inout) {
-            ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
-            inout = Panel_InOut;
-        }
-        int panel = c.inout ? inout : config;
+        int panel = screen(c.inout);
         double lowest = 0, highest = 0, was = value_of(panel, c.control);
         GetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, &lowest);
         GetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, &highest);
         SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, -1e6);
         SetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, 1e6);
         ASSERT_EQ(ui_test_commit_value(panel, c.control, c.value), 1);
-        ui_test_clear_popups();
-        sim_.clear_log();
-        ASSERT_EQ(ui_test_commit(panel, c.inout ? int{INOUT_VALIDAR} : int{CONFIG_VALIDAR}), 1);
-        EXPECT_EQ(sim_.request_count(), 0u) << "control " << c.control;
-        expect_refused(panel, c.control);
+        expect_validate_refused(c.inout, c.control);
         SetCtrlVal(panel, c.control, was);
         SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, lowest);
         SetCtrlAttribute(panel, c.control, ATTR_MAX_VALUE, highest);
@@ -379,6 +394,118 @@ TEST_F(Configuracion, RegisterOf2053StaysWhatTheRelayOutputWroteLast)
     ASSERT_GE(log.size(), 1u);
     EXPECT_EQ(log[0].first, 2049);
     EXPECT_EQ(log[0].words()[4], 77);
+}
+
+// The two float registers go back byte for byte when left alone, infinities and NaN payloads
+// included, also after an Enter that changed nothing; each shows by its name.
+TEST_F(Configuracion, UnchangedFloatsGoBackAsTheirVeryBytes)
+{
+    const struct {
+        Words floats;  // 2106-2107, 2108-2109
+        const char *shown[2];
+    } kCases[] = {
+        {{0x7F80, 0x0000, 0xFF80, 0x0000}, {"Inf", "-Inf"}},
+        {{0x7F80, 0x0001, 0xFFC0, 0x1234}, {"NaN", "NaN"}},
+    };
+    int config = open_config();
+    for (const auto &c : kCases) {
+        Words leido = kDO1Words;
+        std::copy(c.floats.begin(), c.floats.end(), leido.begin() + 4);
+        sim_.set_holding_registers(kDO1, leido);
+        ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+        int panel = Panel_InOut;
+        const int kFloats[] = {INOUT_2106, INOUT_2108};
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(text_of(panel, kFloats[i]), c.shown[i]);
+            ASSERT_EQ(ui_test_commit(panel, kFloats[i]), 1);
+        }
+        sim_.clear_log();
+        ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
+        auto log = sim_.take_log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].words(), leido) << c.shown[0];
+        EXPECT_EQ(ui_test_popup_count(), 0);
+        ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
+    }
+}
+
+// A 32-bit value beyond its two registers refuses the whole validate as a 16-bit one does; the
+// ends of the ranges go. The floats are put in behind the panel's back: the box takes no number
+// that large.
+TEST_F(Configuracion, A32BitValueBeyondItsRegistersRefusesTheWholeValidate)
+{
+    const struct {
+        bool inout;
+        int control;
+        double value;
+    } kCases[] = {
+        {false, CONFIG_2058, -2147483649.0}, {false, CONFIG_2060, 2147483648.0},
+        {true, INOUT_2106, 1e39},            {true, INOUT_2108, -1e39},
+    };
+    for (const auto &c : kCases) {
+        int panel = screen(c.inout);
+        double was = value_of(panel, c.control);
+        if (c.inout)
+            SetCtrlVal(panel, c.control, c.value);
+        else
+            ASSERT_EQ(ui_test_commit_value(panel, c.control, c.value), 1);
+        expect_validate_refused(c.inout, c.control);
+        SetCtrlVal(panel, c.control, was);
+    }
+    int config = screen(false);
+    ASSERT_EQ(ui_test_commit(screen(true), INOUT_CERRAR), 1);
+    ASSERT_EQ(ui_test_commit_value(config, CONFIG_2058, -2147483648.0), 1);
+    ASSERT_EQ(ui_test_commit_value(config, CONFIG_2060, 2147483647.0), 1);
+    ui_test_clear_popups();
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(config, CONFIG_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1].words(), (Words{230, 400, 0x8000, 0x0000, 0x7FFF, 0xFFFF}));
+    EXPECT_EQ(ui_test_popup_count(), 0);
+}
+
+// A relay-output write whose reply was lost may have reached the instrument: the next
+// configuration validate reads 2053 again before it sends it, and when that read fails, says so
+// and sends nothing.
+TEST_F(Configuracion, After2053WriteWithALostReplyTheConfigurationReadsItAgain)
+{
+    sim_.set_holding_registers(kReg2053, {5});
+    int panel = open_inout();
+    ASSERT_EQ(ui_test_commit_value(panel, INOUT_2053, 77), 1);
+    sim_.push_fault(sim::Fault::none());
+    sim_.push_fault(sim::Fault::bad_crc());
+    sim_.clear_log();
+    ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
+    EXPECT_EQ(sim_.request_count(), 2u);
+    EXPECT_EQ(sim_.get_register(sim::Table::Holding, kReg2053), 77);
+    ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
+    int config = Panel_Configuracion;
+
+    ui_test_clear_popups();
+    sim_.clear_log();
+    sim_.push_fault(sim::Fault::exception(4));
+    ASSERT_EQ(ui_test_commit(config, CONFIG_VALIDAR), 1);
+    auto log = sim_.take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(log[0].first, kBasica);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), etiqueta[LABEL_ERROR]);
+    EXPECT_EQ(sim_.get_register(sim::Table::Holding, kReg2053), 77);
+
+    ui_test_clear_popups();
+    ASSERT_EQ(ui_test_commit(config, CONFIG_VALIDAR), 1);
+    log = sim_.take_log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(log[0].first, kBasica);
+    EXPECT_EQ(log[1].function, 16);
+    EXPECT_EQ(log[1].words(), (Words{0x0103, 500, 100, 7, 77, 0x0205}));
+    EXPECT_EQ(ui_test_popup_count(), 0);
+    // Read once, it is known again.
+    ASSERT_EQ(ui_test_commit(config, CONFIG_VALIDAR), 1);
+    EXPECT_EQ(sim_.take_log().size(), 4u);
 }
 
 TEST_F(Configuracion, TheRelaySwitchSendsTheStateOnlyInModeTwo)

@@ -153,6 +153,19 @@ TEST_P(Instantaneas, ClosingBringsTheMainPanelBackAndReopeningStartsFresh)
     EXPECT_EQ(ui_test_is_visible(main_), 1);
 }
 
+// Until the instrument first answers, every field is empty: a 0.0 would read as a measurement.
+TEST_P(Instantaneas, FieldsStayEmptyUntilTheFirstReply)
+{
+    int panel = open();
+    sim_.push_fault(sim::Fault::exception(4));
+    ASSERT_EQ(ui_test_timer_tick(panel, TOMA_DATOS_TIMER), 1);
+    EXPECT_EQ(sim_.request_count(), 1u);
+    for (auto [value, control] : kControlOfValue)
+        EXPECT_EQ(text_of(panel, control), "") << "control " << control;
+    ASSERT_EQ(ui_test_timer_tick(panel, TOMA_DATOS_TIMER), 1);
+    EXPECT_EQ(text_of(panel, 9), "126.25");  // FR
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, Instantaneas, testing::Values(Link::Tcp, Link::Pty),
                          [](const testing::TestParamInfo<Link> &info) { return link_name(info.param); });
 
