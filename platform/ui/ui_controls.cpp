@@ -149,6 +149,15 @@ static QPixmap load_picture(const std::string &file, QSize size)
     return icon.pixmap(available.boundedTo(size));
 }
 
+QFont control_font(const Control &c)
+{
+    QFont font = QApplication::font();
+    if (c.pointSize > 0)
+        font.setPointSize(c.pointSize);
+    font.setBold(c.bold);
+    return font;
+}
+
 void render(Control &c)
 {
     QWidget *w = c.widget;
@@ -260,12 +269,9 @@ void render(Control &c)
     default:
         break;
     }
-    QFont font = QApplication::font();
-    if (c.pointSize > 0)
-        font.setPointSize(c.pointSize);
-    font.setBold(c.bold);
+    QFont font = control_font(c);
     if ((c.style == CTRL_COMMAND_BUTTON || c.style == CTRL_TOGGLE_BUTTON) && c.width > 0)
-        fit_caption(static_cast<QPushButton *>(w), font, c.width - 12, c.height);
+        fit_caption(static_cast<QPushButton *>(w), font, c.width - kButtonTextMargin, c.height);
     w->setFont(font);
     QPalette palette = QApplication::palette();
     if (c.textColor >= 0) {
