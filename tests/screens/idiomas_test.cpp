@@ -120,11 +120,17 @@ std::vector<std::pair<std::string, std::string>> texts_of(int panel, const uir::
     return out;
 }
 
-// Each panel of both resource files, loaded and captioned in `language` as the program captions
-// it, handed to `visit` with its layout, then discarded.
-void for_each_captioned_panel(
-    const char *language, const std::function<void(const char *file, int id, const uir::PanelSpec &, int panel)> &visit)
+struct PanelLayout {
+    const char *file;
+    uir::PanelSpec layout;
+};
+
+// The panels of both resource files, read once: reading one panel reads (and checks) the whole file.
+const std::vector<PanelLayout> &panel_layouts()
 {
+    static std::vector<PanelLayout> layouts;
+    if (!layouts.empty())
+        return layouts;
     int callbackCount = 0;
     const UiCallbackEntry *callbacks = callback_table(&callbackCount);
     for (const char *file : {KLV6400_UIR, BXN9_UIR}) {
@@ -133,23 +139,38 @@ void for_each_captioned_panel(
         whole << in.rdbuf();
         std::vector<int> ids;
         std::string error;
-        ASSERT_EQ(uir::check_file(whole.str(), file, {callbacks, callbackCount}, ids, error), 0) << error;
-        const auto &fillers = std::string(file) == KLV6400_UIR ? kKlv6400Fillers : kBxn9Fillers;
+        EXPECT_EQ(uir::check_file(whole.str(), file, {callbacks, callbackCount}, ids, error), 0) << error;
         for (int id : ids) {
-            uir::PanelSpec layout;
-            ASSERT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, layout, error), 0) << error;
-            etiqueta = label_table(language);
-            int panel = LoadPanel(0, file, id);
-            ASSERT_GT(panel, 0) << file << " " << id;
-            if (auto f = fillers.find(id); f != fillers.end())
-                f->second(panel, etiqueta);
-            // The About boxes' title comes from the label table as they open.
-            if (id == (std::string(file) == KLV6400_UIR ? PANEL_ACERCA_DE : BXN9_PANEL_ACERCA_DE))
-                SetPanelAttribute(panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
-            put_shared_captions(file, id, panel);
-            visit(file, id, layout, panel);
-            DiscardPanel(panel);
+            PanelLayout panel{file, {}};
+            EXPECT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, panel.layout, error), 0)
+                << error;
+            layouts.push_back(std::move(panel));
         }
+    }
+    return layouts;
+}
+
+// Each panel of both resource files, loaded and captioned in `language` as the program captions
+// it, handed to `visit` with its layout, then discarded.
+void for_each_captioned_panel(
+    const char *language, const std::function<void(const char *file, int id, const uir::PanelSpec &, int panel)> &visit)
+{
+    for (const auto &[file, layout] : panel_layouts()) {
+        const int id = layout.id;
+        const auto &fillers = std::string(file) == KLV6400_UIR ? kKlv6400Fillers : kBxn9Fillers;
+        etiqueta = label_table(language);
+        int panel = LoadPanel(0, file, id);
+        ASSERT_GT(panel, 0) << file << " " << id;
+        if (auto f = fillers.find(id); f != fillers.end())
+            f->second(panel, etiqueta);
+        // The About boxes' title comes from the label table as they open.
+        if (id == (std::string(file) == KLV6400_UIR ? PANEL_ACERCA_DE : BXN9_PANEL_ACERCA_DE))
+            SetPanelAttribute(panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
+        put_shared_captions(file, id, panel);
+        visit(file, id, layout, panel);
+        DiscardPanel(panel);
+        // Frees the discarded widgets, which would otherwise pile up until the test ends.
+        ProcessSystemEvents();
     }
 }
 
