@@ -313,7 +313,7 @@ void place(Panel &panel, Control &c)
         if (c.labelLeft) {
             int width = c.labelWidth > 0 ? c.labelWidth : textWidth;
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            l->setGeometry(c.left - width - 6, c.top, width, c.height > 0 ? std::min(c.height, 40) : fm.height());
+            l->setGeometry(c.left - width - kLabelGap, c.top, width, c.height > 0 ? std::min(c.height, 40) : fm.height());
         } else {
             l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
             l->setGeometry(c.left, c.top - fm.height() - 2, std::max(textWidth, c.width), fm.height());

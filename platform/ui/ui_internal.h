@@ -209,6 +209,8 @@ void press_close_box(int panel);
 constexpr int kTitleBarAllowance = 140;
 // Pixels of a button's width that its frame and padding keep from its caption.
 constexpr int kButtonTextMargin = 12;
+// Pixels between a label beside its control and the control.
+constexpr int kLabelGap = 6;
 // Pixels of a frame's width that its border keeps from its title on each side.
 constexpr int kFrameTitleMargin = 8;
 // The width of a window title's text in the type title bars use.

@@ -399,7 +399,7 @@ int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &te
         // on until it meets a neighbour.
         int room = !c->labelLeft ? room_to_the_right(*p, *c, l->geometry())
                    : c->labelWidth > 0 ? c->labelWidth
-                                       : c->left - 6;
+                                       : c->left - kLabelGap;
         add("label", l->text(), widest_line(l->fontMetrics(), l->text()), room);
     }
     QFontMetrics fm(w->font());
