@@ -215,11 +215,16 @@ LanguageDialog build_language_dialog(const char *title, const char *ok_label, co
     Vexo_ObtenerIdiomas(names);
     Vexo_NumeroDeIdiomas(&count);
 
+    // A window too narrow for its title would show it cut beside the title bar's buttons: it
+    // grows to fit, and its controls stay in the middle.
+    constexpr int kWidth = 220;
+    int width = std::max(kWidth, ui_title_width(title));
+    int shift = (width - kWidth) / 2;
     LanguageDialog d{};
-    d.panel = NewPanel(0, title, VAL_AUTO_CENTER, VAL_AUTO_CENTER, 120, 220);
-    d.ring = NewCtrl(d.panel, CTRL_RING, "", 25, 35);
-    d.ok = NewCtrl(d.panel, CTRL_COMMAND_BUTTON, ok_label, 80, 25);
-    d.quit = NewCtrl(d.panel, CTRL_COMMAND_BUTTON, quit_label, 80, 120);
+    d.panel = NewPanel(0, title, VAL_AUTO_CENTER, VAL_AUTO_CENTER, 120, width);
+    d.ring = NewCtrl(d.panel, CTRL_RING, "", 25, 35 + shift);
+    d.ok = NewCtrl(d.panel, CTRL_COMMAND_BUTTON, ok_label, 80, 25 + shift);
+    d.quit = NewCtrl(d.panel, CTRL_COMMAND_BUTTON, quit_label, 80, 120 + shift);
     SetCtrlAttribute(d.panel, d.ring, ATTR_WIDTH, 150);
     SetCtrlAttribute(d.panel, d.ok, ATTR_WIDTH, 75);
     SetCtrlAttribute(d.panel, d.quit, ATTR_WIDTH, 75);

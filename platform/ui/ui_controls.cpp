@@ -188,6 +188,15 @@ static std::optional<QString> stand_in(const Control &c)
     return std::nullopt;
 }
 
+QFont control_font(const Control &c)
+{
+    QFont font = QApplication::font();
+    if (c.pointSize > 0)
+        font.setPointSize(c.pointSize);
+    font.setBold(c.bold);
+    return font;
+}
+
 void render(Control &c)
 {
     QWidget *w = c.widget;
@@ -299,12 +308,9 @@ void render(Control &c)
     default:
         break;
     }
-    QFont font = QApplication::font();
-    if (c.pointSize > 0)
-        font.setPointSize(c.pointSize);
-    font.setBold(c.bold);
+    QFont font = control_font(c);
     if ((c.style == CTRL_COMMAND_BUTTON || c.style == CTRL_TOGGLE_BUTTON) && c.width > 0)
-        fit_caption(static_cast<QPushButton *>(w), font, c.width - 12, c.height);
+        fit_caption(static_cast<QPushButton *>(w), font, c.width - kButtonTextMargin, c.height);
     w->setFont(font);
     QPalette palette = QApplication::palette();
     if (c.textColor >= 0) {
@@ -346,7 +352,7 @@ void place(Panel &panel, Control &c)
         if (c.labelLeft) {
             int width = c.labelWidth > 0 ? c.labelWidth : textWidth;
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            l->setGeometry(c.left - width - 6, c.top, width, c.height > 0 ? std::min(c.height, 40) : fm.height());
+            l->setGeometry(c.left - width - kLabelGap, c.top, width, c.height > 0 ? std::min(c.height, 40) : fm.height());
         } else {
             l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
             l->setGeometry(c.left, c.top - fm.height() - 2, std::max(textWidth, c.width), fm.height());

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -250,6 +251,13 @@ void apply_panel_geometry(Panel &p)
     if (p.left == VAL_AUTO_CENTER)
         p.left = area.left() + (area.width() - size.width()) / 2;
     p.window->move(origin.x() + p.left, origin.y() + p.top);
+}
+
+int title_text_width(const std::string &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(QString::fromUtf8(title.c_str()));
 }
 
 Panel *create_panel(int parent, const char *title, int top, int left, int height, int width)
@@ -583,6 +591,11 @@ int NewPanel(int parentPanel, const char *title, int top, int left, int height, 
         return UIE_NOT_INITIALISED;
     Panel *p = create_panel(parentPanel, title, top, left, height, width);
     return p ? p->handle : UIE_INVALID_PANEL;
+}
+
+int ui_title_width(const char *title)
+{
+    return title_text_width(title ? title : "") + kTitleBarAllowance;
 }
 
 int DisplayPanel(int panel)

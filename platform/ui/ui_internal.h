@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QLabel;
 class QTimer;
 class QMenuBar;
@@ -211,6 +212,17 @@ void send_menu_pick(int menuBar, int item);
 void send_timer_tick(int panel, int control);
 void press_close_box(int panel);
 
+// Pixels of a title bar that the window's buttons, its icon and the frame take from the title.
+constexpr int kTitleBarAllowance = 140;
+// Pixels of a button's width that its frame and padding keep from its caption.
+constexpr int kButtonTextMargin = 12;
+// Pixels between a label beside its control and the control.
+constexpr int kLabelGap = 6;
+// Pixels of a frame's width that its border keeps from its title on each side.
+constexpr int kFrameTitleMargin = 8;
+// The width of a window title's text in the type title bars use.
+int title_text_width(const std::string &title);
+
 // Panels and their widgets.
 Panel *create_panel(int parent, const char *title, int top, int left, int height, int width);
 void apply_panel_geometry(Panel &panel);
@@ -222,6 +234,8 @@ int add_menu_item(MenuBar &bar, int id, int parentMenu, bool isMenu, const std::
 Control *create_control(Panel &panel, int id, int style, const char *label, int top, int left);
 void build_widget(Panel &panel, Control &control);
 void render(Control &control);          // model -> widget
+// The type the control's description gives it (a button may shrink it to fit a long caption).
+QFont control_font(const Control &control);
 void place(Panel &panel, Control &control);  // geometry and label
 double coerce(double value, int dataType);
 // A single widened to a double and back bit for bit: the processor's own conversions quiet a

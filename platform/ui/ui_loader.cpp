@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace ui {
@@ -25,6 +26,20 @@ static bool read_whole_file(const std::string &path, std::string &text)
     text.assign(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), size);
     return static_cast<bool>(in) || size == 0;
+}
+
+// Reading one panel reads (and checks) the whole file, and the program loads the same panels
+// again and again: what a file's text gave is kept for as long as the file reads the same.
+struct KnownPanels {
+    std::string text;
+    const UiCallbackEntry *callbacks = nullptr;
+    int callbackCount = 0;
+    std::map<int, uir::PanelSpec> panels;
+};
+static std::map<std::string, KnownPanels> &known_panels()
+{
+    static std::map<std::string, KnownPanels> byPath;
+    return byPath;
 }
 
 static void apply_control(Panel &panel, Control &c, const uir::ControlSpec &s)
@@ -171,10 +186,19 @@ int LoadPanel(int parentPanel, const char *fileName, int panelResourceId)
         s.lastError = std::string(fileName) + ": cannot be read";
         return UIE_FILE_NOT_FOUND;
     }
-    uir::PanelSpec panel_desc;
-    uir::Callbacks callbacks{s.callbacks, s.callbackCount};
-    int rc = uir::read_panel(text, fileName, panelResourceId, callbacks, panel_desc, s.lastError);
-    if (rc != 0)
-        return rc;
-    return build_panel(parentPanel, panel_desc);
+    KnownPanels &known = known_panels()[path];
+    if (known.text != text || known.callbacks != s.callbacks || known.callbackCount != s.callbackCount)
+        known = {text, s.callbacks, s.callbackCount, {}};
+    auto panel = known.panels.find(panelResourceId);
+    if (panel == known.panels.end()) {
+        uir::PanelSpec panel_desc;
+        uir::Callbacks callbacks{s.callbacks, s.callbackCount};
+        int rc = uir::read_panel(text, fileName, panelResourceId, callbacks, panel_desc, s.lastError);
+        if (rc != 0)
+            return rc;
+        panel = known.panels.emplace(panelResourceId, std::move(panel_desc)).first;
+    } else {
+        s.lastError.clear();
+    }
+    return build_panel(parentPanel, panel->second);
 }

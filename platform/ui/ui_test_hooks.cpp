@@ -9,7 +9,12 @@
 #include <QValueAxis>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -333,6 +338,128 @@ int ui_test_title(int panel, char *text, std::size_t size)
     if (!p)
         return UIE_INVALID_PANEL;
     return copy_out(p->window->windowTitle(), text, size);
+}
+
+static int widest_line(const QFontMetrics &fm, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split('\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+// How far a text that starts at the left of `area` may run to the right before it meets another
+// control or its label, the frame around it, or the panel's edge.
+static int room_to_the_right(const Panel &p, const Control &self, QRect area)
+{
+    constexpr int kGap = 4;
+    int room = p.width - area.left();
+    // What starts further left and runs into the text is the other text's fault, and is told there.
+    QRect band(area.left() + 1, area.top(), p.width, area.height());
+    auto to_the_right = [&](const QRect &r) { return r.left() > area.left() && r.intersects(band); };
+    for (const auto &[id, other] : p.controls) {
+        for (QWidget *w : {static_cast<QWidget *>(other->widget), static_cast<QWidget *>(other->labelWidget)}) {
+            if (!w || w->isHidden() || w == self.widget || w == self.labelWidget)
+                continue;
+            QRect r = w->geometry();
+            if (other->style == CTRL_DECORATION && w == other->widget) {
+                if (r.contains(area.topLeft()))
+                    room = std::min(room, r.right() - kFrameTitleMargin - area.left());
+                else if (to_the_right(r))
+                    room = std::min(room, r.left() - kGap - area.left());
+            } else if (to_the_right(r)) {
+                room = std::min(room, r.left() - kGap - area.left());
+            }
+        }
+    }
+    return room;
+}
+
+int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &texts)
+{
+    texts.clear();
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    auto add = [&texts](const std::string &what, QString text, int needed, int room) {
+        if (!text.trimmed().isEmpty())
+            texts.push_back({what, text.replace('\n', ' ').toStdString(), needed, room});
+    };
+    if (control == 0) {
+        QString title = p->window->windowTitle();
+        add("title", title, title_text_width(title.toStdString()), p->width - kTitleBarAllowance);
+        return 0;
+    }
+    Control *c = find_control(panel, control);
+    if (!c)
+        return UIE_INVALID_CONTROL;
+    QWidget *w = c->widget;
+    if (!w || w->isHidden())
+        return 0;
+    if (QLabel *l = c->labelWidget; l && !l->isHidden()) {
+        // Beside its control the label has its own width, or the panel's edge; above it, it runs
+        // on until it meets a neighbour.
+        int room = !c->labelLeft ? room_to_the_right(*p, *c, l->geometry())
+                   : c->labelWidth > 0 ? c->labelWidth
+                                       : c->left - kLabelGap;
+        add("label", l->text(), widest_line(l->fontMetrics(), l->text()), room);
+    }
+    QFontMetrics fm(w->font());
+    switch (c->style) {
+    case CTRL_COMMAND_BUTTON:
+    case CTRL_TOGGLE_BUTTON: {
+        QString text = static_cast<QPushButton *>(w)->text();
+        add("text", text, widest_line(QFontMetrics(control_font(*c)), text), c->width - kButtonTextMargin);
+        break;
+    }
+    case CTRL_CHECK_BOX: {
+        QString text = static_cast<QCheckBox *>(w)->text();
+        int box = w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                  w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+        add("text", text, fm.horizontalAdvance(text) + box, c->width);
+        break;
+    }
+    case CTRL_BINARY_SWITCH:
+        add("state texts", QString::fromUtf8((c->offText + " / " + c->onText).c_str()),
+            static_cast<Switch *>(w)->needed_width(), c->width);
+        break;
+    case CTRL_TEXT_MSG: {
+        QString text = static_cast<QLabel *>(w)->text();
+        // A message sized to its text grows until it meets a neighbour.
+        add("text", text, widest_line(fm, text), c->sizeToText ? room_to_the_right(*p, *c, w->geometry()) : c->width);
+        break;
+    }
+    case CTRL_RING: {
+        auto *combo = static_cast<QComboBox *>(w);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.frame = combo->hasFrame();
+        QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        // The style draws the current item one pixel inside the field on either side.
+        for (int i = 0; i < combo->count(); ++i)
+            add("item " + std::to_string(i), combo->itemText(i), fm.horizontalAdvance(combo->itemText(i)),
+                field.width() - 2);
+        break;
+    }
+    case CTRL_DECORATION: {
+        QString text = static_cast<QGroupBox *>(w)->title();
+        add("text", text, fm.horizontalAdvance(text), c->width - 2 * kFrameTitleMargin);
+        break;
+    }
+    case CTRL_TABLE: {
+        auto *table = static_cast<QTableWidget *>(w);
+        QHeaderView *header = table->horizontalHeader();
+        int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < table->columnCount(); ++i)
+            if (QTableWidgetItem *item = table->horizontalHeaderItem(i))
+                add("column " + std::to_string(i + 1), item->text(),
+                    widest_line(header->fontMetrics(), item->text()) + margin, table->columnWidth(i));
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
 }
 
 static QTableWidgetItem *shown_cell(int panel, int control, int column, int row, int &rc)

@@ -7,6 +7,8 @@
 // 1 when the event was sent, 0 when the control refused it, negative for a bad handle.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Presses a button, or commits the control's current value (as Enter in a numeric or string).
 int ui_test_commit(int panel, int control);
@@ -71,6 +73,22 @@ int ui_test_cell_text(int panel, int control, int column, int row, char *text, s
 int ui_test_cell_value(int panel, int control, int column, int row, double *value);
 int ui_test_menu_name(int panel, int menuItem, char *text, std::size_t size);
 int ui_test_timer_state(int panel, int control, int *enabled, double *interval);
+
+// Every text the control shows (control 0: the panel's title), each with the pixels it takes in
+// the widget's own type and the pixels the widget gives it: a label above its control (or a
+// message sized to its text) until it meets a neighbour, the frame around it or the panel's
+// edge, a label beside it its own width; a caption its button or frame (in the type the
+// description gives, so that one fitted only by shrinking does not fit); a switch's two state
+// texts with its slide; each ring item the ring's text field; each column title its column; the
+// title the panel's width less the title bar's buttons. Nothing for a hidden control. 0, or
+// negative for a bad handle.
+struct UiTestShownText {
+    std::string what;  // "label", "text", "state texts", "item 2", "column 3", "title"
+    std::string text;
+    int needed;
+    int room;
+};
+int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &texts);
 
 // Plots of a graph, in drawing order.
 int ui_test_plot_count(int panel, int control);

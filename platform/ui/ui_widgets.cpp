@@ -131,8 +131,8 @@ void Switch::paintEvent(QPaintEvent *)
     QFontMetrics fm(font());
     int offWidth = fm.horizontalAdvance(offText_);
     int onWidth = fm.horizontalAdvance(onText_);
-    int trackHeight = qMin(height() - 4, 20);
-    int trackWidth = qMax(2 * trackHeight, width() - offWidth - onWidth - 12);
+    int trackHeight = track_height();
+    int trackWidth = qMax(2 * trackHeight, width() - offWidth - onWidth - 2 * kGap);
     trackWidth = qMin(trackWidth, 2 * trackHeight + 8);
     int x = 0;  // flush left, under its label
     int cy = height() / 2;
@@ -141,7 +141,7 @@ void Switch::paintEvent(QPaintEvent *)
     dim.setAlpha(110);
     painter.setPen(on_ ? dim : text);
     painter.drawText(QRect(x, 0, offWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, offText_);
-    QRectF track(x + offWidth + 6, cy - trackHeight / 2.0, trackWidth, trackHeight);
+    QRectF track(x + offWidth + kGap, cy - trackHeight / 2.0, trackWidth, trackHeight);
     QColor accent = palette().color(QPalette::Highlight);
     QColor trackColor = on_ ? accent : QColor(190, 190, 190);
     if (!isEnabled())
@@ -155,12 +155,18 @@ void Switch::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(120, 120, 120), 0.8));
     painter.drawEllipse(QRectF(kx, track.top() + 2, knob, knob));
     painter.setPen(on_ ? text : dim);
-    painter.drawText(QRect(int(track.right()) + 6, 0, onWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, onText_);
+    painter.drawText(QRect(int(track.right()) + kGap, 0, onWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, onText_);
     if (hasFocus()) {
         painter.setPen(QPen(accent, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), trackHeight / 2.0 + 2, trackHeight / 2.0 + 2);
     }
+}
+
+int Switch::needed_width() const
+{
+    QFontMetrics fm(font());
+    return fm.horizontalAdvance(offText_) + kGap + 2 * track_height() + kGap + fm.horizontalAdvance(onText_) + 2;
 }
 
 void Switch::mouseReleaseEvent(QMouseEvent *event)

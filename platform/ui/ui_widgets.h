@@ -89,6 +89,8 @@ public:
         update();
     }
     bool is_on() const { return on_; }
+    // The width that shows both texts whole on either side of the slide.
+    int needed_width() const;
     std::function<void(bool on)> on_toggle;  // the user moved it
 
 protected:
@@ -97,6 +99,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    int track_height() const { return qMin(height() - 4, 20); }
+    static constexpr int kGap = 6;  // between a text and the slide
+
     bool on_ = false;
     QString offText_, onText_;
 };

@@ -209,6 +209,8 @@ enum {
 // then beside the executable.
 int LoadPanel(int parentPanel, const char *fileName, int panelResourceId);
 int NewPanel(int parentPanel, const char *title, int top, int left, int height, int width);
+// The narrowest panel width whose title bar shows the whole title beside the window's buttons.
+int ui_title_width(const char *title);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);

@@ -1,12 +1,13 @@
 // Every panel of both resource files in each of the five languages, captioned as the program
 // captions it: no text on it is a label of another language that the chosen one words
-// differently, so that no panel mixes two languages.
+// differently, so that no panel mixes two languages; and every text it shows fits its control.
 #include "tests/screens/screens_fixture.h"
 
 #include "platform/ui/uir_format.h"
 #include "screens/pantalla.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -119,18 +120,17 @@ std::vector<std::pair<std::string, std::string>> texts_of(int panel, const uir::
     return out;
 }
 
-TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
+struct PanelLayout {
+    const char *file;
+    uir::PanelSpec layout;
+};
+
+// The panels of both resource files, read once: reading one panel reads (and checks) the whole file.
+const std::vector<PanelLayout> &panel_layouts()
 {
-    start_ui();
-    const char *kLanguages[] = {"1", "2", "3", "4", "5"};
-    std::map<std::string, std::set<std::string>> labels;
-    for (const char *language : kLanguages) {
-        const char **table = label_table(language);
-        ASSERT_NE(table, nullptr);
-        for (int n = 0; n < LABEL_TABLE_MIN_SLOTS; n++)
-            if (table[n])
-                labels[language].insert(trimmed(table[n]));
-    }
+    static std::vector<PanelLayout> layouts;
+    if (!layouts.empty())
+        return layouts;
     int callbackCount = 0;
     const UiCallbackEntry *callbacks = callback_table(&callbackCount);
     for (const char *file : {KLV6400_UIR, BXN9_UIR}) {
@@ -139,35 +139,95 @@ TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
         whole << in.rdbuf();
         std::vector<int> ids;
         std::string error;
-        ASSERT_EQ(uir::check_file(whole.str(), file, {callbacks, callbackCount}, ids, error), 0) << error;
-        const auto &fillers = std::string(file) == KLV6400_UIR ? kKlv6400Fillers : kBxn9Fillers;
+        EXPECT_EQ(uir::check_file(whole.str(), file, {callbacks, callbackCount}, ids, error), 0) << error;
         for (int id : ids) {
-            uir::PanelSpec layout;
-            ASSERT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, layout, error), 0) << error;
-            for (const char *language : kLanguages) {
-                etiqueta = label_table(language);
-                int panel = LoadPanel(0, file, id);
-                ASSERT_GT(panel, 0) << file << " " << id;
-                if (auto f = fillers.find(id); f != fillers.end())
-                    f->second(panel, etiqueta);
-                // The About boxes' title comes from the label table as they open.
-                if (id == (std::string(file) == KLV6400_UIR ? PANEL_ACERCA_DE : BXN9_PANEL_ACERCA_DE))
-                    SetPanelAttribute(panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
-                put_shared_captions(file, id, panel);
-                for (const auto &[where, text] : texts_of(panel, layout)) {
-                    if (text.empty() || kAllowed.count(text) || labels[language].count(text))
-                        continue;
-                    for (const char *other : kLanguages)
-                        if (labels[other].count(text)) {
-                            ADD_FAILURE() << file << " panel " << id << " " << where << " in language " << language
-                                          << ": \"" << text << "\" is a label of language " << other;
-                            break;
-                        }
-                }
-                DiscardPanel(panel);
-            }
+            PanelLayout panel{file, {}};
+            EXPECT_EQ(uir::read_panel(whole.str(), file, id, {callbacks, callbackCount}, panel.layout, error), 0)
+                << error;
+            layouts.push_back(std::move(panel));
         }
     }
+    return layouts;
 }
+
+// Each panel of both resource files, loaded and captioned in `language` as the program captions
+// it, handed to `visit` with its layout, then discarded.
+void for_each_captioned_panel(
+    const char *language, const std::function<void(const char *file, int id, const uir::PanelSpec &, int panel)> &visit)
+{
+    for (const auto &[file, layout] : panel_layouts()) {
+        const int id = layout.id;
+        const auto &fillers = std::string(file) == KLV6400_UIR ? kKlv6400Fillers : kBxn9Fillers;
+        etiqueta = label_table(language);
+        int panel = LoadPanel(0, file, id);
+        ASSERT_GT(panel, 0) << file << " " << id;
+        if (auto f = fillers.find(id); f != fillers.end())
+            f->second(panel, etiqueta);
+        // The About boxes' title comes from the label table as they open.
+        if (id == (std::string(file) == KLV6400_UIR ? PANEL_ACERCA_DE : BXN9_PANEL_ACERCA_DE))
+            SetPanelAttribute(panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
+        put_shared_captions(file, id, panel);
+        visit(file, id, layout, panel);
+        DiscardPanel(panel);
+        // Frees the discarded widgets, which would otherwise pile up until the test ends.
+        ProcessSystemEvents();
+    }
+}
+
+const char *const kLanguages[] = {"1", "2", "3", "4", "5"};
+
+TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
+{
+    start_ui();
+    std::map<std::string, std::set<std::string>> labels;
+    for (const char *language : kLanguages) {
+        const char **table = label_table(language);
+        ASSERT_NE(table, nullptr);
+        for (int n = 0; n < LABEL_TABLE_MIN_SLOTS; n++)
+            if (table[n])
+                labels[language].insert(trimmed(table[n]));
+    }
+    for (const char *language : kLanguages)
+        for_each_captioned_panel(language, [&](const char *file, int id, const uir::PanelSpec &layout, int panel) {
+            for (const auto &[where, text] : texts_of(panel, layout)) {
+                if (text.empty() || kAllowed.count(text) || labels[language].count(text))
+                    continue;
+                for (const char *other : kLanguages)
+                    if (labels[other].count(text)) {
+                        ADD_FAILURE() << file << " panel " << id << " " << where << " in language " << language
+                                      << ": \"" << text << "\" is a label of language " << other;
+                        break;
+                    }
+            }
+        });
+}
+
+// What the widgets show once the panel is captioned, not what the resource file says: texts that
+// a lookup puts on as the panel loads are measured too.
+class TextFit : public testing::TestWithParam<const char *> {};
+
+TEST_P(TextFit, EveryTextFitsItsControlAndEveryTitleItsPanel)
+{
+    start_ui();
+    const char *language = GetParam();
+    ASSERT_NE(label_table(language), nullptr);
+    for_each_captioned_panel(language, [&](const char *file, int id, const uir::PanelSpec &layout, int panel) {
+        std::vector<int> controls = {0};
+        for (const uir::ControlSpec &c : layout.controls)
+            controls.push_back(c.id);
+        for (int control : controls) {
+            std::vector<UiTestShownText> texts;
+            ASSERT_EQ(ui_test_shown_texts(panel, control, texts), 0) << file << " panel " << id << " " << control;
+            for (const UiTestShownText &t : texts)
+                if (t.needed > t.room)
+                    ADD_FAILURE() << file << " panel " << id
+                                  << (control ? " control " + std::to_string(control) + " " : " ") << t.what
+                                  << " in language " << language << ": \"" << t.text << "\" lacks "
+                                  << t.needed - t.room << " px (needs " << t.needed << ", has " << t.room << ")";
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit, testing::ValuesIn(kLanguages));
 
 }  // namespace

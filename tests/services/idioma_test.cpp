@@ -142,6 +142,21 @@ TEST_F(Idioma, DialogAsksWhenNoValidNumberIsStored)
     }
 }
 
+// The title bar shows the whole title beside the window's own buttons.
+TEST_F(Idioma, DialogTitleFitsItsWindow)
+{
+    write_languages(2);
+    std::vector<UiTestShownText> title;
+    InsideLoop user([&] {
+        ui_test_shown_texts(language_dialog_panel, 0, title);
+        ui_test_commit(language_dialog_panel, language_dialog_quit);
+    });
+    EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
+    ASSERT_EQ(1u, title.size());
+    EXPECT_EQ("Idioma / Language", title[0].text);
+    EXPECT_LE(title[0].needed, title[0].room) << "lacks " << title[0].needed - title[0].room << " px";
+}
+
 TEST_F(Idioma, ValidStoredNumberIsUsedAsItIs)
 {
     write_languages(3);
