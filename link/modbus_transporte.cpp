@@ -44,6 +44,8 @@ char connected_ip[64] = "";
 unsigned short connected_port = 0;
 bool link_lost = false;
 void (*link_lost_handler)(void) = nullptr;
+// A serial device that went away is lost once; opening the port again starts a new loss.
+bool serial_loss_told = false;
 
 int connect_tcp(unsigned short port, const char *ip)
 {
@@ -94,8 +96,10 @@ void modbus_on_link_lost(void (*handler)(void)) { link_lost_handler = handler; }
 int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
                       char *IP)
 {
-    if (Puerto < kFirstTcpPort)
+    if (Puerto < kFirstTcpPort) {
+        serial_loss_told = false;
         return OpenComConfig(Puerto, "", Velocidad, Paridad, Bits, Stops, kQueueSize, kQueueSize);
+    }
     const int status = connect_tcp(TCP_Puerto, IP);
     if (status >= 0) {
         std::snprintf(connected_ip, sizeof connected_ip, "%s", IP);
@@ -133,6 +137,9 @@ int Vexo_Transmitir_Modbus(int Puerto, unsigned char *Trama, int Longitud, unsig
     int code;
     if (!tcp) {
         code = serial_transaction(Puerto, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
+        // The device went away under the open port: no later transaction can reach it.
+        if (code != 1 && !serial_loss_told && rs232_device_gone(Puerto) == 1)
+            link_lost = serial_loss_told = true;
     } else if (TCP_Puerto == kModbusTcpPort || Puerto == kModbusTcpSelector) {
         code = socket_transaction(kMbapCodec, true, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
     } else {

@@ -39,7 +39,9 @@ int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stop
                       char *IP);
 // After the peer closed the TCP link, the next transaction connects again once, as
 // Vexo_Abrir_Puerto did; when that fails the transaction fails (-1) and, after its ending
-// sequence, the handler given here is called (once per loss). nullptr: nobody is told.
+// sequence, the handler given here is called (once per loss). A serial device that goes away
+// under the open port (hung up, unplugged) is lost the same way, at the transaction that finds
+// it gone. nullptr: nobody is told.
 void modbus_on_link_lost(void (*handler)(void));
 // Puerto above 98 disconnects the TCP link, otherwise closes the serial port. Always 0.
 int Vexo_Cerrar_Puerto(int Puerto);

@@ -412,14 +412,28 @@ TEST(TcpLink, AClosedLinkReconnectsOnceThenIsLost)
     utility_set_delay_scale(1.0);
 }
 
-TEST(SerialLink, WhatTheLineAnswers)
-{
-    utility_set_delay_scale(0.1);
+// The transport's serial port on a scripted line.
+class SerialLink : public ::testing::Test {
+protected:
     SerialPeer peer;
-    ASSERT_FALSE(peer.path().empty());
-    rs232_set_device(ModbusLink::kCom, peer.path().c_str());
     char none[1] = "";
-    ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
+    void SetUp() override
+    {
+        utility_set_delay_scale(0.1);
+        ASSERT_FALSE(peer.path().empty());
+        rs232_set_device(ModbusLink::kCom, peer.path().c_str());
+        ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
+    }
+    void TearDown() override
+    {
+        Vexo_Cerrar_Puerto(ModbusLink::kCom);
+        rs232_set_device(ModbusLink::kCom, nullptr);
+        utility_set_delay_scale(1.0);
+    }
+};
+
+TEST_F(SerialLink, WhatTheLineAnswers)
+{
     struct Case {
         const char *what;
         Bytes reply;
@@ -439,8 +453,31 @@ TEST(SerialLink, WhatTheLineAnswers)
                                          sizeof t.reply),
                   c.code);
     }
-    Vexo_Cerrar_Puerto(ModbusLink::kCom);
-    utility_set_delay_scale(1.0);
+}
+
+// The device goes away under the open port (the far end of the terminal closes, as an unplugged
+// adapter would): the transaction that finds it gone fails and the handler hears of it once. A
+// reply that does not come is no loss.
+TEST_F(SerialLink, ADeviceThatGoesAwayIsLostOnce)
+{
+    static int lost = 0;
+    lost = 0;
+    modbus_on_link_lost([] { ++lost; });
+    ReadTwo t;
+    auto run = [&] {
+        return Vexo_Transmitir_Modbus(ModbusLink::kCom, t.request, 6, t.reply, 4, 1, none, 0, none, sizeof t.reply);
+    };
+    peer.push_reply(with_crc({1, 3, 4, 0, 1, 0, 2}));
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(lost, 0);
+
+    peer.hang_up();
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(lost, 1);
+    modbus_on_link_lost(nullptr);
 }
 
 class Pictures : public ::testing::Test {

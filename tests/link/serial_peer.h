@@ -37,18 +37,27 @@ public:
     }
     ~SerialPeer()
     {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
+        hang_up();
         if (bridge_ >= 0)
             close(bridge_);
-        close(master_);
         close(slave_);
     }
     SerialPeer(const SerialPeer &) = delete;
     SerialPeer &operator=(const SerialPeer &) = delete;
 
     const std::string &path() const { return path_; }
+
+    // The far end goes away, as an unplugged adapter does: the terminal hangs up, and every later
+    // read or write of the code under test fails.
+    void hang_up()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
 
     // Modem: a received line (ended by a carriage return) that begins with `prefix` is answered
     // with `answer`; the first matching rule wins, and a line no rule matches gets no answer.
