@@ -10,6 +10,7 @@
 
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
+#include "link/modbus_link.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "link/tramas.h"
@@ -116,7 +117,7 @@ TEST_P(Transport, FrameOnTheWireAndReplyAsItCame)
         EXPECT_EQ(got.raw, (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x10, 0x00, 0x02}));
     const Bytes data = {0x01, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78};
     const Bytes expected = rtu() ? with_crc(data) : data;
-    EXPECT_EQ(Bytes(t.reply, t.reply + modbus_reply_length), expected);
+    EXPECT_EQ(Bytes(t.reply, t.reply + link.reply_length), expected);
 }
 
 TEST_P(Transport, ReplyLengthsByFunction)
@@ -146,7 +147,7 @@ TEST_P(Transport, ReplyLengthsByFunction)
         unsigned char request[32], reply[300];
         std::memcpy(request, c.request.data(), c.request.size());
         EXPECT_EQ(link.transact(request, static_cast<int>(c.request.size()), reply, c.expected, sizeof reply), c.code);
-        EXPECT_EQ(modbus_reply_length, rtu() ? c.rtu_length : c.rtu_length - kCrcLength);
+        EXPECT_EQ(link.reply_length, rtu() ? c.rtu_length : c.rtu_length - kCrcLength);
     }
 }
 
@@ -179,10 +180,10 @@ TEST_P(Transport, ReplyOverTheCallersBuffer)
     const int code = link.transact(request, 6, reply.data(), 40, static_cast<int>(reply.size()));
     if (rtu()) {
         EXPECT_EQ(code, -2);
-        EXPECT_LE(modbus_reply_length, 22);
+        EXPECT_LE(link.reply_length, 22);
     } else {
         EXPECT_EQ(code, 1);
-        EXPECT_EQ(modbus_reply_length, 24);
+        EXPECT_EQ(link.reply_length, 24);
     }
     // What was left behind on the line does not spoil the next transaction.
     ReadTwo t;
@@ -239,7 +240,7 @@ TEST_P(Transport, ReplyInSeveralBlocksIsGathered)
         SCOPED_TRACE(first);
         link.sim.push_fault(sim::Fault::split(0.05, first));
         ASSERT_EQ(t.run(link), 1);
-        EXPECT_EQ(modbus_reply_length, rtu() ? 9 : 7);
+        EXPECT_EQ(link.reply_length, rtu() ? 9 : 7);
         EXPECT_EQ(t.reply[6], 0x78);
     }
 }
@@ -340,7 +341,7 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     link.sim.set_holding_registers(0x10, {1, 2});
     unsigned char frame[8] = {1, 3, 0, 0x10, 0, 2};
     Vexo_CalculoCRC_2(frame, 6);
-    socket_reset_reception();
+    modbus_transport.reset_reception();
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
     Delay(0.05);  // the reply is waiting on the socket before the one round of the wait
@@ -348,7 +349,7 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     request.address = 1;
     request.function = kFnReadHolding;
     unsigned char got[kSocketFrameMax];
-    EXPECT_EQ(socket_wait_frame(kRtuCodec, request, 1, got), 9);
+    EXPECT_EQ(modbus_transport.wait_frame(kRtuCodec, request, 1, got), 9);
     link.close();
 }
 
