@@ -1,6 +1,7 @@
-// The transport's own cost per transaction, beyond the fixed pauses and the 10 ms rounds of the
-// TCP wait: the Delay hook scales those to nothing, so what is timed is framing, the writes, the
-// reads and the simulator's turnaround. Also the CRC's throughput beside a plain bitwise CRC.
+// The transport's own cost per transaction, beyond the fixed pauses: the Delay hook scales those
+// to nothing, and the TCP reply wait blocks on the socket until the reply arrives, so what is
+// timed is framing, the writes, the reads and the simulator's turnaround. Pinned to one core with
+// its simulated slave (taskset -c 0), every transaction must still be answered. Also the CRC's throughput beside a plain bitwise CRC.
 // Where libmodbus is installed (KLV_HAVE_LIBMODBUS), its Modbus TCP round trip against the same
 // simulated slave and its CRC stand beside ours as the baseline.
 #include <algorithm>

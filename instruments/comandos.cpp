@@ -79,17 +79,18 @@ void decode_values(Decode form, const unsigned char *data, int registers, T *out
     }
 }
 
-bool reply_holds(const unsigned char *reply, unsigned char function, int count)
+bool reply_holds(const unsigned char *reply, int reply_length, unsigned char function, int count)
 {
     const int bytes = data_bytes(function, count);
-    return modbus_reply_length >= kDataOffset + bytes && reply[2] == bytes;
+    return reply_length >= kDataOffset + bytes && reply[2] == bytes;
 }
 
-int command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
-                        int reply_size, int expected, int show_errors)
+// The show-errors flag changes nothing in a transaction: it travels in the tables as the commands
+// give it.
+ModbusResult command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
+                                 int reply_size, int expected, int)
 {
-    return Vexo_Transmitir_Modbus(link.Puerto, request, length, reply, expected, show_errors, link.Telefono,
-                                  link.TCP_Puerto, link.IP, reply_size);
+    return modbus_transaction(link.Puerto, request, length, reply, expected, link.TCP_Puerto, link.IP, reply_size);
 }
 
 template <typename T>
@@ -111,11 +112,13 @@ int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, T *out
         else
             Vexo_Comando_Lectura(link.Identidad, b.function, b.first, b.count, buffers.request);
         const int expected = b.expected >= 0 ? b.expected : data_bytes(b.function, b.count);
-        if (command_transaction(link, buffers.request, kLongitudLectura, buffers.reply, buffers.reply_size, expected,
-                                b.show_errors) != 1)
+        const ModbusResult result =
+            command_transaction(link, buffers.request, kLongitudLectura, buffers.reply, buffers.reply_size, expected,
+                                b.show_errors);
+        if (result.code != 1)
             return -1;
         // A reply short of the values asked for would show bytes never received.
-        if (!reply_holds(buffers.reply, b.function, b.count))
+        if (!reply_holds(buffers.reply, result.reply_length, b.function, b.count))
             return -1;
         if (b.function == kFnReadCoils)
             store(out + b.dest, row_values(b), 1, buffers.reply + kDataOffset, byte);
@@ -159,7 +162,8 @@ int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const un
         int length = 2 * b.count;
         Vexo_Comando_16(link.Identidad, b.first, b.count, data + b.offset, buffers.request, &length);
         if (command_transaction(link, buffers.request, length, buffers.reply, buffers.reply_size,
-                                kRtuWriteReplyLength, b.show_errors) != 1)
+                                kRtuWriteReplyLength, b.show_errors)
+                .code != 1)
             return -1;
         if (b.pause > 0)
             Delay(b.pause);
@@ -172,7 +176,8 @@ int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_er
     FrameBuffers buffers(frames);
     Vexo_Comando_0x5(link.Identidad, coil, state ? kCoilOn : kCoilOff, buffers.request);
     return fold(command_transaction(link, buffers.request, kLongitudBobina, buffers.reply, buffers.reply_size,
-                                    kRtuWriteReplyLength, show_errors));
+                                    kRtuWriteReplyLength, show_errors)
+                    .code);
 }
 
 int clear_a9(const LinkArgs &link, unsigned char code, int show_errors, Frames frames)
@@ -180,7 +185,8 @@ int clear_a9(const LinkArgs &link, unsigned char code, int show_errors, Frames f
     FrameBuffers buffers(frames);
     Vexo_Comando_0x0E_2(link.Identidad, code, buffers.request);
     return fold(command_transaction(link, buffers.request, kLongitud0x0E_2, buffers.reply, buffers.reply_size,
-                                    kReplyA9, show_errors));
+                                    kReplyA9, show_errors)
+                    .code);
 }
 
 int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, int show_errors,
@@ -189,5 +195,6 @@ int clear_with_password(const LinkArgs &link, unsigned short password, unsigned 
     FrameBuffers buffers(frames);
     Vexo_Comando_0x0E(link.Identidad, password, code, buffers.request);
     return fold(command_transaction(link, buffers.request, kLongitud0x0E, buffers.reply, buffers.reply_size,
-                                    kReplyAACC, show_errors));
+                                    kReplyAACC, show_errors)
+                    .code);
 }

@@ -2,8 +2,8 @@
 // What every instrument command shares: the connection arguments, the request kinds, the wire
 // forms, the row factories, the multi-block rule, the switch value and the private 0x0E clears.
 // A command is one table of register blocks handed to a runner; the runner builds each request,
-// runs it through Vexo_Transmitir_Modbus, folds the result into 1 or -1 and decodes into the
-// caller's buffer.
+// runs it through the transport (modbus_transaction, which hands back the code and the reply's
+// length), folds the result into 1 or -1 and decodes into the caller's buffer.
 //
 // A read command (each row is one transaction); the buffer's element type decides what each
 // value is stored as:
@@ -46,6 +46,7 @@
 // block's place in the caller's buffer as it was.
 
 #include "link/modbus.h"
+#include "link/modbus_transporte.h"
 
 // The request and reply buffers shared by the KLV6400 commands marked as using them and by the
 // library's copy of the KLV6401 set. They keep the last request and reply.
@@ -224,10 +225,11 @@ int clear_a9(const LinkArgs &link, unsigned char code, int show_errors = 1, Fram
 int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, int show_errors = 1,
                         Frames frames = Frames::Own);
 
-// One transaction with the command's connection arguments, returning the transport's own code
-// (for the few commands that pass it on). reply_size is the size of the reply buffer.
-int command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
-                        int reply_size, int expected, int show_errors);
-// Whether the last reply (in reply) holds the byte count a read of count registers (coils for
+// One transaction with the command's connection arguments: the transport's own code (for the few
+// commands that pass it on) and the length of the reply it placed. reply_size is the size of the
+// reply buffer.
+ModbusResult command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
+                                 int reply_size, int expected, int show_errors);
+// Whether a reply of reply_length bytes holds the byte count a read of count registers (coils for
 // function 1) asks for, and every data byte it announces.
-bool reply_holds(const unsigned char *reply, unsigned char function, int count);
+bool reply_holds(const unsigned char *reply, int reply_length, unsigned char function, int count);

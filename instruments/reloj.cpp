@@ -64,7 +64,8 @@ int Vexo2_KLV6401_Escribir_Hora(int Puerto, unsigned char Identidad, char *Telef
     clock_date_bytes(fields, date);
     Vexo_Comando_FechaHora(Identidad, date, request);
     if (command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request, KLV6401_LONGITUD_FECHAHORA,
-                            reply, sizeof reply, KLV6401_RESPUESTA_FECHAHORA, 0) != 1)
+                            reply, sizeof reply, KLV6401_RESPUESTA_FECHAHORA, 0)
+            .code != 1)
         return -1;
     MessagePopup("", "Fecha Actualizada");
     return 1;

@@ -112,20 +112,14 @@ void report_failure(int puerto, int failure)
 // RTS cleared and DTR set, or a modem call reused while its number, port and baud rate stay the
 // same), then attempts of the same frame by its retry rule.
 int exchange(int puerto, const unsigned char *frame, int length, unsigned char *respuesta, int direccion,
-             double timeout, int velocidad, char *telefono, int visualiza, int paridad, int bits, int stops,
+             double timeout, int velocidad, char *telefono, int visualiza, const JbusPortSettings &settings,
              ReplyReader read_reply)
 {
     char sin_numero[1] = "";
     if (!telefono)
         telefono = sin_numero;
     timeout += jbus_timeout_extras(telefono, puerto);
-    if (char *blank = strchr(telefono, ' '))
-        *blank = '\0';
-    JbusPortSettings settings;
-    settings.paridad = paridad;
-    settings.bits = bits;
-    settings.stops = stops;
-    settings.line_escapes = true;
+    jbus_cut_phone_number(telefono);
     bool modem = false;
     if (const int result = jbus_serial_link_up(puerto, velocidad, telefono, visualiza, settings, &modem))
         return result;
@@ -152,6 +146,17 @@ int exchange(int puerto, const unsigned char *frame, int length, unsigned char *
         report_failure(puerto, outcome);
     link_show_picture(ICONO_REPOSO);
     return 1;
+}
+
+// A direct line of these exchanges has RTS cleared and DTR set once open.
+JbusPortSettings port_settings(int paridad, int bits, int stops)
+{
+    JbusPortSettings settings;
+    settings.paridad = paridad;
+    settings.bits = bits;
+    settings.stops = stops;
+    settings.line_escapes = true;
+    return settings;
 }
 
 // The control field's frame count bit for this call; the next call gets the other one.
@@ -212,7 +217,7 @@ int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int puerto, int funcion, int dir
     unsigned char frame[FT12_FIXED_FRAME_SIZE];
     const int length = ft12_fixed_frame(frame, kPrm + funcion, direccion);
     return exchange(puerto, frame, length, respuesta, direccion, ft12_base_timeout(velocidad, 0), velocidad, telefono,
-                    visualiza, paridad, bits, stops, read_link_reply);
+                    visualiza, port_settings(paridad, bits, stops), read_link_reply);
 }
 
 int Vexo_TransmitirDatos_Tipo_3_Fijo(int puerto, int funcion, int direccion, unsigned char *respuesta, int velocidad,
@@ -222,7 +227,7 @@ int Vexo_TransmitirDatos_Tipo_3_Fijo(int puerto, int funcion, int direccion, uns
     unsigned char frame[FT12_FIXED_FRAME_SIZE];
     const int length = ft12_fixed_frame(frame, kPrm + kFcv + fcb + funcion, direccion);
     return exchange(puerto, frame, length, respuesta, direccion, ft12_base_timeout(velocidad, 0) + extra, velocidad,
-                    telefono, visualiza, paridad, bits, stops, read_variable_reply);
+                    telefono, visualiza, port_settings(paridad, bits, stops), read_variable_reply);
 }
 
 int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsigned char *datos, int n, int velocidad,
@@ -235,7 +240,7 @@ int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsign
     const int length = ft12_variable_frame(frame, kPrm + kFcv + fcb + kSendConfirm, direccion, datos, n);
     unsigned char ack[FT12_LINK_REPLY_SIZE] = {};
     const int result = exchange(puerto, frame, length, ack, direccion, ft12_base_timeout(velocidad, 1), velocidad,
-                                telefono, visualiza, paridad, bits, stops, read_acknowledgement);
+                                telefono, visualiza, port_settings(paridad, bits, stops), read_acknowledgement);
     if (result != 0)
         return result;
     const unsigned char expected[FT12_LINK_REPLY_SIZE] = {

@@ -77,15 +77,37 @@ void show_failure(int failure, int visualiza, const char *link, const char *inst
     link_show_picture(ICONO_REPOSO);
 }
 
+// The exchange's length rule: an exception is five bytes and a write reply ends with its header;
+// on TCP every other reply is read by its byte count, on a serial link only a reply to a read of
+// registers, and any other ends with its three header bytes.
+int jbus_reply_length(const unsigned char *bytes, bool counted)
+{
+    if (bytes[1] & kExceptionBit)
+        return kRtuExceptionReplyLength;
+    if (rtu_is_write_reply(bytes[1]) || !counted)
+        return kRtuHeaderLength;
+    return rtu_counted_length(bytes);
+}
+int jbus_serial_length(const unsigned char *bytes, int have, const ModbusRequest &)
+{
+    return have < kRtuHeaderLength ? 0 : jbus_reply_length(bytes, rtu_is_register_read(bytes[1]));
+}
+int jbus_tcp_length(const unsigned char *bytes, int have, const ModbusRequest &)
+{
+    return have < kRtuHeaderLength ? 0 : jbus_reply_length(bytes, true);
+}
+// Only the length rule is used: the exchange appends its own CRC and checks its replies itself.
+const FrameCodec kJbusSerialCodec = {0, kRtuHeaderLength, true, false, nullptr, jbus_serial_length, nullptr};
+const FrameCodec kJbusTcpCodec = {0, kRtuHeaderLength, true, false, nullptr, jbus_tcp_length, nullptr};
+
 // What the serial and the TCP link do each their own way around the attempts they share.
 class JbusLink {
 public:
     virtual ByteLink &bytes() = 0;
     // TCP spaces each request from what comes before and after it.
     virtual void pause_around_write() {}
-    // On TCP every reply but a write's is read by its byte count; on a serial link only a reply
-    // to a read of registers, any other ends with its three header bytes.
-    virtual bool reads_by_count(unsigned char function) const = 0;
+    // The length rule its replies are read by.
+    virtual const FrameCodec &codec() const = 0;
     // The endings: a write reply, any other reply taken, and the failure that ends the exchange.
     virtual int answered_write() = 0;
     virtual int answered() = 0;
@@ -115,10 +137,12 @@ int one_attempt(JbusLink &link, const unsigned char *pregunta, int total, unsign
     if (bytes.read_exactly(respuesta, kRtuHeaderLength) < kRtuHeaderLength || respuesta[0] != pregunta[0])
         return JBUS_HEADER_FAILURE;
     link_show_picture(ICONO_RESPUESTA);
+    int length;
+    const int got = read_reply_rest(bytes, link.codec(), ModbusRequest{}, respuesta, kRtuHeaderLength,
+                                    JBUS_REPLY_SIZE, &length);
     const unsigned char function = respuesta[1];
     if (function & kExceptionBit) {
-        // Its CRC goes too, so that the next exchange does not take it for its reply.
-        bytes.read_exactly(respuesta + kRtuHeaderLength, kRtuExceptionReplyLength - kRtuHeaderLength);
+        // Its CRC went too, so that the next exchange does not take it for its reply.
         bytes.flush();
         return JBUS_EXCEPTION_REPLY;
     }
@@ -126,10 +150,8 @@ int one_attempt(JbusLink &link, const unsigned char *pregunta, int total, unsign
         link_show_picture(ICONO_RESPUESTA);
         return JBUS_ANSWERED;
     }
-    if (!link.reads_by_count(function))
+    if (length == kRtuHeaderLength)
         return JBUS_ANSWERED;
-    const int length = rtu_counted_length(respuesta);
-    const int got = kRtuHeaderLength + bytes.read_exactly(respuesta + kRtuHeaderLength, length - kRtuHeaderLength);
     jbus_trace_reply(respuesta, got, length);
     // A reply that counts no data bytes answers no read.
     if (got < length || respuesta[2] == 0)
@@ -163,7 +185,7 @@ public:
     {
     }
     ByteLink &bytes() override { return link_; }
-    bool reads_by_count(unsigned char function) const override { return rtu_is_register_read(function); }
+    const FrameCodec &codec() const override { return kJbusSerialCodec; }
     int answered_write() override
     {
         // Unlike any other reply, a write's leaves the modem's inactivity timer as it was.
@@ -195,9 +217,7 @@ int serial_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned 
 {
     const double timeout =
         jbus_base_timeout(velocidad) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(telefono, puerto);
-    for (int i = static_cast<int>(strlen(telefono)) - 1; i >= 0; --i)
-        if (telefono[i] == ' ')
-            telefono[i] = '\0';
+    jbus_cut_phone_number(telefono);
     bool modem = false;
     if (const int result = jbus_serial_link_up(puerto, velocidad, telefono, visualiza, JbusPortSettings{}, &modem))
         return result;
@@ -217,7 +237,7 @@ public:
     }
     ByteLink &bytes() override { return link_; }
     void pause_around_write() override { Delay(kTcpWritePause); }
-    bool reads_by_count(unsigned char) const override { return true; }
+    const FrameCodec &codec() const override { return kJbusTcpCodec; }
     int answered_write() override
     {
         link_show_picture(ICONO_REPOSO);
@@ -276,6 +296,14 @@ int tcp_exchange(unsigned char *pregunta, int longitud, unsigned char *respuesta
 }
 
 } // namespace
+
+void jbus_cut_phone_number(char *telefono)
+{
+    // From the end: every blank becomes a terminator, so the text ends at its first blank.
+    for (int i = static_cast<int>(strlen(telefono)) - 1; i >= 0; --i)
+        if (telefono[i] == ' ')
+            telefono[i] = '\0';
+}
 
 void jbus_follow_call(const char *telefono, int puerto, int velocidad)
 {

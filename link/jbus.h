@@ -123,6 +123,8 @@ int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad
                         int cerrar, int failure);
 // A serial port that would not open: its text when visualiza is set. 1.
 int jbus_port_failure(int puerto, int visualiza);
+// Cuts a phone number in place at its first blank; an empty text then means a direct line.
+void jbus_cut_phone_number(char *telefono);
 // A modem link: hangs up the remembered call when the number, the port or the speed differ from
 // it, and remembers these.
 void jbus_follow_call(const char *telefono, int puerto, int velocidad);

@@ -4,6 +4,8 @@
 // on the socket link. What every path shares lives here: the request as the codecs see it, the
 // codec table, and the check of a complete reply.
 
+class ByteLink;
+
 struct ModbusRequest {
     unsigned char address = 0;
     unsigned char function = 0;
@@ -21,6 +23,8 @@ bool carries_requested_count(const unsigned char *pdu, int length, const ModbusR
 struct FrameCodec {
     // Bytes ahead of the slave address (the Modbus TCP header), and the CRC behind the frame.
     int header;
+    // The bytes a reply's length is told from: read first, before the rest.
+    int head;
     bool crc;
     // Frames carry a transaction identifier (Modbus TCP), which tells a stale reply apart. Without
     // one, whatever waits on the socket before a request is written is dropped unread.
@@ -50,33 +54,12 @@ int rtu_counted_length(const unsigned char *header);
 // error, 1 good. The CRC check writes its two bytes behind the reply.
 int rtu_verdict(unsigned char *reply, int n);
 
-// The three paths: each returns the transaction's code and leaves the ending sequence to the
-// caller (the serial path also runs one of its own when the attempt fails before a reply, so a
-// failed attempt shows the error picture twice).
-int serial_transaction(int Puerto, unsigned char *frame, int length, const ModbusRequest &request,
-                       unsigned char *reply, int reply_size);
-// pause_after_write: Modbus TCP spaces its write from the wait by the link pause. A numbered
-// codec takes its transaction identifier from Contador_TCP here, after any reconnection.
-int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
-                       ModbusRequest request, unsigned char *reply, int reply_size);
+// Reads the rest of a reply whose first `have` bytes (codec.head at least) are in reply, by the
+// codec's length rule: the serial Modbus link, the JBus exchange and the socket read their
+// replies so. Reads no further than room; returns the count stored in all, and the length the rule
+// gives in *length (-1: these bytes begin no reply, and nothing more is read).
+int read_reply_rest(ByteLink &link, const FrameCodec &codec, const ModbusRequest &request, unsigned char *reply,
+                    int have, int room, int *length);
 
-// Connects the TCP link again as the connection switch did, after the peer closed it; false when
-// that fails (the link is then lost for good until the switch opens it again).
-bool socket_reconnect(void);
-// Tells once that a reconnection failed since the last call.
-bool socket_take_link_lost(void);
-
-// The socket link, shared with the free-format exchange.
-// Forgets what was received so far; runs before each write.
-void socket_reset_reception(void);
-// Drops, unread, every byte already waiting on the socket (a late reply to an earlier request).
-void socket_discard_waiting(void);
-// Waits up to `cycles` rounds of (10 ms, TCP events) for a complete frame that codec says answers
-// request, dropping stale or foreign frames on the way. Moves it into frame_out (which holds
-// kSocketFrameMax bytes) and returns its length; or -4 (no complete reply in time), -5 (the
-// server disconnected), or the TCP library's code of a failed read.
 constexpr int kSocketFrameMax = 300;
-constexpr double kSocketWaitCycle = 0.01;  // seconds per round of the wait
-int socket_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int cycles, unsigned char *frame_out);
-// Takes the first block received as the whole frame, whatever it holds.
-extern const FrameCodec kWholeBlockCodec;
+constexpr double kSocketWaitCycle = 0.01;  // seconds per round of the TCP reply wait

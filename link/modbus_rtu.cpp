@@ -1,5 +1,8 @@
 // The RTU frame codec: CRC-16 behind the frame, the reply's length read from its function code.
+#include <algorithm>
 #include <cstring>
+
+#include "link/byte_link.h"
 
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
@@ -79,7 +82,17 @@ bool rtu_is_register_read(unsigned char function)
 
 int rtu_counted_length(const unsigned char *header) { return kRtuHeaderLength + header[2] + kCrcLength; }
 
-const FrameCodec kRtuCodec = {0, true, false, rtu_encode, rtu_frame_length, rtu_answers};
+const FrameCodec kRtuCodec = {0, kRtuHeaderLength, true, false, rtu_encode, rtu_frame_length, rtu_answers};
+
+int read_reply_rest(ByteLink &link, const FrameCodec &codec, const ModbusRequest &request, unsigned char *reply,
+                    int have, int room, int *length)
+{
+    *length = codec.frame_length(reply, have, request);
+    const int total = std::min(*length, room);
+    if (total > have)
+        have += link.read_exactly(reply + have, total - have);
+    return have;
+}
 
 unsigned short modbus_crc16(const unsigned char *bytes, int length)
 {

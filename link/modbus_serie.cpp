@@ -1,11 +1,11 @@
-// The serial link: RTU frames on a port, the reply read as a header and then the length that
-// its function code gives, each read bounded by the port's time-out.
+// The Modbus link's serial path: RTU frames on a port, the reply read as a header and then the
+// length that the codec's rule gives, each read bounded by the port's time-out.
 #include <algorithm>
 
 #include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
-#include "link/modbus_transporte.h"
+#include "link/modbus_link.h"
 #include "link/semaforo.h"
 
 namespace {
@@ -15,12 +15,12 @@ constexpr double kCoilsTimeout = 5.0;  // a read of coils may take longer to ans
 
 } // namespace
 
-int serial_transaction(int Puerto, unsigned char *frame, int length, const ModbusRequest &request,
-                       unsigned char *reply, int reply_size)
+int ModbusTransport::serial_transaction(int puerto, unsigned char *frame, int length, const ModbusRequest &request,
+                                        unsigned char *reply, int reply_size, int *reply_length)
 {
     unsigned char wire[kMaxFrameLength + kCrcLength];
     const int n = kRtuCodec.encode(frame, length, request, wire);
-    SerialLink link(Puerto, kReplyTimeout);
+    SerialLink link(puerto, kReplyTimeout);
     // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
     link.flush();
 
@@ -40,10 +40,10 @@ int serial_transaction(int Puerto, unsigned char *frame, int length, const Modbu
     }
     link_show_picture(ICONO_RESPUESTA);
     // Two bytes stay free behind the reply for the CRC check; a longer reply is cut and fails it.
-    const int total = std::min(kRtuCodec.frame_length(reply, got, request), reply_size - kCrcLength);
-    if (total > got)
-        got += link.read_exactly(reply + got, total - got);
-    modbus_reply_length = got;
+    int rule_length;
+    got = read_reply_rest(link, kRtuCodec, request, reply, got, reply_size - kCrcLength, &rule_length);
+    const int total = std::min(rule_length, reply_size - kCrcLength);
+    *reply_length = got;
     // A reply from another slave, or to another function, is not the instrument's answer.
     if (!kRtuCodec.answers(reply, got, request))
         return -2;

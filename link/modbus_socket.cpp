@@ -1,125 +1,197 @@
-// The socket link: the TCP data callback, the bytes it gathers, and the wait for a reply.
+// The Modbus link's socket path: the write, the wait for a reply, and the TCP data callback.
 // TCP is a stream: a reply may come in several blocks, and a late reply to an earlier request may
-// come ahead of the current one, so blocks are gathered and framed by the codec.
+// come ahead of the current one, so what the socket delivers is kept until a frame takes it, and
+// frames are read by the codec's length rule, stale and foreign ones dropped on the way.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
-#include "link/modbus_transporte.h"
+#include "link/modbus_link.h"
 #include "link/semaforo.h"
 #include "platform/tcp/tcpsupp.h"
 #include "platform/utility/utility.h"
 
 namespace {
 
-constexpr int kBlockMax = 255;          // one read of the data callback
+constexpr int kBlockMax = 255;          // one read of the socket
 constexpr int kReplyCycles = 1000;
 // 0: the TCP library's default time-out (a data-ready read finds its block there already).
 constexpr unsigned kReadTimeoutMs = 0, kWriteTimeoutMs = 0;
 // More than the receive queue can hold in blocks of 255: the discard ends even if bytes keep coming.
 constexpr int kDiscardRounds = 64;
-
-// Room for a partial reply, the next block and a stale frame ahead of them.
-unsigned char gathered[4 * (kBlockMax + 1)];
-int gathered_length = 0;
-
-void drop_gathered(int n)
-{
-    std::memmove(gathered, gathered + n, gathered_length - n);
-    gathered_length -= n;
-}
-
-// The first complete frame that answers request, moved into out; 0 while none is complete.
-int take_frame(const FrameCodec &codec, const ModbusRequest &request, unsigned char *out)
-{
-    for (;;) {
-        const int n = codec.frame_length(gathered, gathered_length, request);
-        if (n < 0) {
-            // Nothing can be framed after bytes that begin no reply.
-            gathered_length = 0;
-            return 0;
-        }
-        if (n == 0 || n > gathered_length)
-            return 0;
-        if (codec.answers(gathered, n, request)) {
-            const int kept = std::min(n, kSocketFrameMax);
-            std::memcpy(out, gathered, kept);
-            drop_gathered(n);
-            return kept;
-        }
-        drop_gathered(n);
-    }
-}
-
-int whole_block_length(const unsigned char *, int have, const ModbusRequest &) { return have; }
-bool whole_block_answers(const unsigned char *, int, const ModbusRequest &) { return true; }
+// The test hook that shortens every pause shortens the rounds too, never below this: a round of no
+// length would spin instead of blocking on the socket.
+constexpr double kShortestRound = 0.001;
 
 } // namespace
 
-const FrameCodec kWholeBlockCodec = {0, false, false, nullptr, whole_block_length, whole_block_answers};
+// The socket as a byte link for the codec's length rule: what was received first, then more read
+// through SocketLink until the wait's deadline.
+class ModbusTransport::Reception final : public ByteLink {
+public:
+    explicit Reception(ModbusTransport &link) : link_(link) {}
+    int write_all(const void *bytes, int count) override
+    {
+        return SocketLink(link_.tcp.handle, kWriteTimeoutMs).write_all(bytes, count);
+    }
+    int read_exactly(void *bytes, int count) override
+    {
+        while (link_.received_length_ < count && link_.receive()) {
+        }
+        const int n = std::min(count, link_.received_length_);
+        std::memcpy(bytes, link_.received_, n);
+        link_.drop_received(n);
+        return n;
+    }
+    void flush() override { link_.reset_reception(); }
+
+private:
+    ModbusTransport &link_;
+};
 
 int Vexo_TCP_Cliente(unsigned handle, int event, int, void *)
 {
-    if (event == TCP_DISCONNECT) {
-        TCP_Rx_Status = 2;
-    } else if (event == TCP_DATAREADY) {
-        unsigned char block[kBlockMax + 1];
-        const int n = SocketLink(handle, kReadTimeoutMs).read_some(block, kBlockMax);
-        if (n < 0) {
-            TCP_Rx_Status = n;
-            return 0;
-        }
-        TCP_Rx_Status = 1;
-        TCP_Bytes_Rx = n;
-        block[n] = 0;
-        std::memcpy(Buffer_TCP_Rx, block, n);
-        const int room = static_cast<int>(sizeof gathered) - gathered_length;
-        const int kept = std::min(n, room);
-        std::memcpy(gathered + gathered_length, block, kept);
-        gathered_length += kept;
-    }
+    modbus_transport.tcp_event(handle, event);
     return 0;
 }
 
-void socket_reset_reception(void)
+void ModbusTransport::tcp_event(unsigned handle, int event)
 {
-    TCP_Rx_Status = 0;
-    gathered_length = 0;
+    if (event == TCP_DISCONNECT) {
+        tcp.rx_status = 2;
+    } else if (event == TCP_DATAREADY) {
+        unsigned char block[kBlockMax + 1];
+        const int n = SocketLink(handle, kReadTimeoutMs).read_some(block, kBlockMax);
+        if (n < 0)
+            tcp.rx_status = n;
+        else
+            take_block(block, n);
+    }
 }
 
-void socket_discard_waiting(void)
+void ModbusTransport::take_block(const unsigned char *block, int n)
+{
+    tcp.rx_status = 1;
+    tcp.rx_bytes = n;
+    std::memcpy(tcp.rx_block, block, n);
+    tcp.rx_block[n] = 0;
+    const int kept = std::min(n, static_cast<int>(sizeof received_) - received_length_);
+    std::memcpy(received_ + received_length_, block, kept);
+    received_length_ += kept;
+}
+
+void ModbusTransport::drop_received(int n)
+{
+    std::memmove(received_, received_ + n, received_length_ - n);
+    received_length_ -= n;
+}
+
+void ModbusTransport::reset_reception()
+{
+    tcp.rx_status = 0;
+    received_length_ = 0;
+}
+
+void ModbusTransport::discard_waiting()
 {
     // Each round's data callback reads one block; a round that reads nothing has emptied it.
     for (int round = 0; round < kDiscardRounds; ++round) {
-        socket_reset_reception();
+        reset_reception();
         ProcessTCPEvents();
-        if (TCP_Rx_Status != 1)
+        if (tcp.rx_status != 1)
             break;
     }
-    socket_reset_reception();
+    reset_reception();
 }
 
-int socket_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int cycles, unsigned char *frame_out)
+void ModbusTransport::begin_wait(int rounds)
 {
-    for (int cycle = 0; cycle < cycles; ++cycle) {
-        Delay(kSocketWaitCycle);
-        ProcessTCPEvents();
-        // What arrived counts even in the last round, and even when the server closed after it.
-        if (const int n = take_frame(codec, request, frame_out))
-            return n;
-        if (TCP_Rx_Status == 2)
-            return -5;
-        if (TCP_Rx_Status < 0)
-            return TCP_Rx_Status;
-        TCP_Rx_Status = 0;
+    wait_round_ = std::max(kSocketWaitCycle * utility_delay_scale(), kShortestRound);
+    wait_start_ = Timer();
+    wait_deadline_ = wait_start_ + rounds * wait_round_;
+}
+
+bool ModbusTransport::receive()
+{
+    const int before = received_length_;
+    for (;;) {
+        if (tcp.rx_status == 2 || tcp.rx_status < 0)
+            return false;
+        const double now = Timer();
+        if (now >= wait_deadline_)
+            return false;
+        // The socket is watched for the rest of the current round; the round ends with the TCP
+        // events of every other connection, as a pause followed by them did.
+        const double round_end =
+            std::min(wait_deadline_, wait_start_ + wait_round_ * (std::floor((now - wait_start_) / wait_round_) + 1));
+        const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil((round_end - now) * 1000)));
+        unsigned char block[kBlockMax + 1];
+        const int n = SocketLink(tcp.handle, ms).read_some(block, kBlockMax);
+        if (n > 0) {
+            take_block(block, n);
+            return true;
+        }
+        if (n == kTcpPeerClosed)
+            tcp.rx_status = 2;
+        else if (n != kTcpTimeout)
+            tcp.rx_status = n;
+        else
+            ProcessTCPEvents();
+        if (received_length_ > before)
+            return true;
     }
+}
+
+int ModbusTransport::wait_failure() const
+{
+    if (tcp.rx_status == 2)
+        return -5;
+    if (tcp.rx_status < 0)
+        return tcp.rx_status;
     return -4;
 }
 
-int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
-                       ModbusRequest request, unsigned char *reply, int reply_size)
+int ModbusTransport::wait_frame(const FrameCodec &codec, const ModbusRequest &request, int rounds,
+                                unsigned char *out)
+{
+    begin_wait(rounds);
+    Reception socket(*this);
+    for (;;) {
+        // What arrived counts even in the last round, and even when the server closed after it.
+        const int have = socket.read_exactly(out, codec.head);
+        if (have < codec.head)
+            return wait_failure();
+        int length;
+        const int got = read_reply_rest(socket, codec, request, out, have, kSocketFrameMax, &length);
+        if (length < 0) {
+            // Nothing can be framed after bytes that begin no reply.
+            received_length_ = 0;
+            continue;
+        }
+        if (got < length)
+            return wait_failure();
+        if (codec.answers(out, length, request))
+            return got;
+    }
+}
+
+int ModbusTransport::wait_block(int rounds, unsigned char *out)
+{
+    begin_wait(rounds);
+    if (received_length_ == 0 && !receive())
+        return wait_failure();
+    const int n = std::min(received_length_, kSocketFrameMax);
+    std::memcpy(out, received_, n);
+    received_length_ = 0;
+    return n;
+}
+
+int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame,
+                                        int length, ModbusRequest request, unsigned char *reply, int reply_size,
+                                        int *reply_length)
 {
     unsigned char wire[kMbapHeaderLength + kMaxFrameLength + kCrcLength];
     link_show_picture(ICONO_ENVIO);
@@ -128,13 +200,13 @@ int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned
     // and the request goes out on the new connection, numbered from its first transaction.
     for (bool reconnected = false;; reconnected = true) {
         if (codec.numbered)
-            request.transaction = static_cast<unsigned>(Contador_TCP++) & 0xFFFF;
+            request.transaction = static_cast<unsigned>(tcp.counter++) & 0xFFFF;
         n = codec.encode(frame, length, request, wire);
         if (!codec.numbered)
-            socket_discard_waiting();
-        socket_reset_reception();
-        written = SocketLink(TCP_handle, kWriteTimeoutMs).write_all(wire, n);
-        if (written != kTcpPeerClosed || reconnected || !socket_reconnect())
+            discard_waiting();
+        reset_reception();
+        written = Reception(*this).write_all(wire, n);
+        if (written != kTcpPeerClosed || reconnected || !reconnect())
             break;
     }
     if (pause_after_write)
@@ -144,7 +216,7 @@ int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned
 
     link_show_picture(ICONO_RESPUESTA);
     unsigned char got[kSocketFrameMax];
-    const int got_length = socket_wait_frame(codec, request, kReplyCycles, got);
+    const int got_length = wait_frame(codec, request, kReplyCycles, got);
     if (got_length < 0)
         return got_length;
     const unsigned char *payload = got + codec.header;
@@ -154,11 +226,11 @@ int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned
         // is cut and fails it.
         const int kept = std::min(payload_length, reply_size - kCrcLength);
         std::memcpy(reply, payload, kept);
-        modbus_reply_length = kept;
+        *reply_length = kept;
         return rtu_verdict(reply, kept);
     }
     const int kept = std::min(payload_length, reply_size);
     std::memcpy(reply, payload, kept);
-    modbus_reply_length = kept;
+    *reply_length = kept;
     return (reply[1] & kExceptionBit) ? -3 : 1;
 }

@@ -44,4 +44,4 @@ bool mbap_answers(const unsigned char *frame, int length, const ModbusRequest &r
 
 } // namespace
 
-const FrameCodec kMbapCodec = {kMbapHeaderLength, false, true, mbap_encode, mbap_frame_length, mbap_answers};
+const FrameCodec kMbapCodec = {kMbapHeaderLength, kMbapHeaderLength, false, true, mbap_encode, mbap_frame_length, mbap_answers};

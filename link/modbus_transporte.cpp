@@ -1,5 +1,5 @@
-// One Modbus transaction: checks the caller's arguments, picks the framing and the link, and ends
-// with the shared success or failure sequence of the link-activity icon.
+// The Modbus link's own part: opening and closing, and the transaction from its arguments to its
+// ending; the views the program knows it by; the system's calls into it.
 #include "link/modbus_transporte.h"
 
 #include <cstdio>
@@ -7,17 +7,19 @@
 #include "link/bytes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
+#include "link/modbus_link.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
 #include "platform/tcp/tcpsupp.h"
 
-unsigned int TCP_handle = 0;
-int TCP_Rx_Status = 0;
-int TCP_Bytes_Rx = 0;
-int Contador_TCP = 1;
-unsigned char Buffer_TCP_Rx[256];
-int Puerto = 0;
-int modbus_reply_length = 0;
+ModbusTransport modbus_transport;
+
+unsigned int &TCP_handle = modbus_transport.tcp.handle;
+int &TCP_Rx_Status = modbus_transport.tcp.rx_status;
+int &TCP_Bytes_Rx = modbus_transport.tcp.rx_bytes;
+int &Contador_TCP = modbus_transport.tcp.counter;
+unsigned char (&Buffer_TCP_Rx)[256] = modbus_transport.tcp.rx_block;
+int &Puerto = modbus_transport.selector;
 
 namespace {
 
@@ -38,18 +40,6 @@ bool expected_in_range(unsigned char function, int expected)
 }
 
 bool empty(const char *text) { return text == nullptr || text[0] == '\0'; }
-
-// Where the TCP link was last connected, for a reconnection by the same rules.
-char connected_ip[64] = "";
-unsigned short connected_port = 0;
-bool link_lost = false;
-void (*link_lost_handler)(void) = nullptr;
-
-int connect_tcp(unsigned short port, const char *ip)
-{
-    Contador_TCP = 1;
-    return ConnectToTCPServer(&TCP_handle, port, ip, Vexo_TCP_Cliente, nullptr, 0);
-}
 
 } // namespace
 
@@ -73,75 +63,108 @@ bool carries_requested_count(const unsigned char *pdu, int length, const ModbusR
     return length >= kRtuHeaderLength && pdu[2] == request.byte_count;
 }
 
-bool socket_reconnect(void)
+int ModbusTransport::connect(unsigned short port, const char *ip)
 {
-    DisconnectFromTCPServer(TCP_handle);
-    if (connected_ip[0] != '\0' && connect_tcp(connected_port, connected_ip) >= 0)
+    tcp.counter = 1;
+    return ConnectToTCPServer(&tcp.handle, port, ip, Vexo_TCP_Cliente, nullptr, 0);
+}
+
+bool ModbusTransport::reconnect()
+{
+    DisconnectFromTCPServer(tcp.handle);
+    if (target_ip_[0] != '\0' && connect(target_port_, target_ip_) >= 0)
         return true;
-    link_lost = true;
+    lost_ = true;
     return false;
 }
 
-bool socket_take_link_lost(void)
+int ModbusTransport::open(int puerto, int velocidad, int bits, int paridad, int stops, unsigned short tcp_port,
+                          const char *ip)
 {
-    const bool lost = link_lost;
-    link_lost = false;
-    return lost;
-}
-
-void modbus_on_link_lost(void (*handler)(void)) { link_lost_handler = handler; }
-
-int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
-                      char *IP)
-{
-    if (Puerto < kFirstTcpPort)
-        return OpenComConfig(Puerto, "", Velocidad, Paridad, Bits, Stops, kQueueSize, kQueueSize);
-    const int status = connect_tcp(TCP_Puerto, IP);
+    if (puerto < kFirstTcpPort) {
+        serial_loss_told_ = false;
+        return OpenComConfig(puerto, "", velocidad, paridad, bits, stops, kQueueSize, kQueueSize);
+    }
+    const int status = connect(tcp_port, ip);
     if (status >= 0) {
-        std::snprintf(connected_ip, sizeof connected_ip, "%s", IP);
-        connected_port = TCP_Puerto;
+        std::snprintf(target_ip_, sizeof target_ip_, "%s", ip);
+        target_port_ = tcp_port;
     }
     return status;
 }
 
+void ModbusTransport::close(int puerto)
+{
+    if (puerto >= kFirstTcpPort)
+        DisconnectFromTCPServer(tcp.handle);
+    else
+        CloseCom(puerto);
+}
+
+ModbusResult ModbusTransport::transact(int puerto, unsigned char *frame, int length, unsigned char *reply,
+                                       int expected, int tcp_port, const char *ip, int reply_size)
+{
+    link_show_picture(ICONO_REPOSO);
+    const bool tcp_link = puerto >= kFirstTcpPort;
+    if (tcp_link && empty(ip))
+        return {-3, 0};
+    if (frame == nullptr || reply == nullptr || length < kMinFrameLength || length > kMaxFrameLength ||
+        reply_size < kMinReplySize || !expected_in_range(frame[1], expected))
+        return {link_end_failure(-1), 0};
+
+    ModbusRequest request;
+    request.address = frame[0];
+    request.function = frame[1];
+    request.expected = expected;
+    request.byte_count = requested_byte_count(frame, length);
+    int reply_length = 0;
+    int code;
+    if (!tcp_link) {
+        code = serial_transaction(puerto, frame, length, request, reply, reply_size, &reply_length);
+        // The device went away under the open port: no later transaction can reach it.
+        if (code != 1 && !serial_loss_told_ && rs232_device_gone(puerto) == 1)
+            lost_ = serial_loss_told_ = true;
+    } else if (tcp_port == kModbusTcpPort || puerto == kModbusTcpSelector) {
+        code = socket_transaction(kMbapCodec, true, frame, length, request, reply, reply_size, &reply_length);
+    } else {
+        code = socket_transaction(kRtuCodec, false, frame, length, request, reply, reply_size, &reply_length);
+    }
+    const int result = code == 1 ? link_end_success() : link_end_failure(code);
+    // Told after the ending sequence, so that whatever the handler shows comes after the
+    // transaction, as the link switch's own messages do.
+    if (lost_) {
+        lost_ = false;
+        if (lost_handler_)
+            lost_handler_();
+    }
+    return {result, reply_length};
+}
+
+void modbus_on_link_lost(void (*handler)(void)) { modbus_transport.on_lost(handler); }
+
+int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
+                      char *IP)
+{
+    return modbus_transport.open(Puerto, Velocidad, Bits, Paridad, Stops, TCP_Puerto, IP);
+}
+
 int Vexo_Cerrar_Puerto(int Puerto)
 {
-    if (Puerto >= kFirstTcpPort)
-        DisconnectFromTCPServer(TCP_handle);
-    else
-        CloseCom(Puerto);
+    modbus_transport.close(Puerto);
     return 0;
+}
+
+ModbusResult modbus_transaction(int Puerto, unsigned char *Trama, int Longitud, unsigned char *Respuesta,
+                                int Longitud_Esperada, int TCP_Puerto, const char *IP, int Tamano_Respuesta)
+{
+    return modbus_transport.transact(Puerto, Trama, Longitud, Respuesta, Longitud_Esperada, TCP_Puerto, IP,
+                                     Tamano_Respuesta);
 }
 
 int Vexo_Transmitir_Modbus(int Puerto, unsigned char *Trama, int Longitud, unsigned char *Respuesta,
                            int Longitud_Esperada, int, char *, int TCP_Puerto, char *IP, int Tamano_Respuesta)
 {
-    modbus_reply_length = 0;
-    link_show_picture(ICONO_REPOSO);
-    const bool tcp = Puerto >= kFirstTcpPort;
-    if (tcp && empty(IP))
-        return -3;
-    if (Trama == nullptr || Respuesta == nullptr || Longitud < kMinFrameLength || Longitud > kMaxFrameLength ||
-        Tamano_Respuesta < kMinReplySize || !expected_in_range(Trama[1], Longitud_Esperada))
-        return link_end_failure(-1);
-
-    ModbusRequest request;
-    request.address = Trama[0];
-    request.function = Trama[1];
-    request.expected = Longitud_Esperada;
-    request.byte_count = requested_byte_count(Trama, Longitud);
-    int code;
-    if (!tcp) {
-        code = serial_transaction(Puerto, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
-    } else if (TCP_Puerto == kModbusTcpPort || Puerto == kModbusTcpSelector) {
-        code = socket_transaction(kMbapCodec, true, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
-    } else {
-        code = socket_transaction(kRtuCodec, false, Trama, Longitud, request, Respuesta, Tamano_Respuesta);
-    }
-    const int result = code == 1 ? link_end_success() : link_end_failure(code);
-    // Told after the ending sequence, so that whatever the handler shows comes after the
-    // transaction, as the link switch's own messages do.
-    if (socket_take_link_lost() && link_lost_handler)
-        link_lost_handler();
-    return result;
+    return modbus_transaction(Puerto, Trama, Longitud, Respuesta, Longitud_Esperada, TCP_Puerto, IP,
+                              Tamano_Respuesta)
+        .code;
 }

@@ -117,7 +117,7 @@ void read_waiting(int puerto)
     int waiting = GetInQLen(puerto);
     while (waiting > 0) {
         char chunk[kReplySize];
-        const int wanted = waiting < (int)sizeof chunk ? waiting : (int)sizeof chunk;
+        const int wanted = waiting < static_cast<int>(sizeof chunk) ? waiting : static_cast<int>(sizeof chunk);
         const int got = modem_line(puerto).read_exactly(chunk, wanted);
         if (got <= 0)
             break;
@@ -142,7 +142,7 @@ void write_command(int puerto, const char *command)
 bool dialable(const char *telefono)
 {
     for (const char *c = telefono; *c; ++c) {
-        if (isdigit((unsigned char)*c) || strchr("*#+, ", *c) || strchr("PTWptw", *c))
+        if (isdigit(static_cast<unsigned char>(*c)) || strchr("*#+, ", *c) || strchr("PTWptw", *c))
             continue;
         return false;
     }
@@ -267,7 +267,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     char command[kCommandSize];
     const char *dial_format = telefono[0] == '6' ? "ATD%s" : "ATDT%s";
     const int command_length = snprintf(command, sizeof command, dial_format, telefono);
-    if (!dialable(telefono) || command_length >= (int)sizeof command - 1)
+    if (!dialable(telefono) || command_length >= static_cast<int>(sizeof command) - 1)
         return dial_failure(LABEL_CANNOT_CONNECT_MODEM, MODEM_ERROR);
 
     for (const InitCommand &init : kInitCommands) {
@@ -401,6 +401,18 @@ void retardo_de_salida(void)
     Modem_Cancelado = 1;
 }
 
+// The phone icon's menu, through the tray callback it shares with the link-activity icon: the
+// hang-up item (3) hangs up, whether or not a call is marked as up; every other pick is ignored.
+namespace {
+void modem_tray_menu_pick(int event, int data)
+{
+    if (event == EVENT_TRAY_MENU_ITEM && data == kHangUpItem) {
+        Modem_Conectado = 1;
+        Vexo_Colgar_Modem();
+    }
+}
+} // namespace
+
 int Vexo_GEN_Presenta_iconos_comunicaciones(void)
 {
     int status = Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo();
@@ -414,13 +426,6 @@ int Vexo_GEN_Presenta_iconos_comunicaciones(void)
     status = WT_InsertTrayIconMenuItem(icono_modem_barra_tareas, nullptr, &item);
     status = WT_InsertTrayIconMenuItem(icono_modem_barra_tareas, etiqueta[LABEL_HANG_UP], &item);
     status = WT_SetTrayIconMenuAttr(icono_modem_barra_tareas, ATTR_TRAY_MENU_ON_LEFT_CLICK, 1);
+    link_icon_on_menu_pick(modem_tray_menu_pick);
     return status;
-}
-
-void modem_tray_menu_pick(int event, int data)
-{
-    if (event == EVENT_TRAY_MENU_ITEM && data == kHangUpItem) {
-        Modem_Conectado = 1;
-        Vexo_Colgar_Modem();
-    }
 }

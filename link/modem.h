@@ -53,11 +53,9 @@ int cancelar_modem_conectado(int panel, int control, int event, void *callbackDa
 void retardo_de_salida(void);
 
 // Installs the link-activity icon and, unless VEXO_CLIENTE is on, the phone icon with its menu
-// (exit, a separator, hang up). The status of the last tray call (VEXO_CLIENTE when it is on).
+// (exit, a separator, hang up), whose hang-up item (3) the shared tray callback then hands to the
+// modem. The status of the last tray call (VEXO_CLIENTE when it is on).
 int Vexo_GEN_Presenta_iconos_comunicaciones(void);
-// The phone icon's menu, for the shared tray callback: the hang-up item (3) hangs up, whether or
-// not a call is marked as up; every other pick is ignored.
-void modem_tray_menu_pick(int event, int data);
 
 // The dial-up panel while it is up (0 otherwise), its status text and its button; the hidden
 // panel of the inactivity timer and the timer (0 until the first restart).

@@ -1,6 +1,5 @@
 #include "link/semaforo.h"
 
-#include "link/modem.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "services/programa.h"
@@ -13,10 +12,16 @@ int Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo(void)
                                  &icono_comunicaciones_barra_tareas);
 }
 
-// The modem's phone icon shares this callback: its menu's hang-up item is the one thing that acts.
+namespace {
+void (*menu_pick_handler)(int event, int data) = nullptr;
+} // namespace
+
+void link_icon_on_menu_pick(void (*handler)(int event, int data)) { menu_pick_handler = handler; }
+
 int Hace_nada_con_el_icono_de_tareas(int, int event, int data)
 {
-    modem_tray_menu_pick(event, data);
+    if (menu_pick_handler)
+        menu_pick_handler(event, data);
     return 0;
 }
 

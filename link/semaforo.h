@@ -12,8 +12,10 @@ extern int icono_comunicaciones_barra_tareas;
 
 // Installs the icon (idle picture, tooltip NOMBRE_PROGRAMA); returns the tray call's status.
 int Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo(void);
-// The tray callback: the link-activity icon has no menu and ignores every click.
+// The tray callback: the link-activity icon has no menu and ignores every click. The phone icon
+// shares it: its menu's picks go to the handler given below (none until the modem gives one).
 int Hace_nada_con_el_icono_de_tareas(int icon, int event, int data);
+void link_icon_on_menu_pick(void (*handler)(int event, int data));
 
 // The endings every exchange of the link shares.
 // Shows a picture on the link-activity icon; a failed change is not reported.

@@ -8,6 +8,7 @@
 #include "link/bytes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
+#include "link/modbus_link.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
@@ -130,18 +131,20 @@ int Vexo_Escribir_Comando_6(int Puerto, unsigned char Direccion, int Registro, u
                : -1;
 }
 
-int Vexo_Leer_Dato_Flotante(int Puerto, unsigned char Direccion, short Registro, float *Dato, char *Telefono,
+// Telefono is accepted and, as in every transaction, has no effect.
+int Vexo_Leer_Dato_Flotante(int Puerto, unsigned char Direccion, short Registro, float *Dato, char *,
                             int TCP_Puerto, char *IP)
 {
     constexpr int kRegisters = 2, kBytes = 2 * kRegisters;
     unsigned char request[kLongitudLectura + kCrcLength];
     unsigned char reply[kWriteReplySize];
     Vexo_Comando_Lectura(Direccion, kFnReadInput, Registro, kRegisters, request);
-    if (Vexo_Transmitir_Modbus(Puerto, request, kLongitudLectura, reply, kBytes, 1, Telefono, TCP_Puerto, IP,
-                               sizeof reply) != 1)
+    const ModbusResult result =
+        modbus_transaction(Puerto, request, kLongitudLectura, reply, kBytes, TCP_Puerto, IP, sizeof reply);
+    if (result.code != 1)
         return -1;
     // A reply that does not hold the four bytes asked for carries no value.
-    if (reply[2] != kBytes || modbus_reply_length < kRtuHeaderLength + kBytes)
+    if (reply[2] != kBytes || result.reply_length < kRtuHeaderLength + kBytes)
         return -1;
     *Dato = read_be_float(reply + kRtuHeaderLength);
     return 1;
@@ -198,10 +201,10 @@ int free_tcp(const unsigned char *Trama, int Longitud, unsigned char *Respuesta,
         sent += written;
         std::printf("Bytes Escritos: %d Bytes a escribir: %d\n", written, Longitud - sent);
     }
-    socket_reset_reception();
+    modbus_transport.reset_reception();
     link_show_picture(ICONO_RESPUESTA);
     unsigned char block[kSocketFrameMax];
-    const int n = socket_wait_frame(kWholeBlockCodec, ModbusRequest{}, kFreeReplyCycles, block);
+    const int n = modbus_transport.wait_block(kFreeReplyCycles, block);
     if (n < 0)
         return link_end_failure(n);
     const int kept = std::min(n, std::max(Tamano_Respuesta, 0));

@@ -54,7 +54,7 @@ void dim_tcp_controls(int panel, int dimmed)
 
 void switch_link(int panel, const SwitchControls &c);
 
-// The switch that opened the TCP link, turned off when the link is lost for good.
+// The switch that opened the link, turned off when the link is lost for good.
 int lost_link_panel = 0;
 const SwitchControls *lost_link_switch = nullptr;
 
@@ -62,10 +62,27 @@ void link_lost(void)
 {
     if (!lost_link_switch)
         return;
+    // Named before the switch closes the port, while the port still stands for its device.
+    char text[320];
+    if (Puerto != kPuertoTCP) {
+        char device[256];
+        rs232_device_name(Puerto, device, sizeof device);
+        std::snprintf(text, sizeof text, "%s\n(COM%d, %s)", etiqueta[LABEL_COM_PORT_ERROR], Puerto, device);
+    }
     // As if the user had turned the switch off: the settings come back and the link closes.
     SetCtrlVal(lost_link_panel, lost_link_switch->on_off, 0);
     switch_link(lost_link_panel, *lost_link_switch);
-    MessagePopup("TCP Client", etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
+    if (Puerto == kPuertoTCP)
+        MessagePopup("TCP Client", etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
+    else
+        MessagePopup(etiqueta[LABEL_PORT], text);
+}
+
+void watch_for_loss(int panel, const SwitchControls &c)
+{
+    lost_link_panel = panel;
+    lost_link_switch = &c;
+    modbus_on_link_lost(link_lost);
 }
 
 void switch_link(int panel, const SwitchControls &c)
@@ -87,9 +104,7 @@ void switch_link(int panel, const SwitchControls &c)
         dim_tcp_controls(panel, 0);
         GetCtrlVal(panel, PRINCIPAL_IP, IP);
         GetCtrlVal(panel, PRINCIPAL_TCP_PUERTO, &TCP_Puerto);
-        lost_link_panel = panel;
-        lost_link_switch = &c;
-        modbus_on_link_lost(link_lost);
+        watch_for_loss(panel, c);
         if (Vexo_Abrir_Puerto(Puerto, Velocidad, Bits, Paridad, Stops, static_cast<unsigned short>(TCP_Puerto), IP) <
             0)
             MessagePopup("TCP Client", "Connection to server failed !");
@@ -103,6 +118,7 @@ void switch_link(int panel, const SwitchControls &c)
     }
     TCP_Puerto = 0;
     IP[0] = '\0';
+    watch_for_loss(panel, c);
     int status = Vexo_Abrir_Puerto(Puerto, Velocidad, Bits, Paridad, Stops, static_cast<unsigned short>(TCP_Puerto), IP);
     if (status < 0)
         MessagePopup("Apertura del Puerto", GetRS232ErrorString(status));

@@ -12,7 +12,7 @@ if ! dpkg-query -W -f='${Status}' libmodbus-dev 2>/dev/null | grep -q 'install o
 fi
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLV_TESTS=ON -DKLV_BENCH=ON >/dev/null
-cmake --build "$build"
+cmake --build "$build" --target bench_decode bench_transport bench_waits bench_soak
 export QT_QPA_PLATFORM=offscreen
 for b in decode transport waits; do
   "$build/bin/bench_$b"

@@ -202,13 +202,13 @@ int Vexo_BXN9_LecturaHistoricosXK1(int Puerto, unsigned char Identidad, unsigned
     unsigned char reply[256];
     const int bytes = 2 * Longitud;
     Vexo_Comando_0x14(Identidad, Fichero, Registro, Longitud, request);
-    const int code = command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request, kLongitud0x14,
-                                         reply, sizeof reply, bytes, 1);
-    if (code != 1)
-        return code;
+    const ModbusResult result = command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request,
+                                                    kLongitud0x14, reply, sizeof reply, bytes, 1);
+    if (result.code != 1)
+        return result.code;
     // A reply that is not one sub-reply carrying this record's registers would hand over bytes
     // of something else as the record.
-    if (modbus_reply_length < kFileRecordReplyOverhead + bytes || reply[2] != bytes + 2 || reply[3] != bytes + 1 ||
+    if (result.reply_length < kFileRecordReplyOverhead + bytes || reply[2] != bytes + 2 || reply[3] != bytes + 1 ||
         reply[4] != kFileRecordReference)
         return -1;
     std::memcpy(out, reply + kFileRecordReplyOverhead, bytes);

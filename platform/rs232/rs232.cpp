@@ -29,6 +29,8 @@ struct Port {
     bool rts = true;
     bool dtr = true;
     std::string device;
+    // The device went away under the open port (hung up, unplugged): nothing will come back.
+    bool gone = false;
 };
 
 Port g_ports[kRs232MaxPort + 1];
@@ -110,6 +112,24 @@ void close_port(Port &p)
     p = Port{};
 }
 
+// An error of a read or write that says the device itself is no longer there.
+bool device_gone_error(int err)
+{
+    return err == EIO || err == ENXIO || err == ENODEV;
+}
+
+// A poll result that says the same: a hung-up terminal, or a descriptor that no longer works.
+bool hung_up(short revents)
+{
+    return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int device_gone(Port &p, const char *how)
+{
+    p.gone = true;
+    return fail(kRs232UnknownIoError, "%s: %s", p.device.c_str(), how);
+}
+
 double now_seconds()
 {
     timespec ts;
@@ -152,15 +172,19 @@ int fill_pending(Port &p, double deadline)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN)
-            // EIO: the other end hung up (a pseudo-terminal's master closed).
+        if (n < 0 && errno != EAGAIN) {
+            // EIO: the other end hung up (a pseudo-terminal's master closed, an adapter unplugged).
+            if (device_gone_error(errno))
+                return device_gone(p, strerror(errno));
             return fail(kRs232UnknownIoError, "%s: %s", p.device.c_str(), strerror(errno));
-        // Raw mode without a minimum count reads 0 when nothing is there.
+        }
+        // Raw mode without a minimum count reads 0 when nothing is there, and so does a terminal
+        // that hung up, which polls as readable for ever: the hang-up is looked at first.
         short revents = wait_ready(p.fd, POLLIN, deadline);
         if (revents == 0)
             return 0;
-        if (!(revents & POLLIN))
-            return fail(kRs232UnknownIoError, "%s: the device hung up", p.device.c_str());
+        if (hung_up(revents))
+            return device_gone(p, "the device hung up");
     }
 }
 
@@ -359,7 +383,10 @@ int ComWrt(int portNumber, const char buffer[], int count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            fail(kRs232UnknownIoError, "%s: %s", p->device.c_str(), strerror(errno));
+            if (device_gone_error(errno))
+                device_gone(*p, strerror(errno));
+            else
+                fail(kRs232UnknownIoError, "%s: %s", p->device.c_str(), strerror(errno));
             return done > 0 ? done : g_last_error;
         }
         short revents = wait_ready(p->fd, POLLOUT, deadline);
@@ -367,8 +394,8 @@ int ComWrt(int portNumber, const char buffer[], int count)
             fail(kRs232Timeout, "%d of %d bytes written within %.3f s", done, count, p->timeout);
             return done;
         }
-        if (!(revents & POLLOUT)) {
-            fail(kRs232UnknownIoError, "%s: the device hung up", p->device.c_str());
+        if (hung_up(revents)) {
+            device_gone(*p, "the device hung up");
             return done > 0 ? done : g_last_error;
         }
     }
@@ -444,6 +471,24 @@ int rs232_line_state(int portNumber, int *rts, int *dtr)
     if (dtr)
         *dtr = p->dtr;
     return succeed();
+}
+
+int rs232_device_gone(int portNumber)
+{
+    int code;
+    Port *p = open_port(portNumber, &code);
+    if (!p)
+        return code;
+    return succeed(p->gone ? 1 : 0);
+}
+
+void rs232_device_name(int portNumber, char *buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    const std::string device =
+        portNumber >= 1 && portNumber <= kRs232MaxPort ? device_for(portNumber, nullptr) : std::string();
+    snprintf(buffer, static_cast<size_t>(size), "%s", device.c_str());
 }
 
 void rs232_set_device(int portNumber, const char *devicePath)

@@ -71,6 +71,12 @@ const char *GetRS232ErrorString(int errorNumber);
 // The code of the last failed call on any port (0 when the last call succeeded).
 int ReturnRS232Err(void);
 
+// 1 when the device behind the open port went away (a read or write found it hung up or gone, as
+// an unplugged adapter or a closed pseudo-terminal is): only closing and opening the port again
+// can bring it back. 0 while it is there; a negative code when the port is not open.
+int rs232_device_gone(int portNumber);
+// The device port n stands for now (its path), into buffer; empty for a number out of range.
+void rs232_device_name(int portNumber, char *buffer, int size);
 // Names the device behind port n; nullptr returns to the default mapping.
 void rs232_set_device(int portNumber, const char *devicePath);
 // The RTS and DTR states last set on an open port (1 on, 0 off); 0, or a negative code.

@@ -88,6 +88,8 @@ void utility_set_delay_scale(double factor)
     g_delayScale = factor >= 0 ? factor : 1.0;
 }
 
+double utility_delay_scale(void) { return g_delayScale; }
+
 // Room for any field the compiler cannot rule out; a real date takes ten characters.
 const char *DateStr(void)
 {

@@ -18,6 +18,8 @@ enum {
 void Delay(double seconds);
 // Test hook: every Delay lasts seconds * factor (1.0 = real time, 0 = no wait).
 void utility_set_delay_scale(double factor);
+// The factor set there, for a wait that is shortened with the pauses.
+double utility_delay_scale(void);
 // "MM-DD-YYYY" and "HH:MM:SS" of the local time now, in a static buffer of each.
 const char *DateStr(void);
 const char *TimeStr(void);

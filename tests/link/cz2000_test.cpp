@@ -2,15 +2,9 @@
 // reply rule, the token, and the records of one page and of the whole bus.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +14,7 @@
 #include "platform/utility/utility.h"
 #include "services/utilidades.h"
 #include "tests/link/link_test_support.h"
+#include "tests/link/serial_peer.h"
 
 namespace {
 
@@ -34,25 +29,9 @@ class Bus {
 public:
     Bus()
     {
-        char name[128];
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-            return;
-        termios t;
-        tcgetattr(slave_, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave_, TCSANOW, &t);
-        path_ = name;
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        thread_ = std::thread([this] { run(); });
+        peer_.on_frame('\x04', [this](const std::string &frame) { return answer(frame); });
     }
-    ~Bus()
-    {
-        stop_ = true;
-        thread_.join();
-        close(master_);
-        close(slave_);
-    }
-    const std::string &path() const { return path_; }
+    const std::string &path() const { return peer_.path(); }
 
     void set_token_reply(const std::string &reply) { std::lock_guard<std::mutex> l(mutex_); token_reply_ = reply; }
     void set_page(int page, const std::string &text) { std::lock_guard<std::mutex> l(mutex_); pages_[page] = text; }
@@ -75,7 +54,7 @@ public:
     }
 
 private:
-    void answer(const std::string &frame)
+    std::string answer(const std::string &frame)
     {
         std::string reply;
         {
@@ -86,45 +65,15 @@ private:
             else if (frame.compare(1, 2, "?=") == 0 && frame.size() > 3 && frame[3] >= '0' && frame[3] < '8')
                 reply = pages_[frame[3] - '0'];
         }
-        if (reply.empty())
-            return;
-        reply += '\x04';
-        size_t done = 0;
-        while (done < reply.size() && !stop_) {
-            const ssize_t n = write(master_, reply.data() + done, reply.size() - done);
-            if (n > 0)
-                done += (size_t)n;
-            else
-                usleep(1000);
-        }
-    }
-    void run()
-    {
-        std::string pending;
-        while (!stop_) {
-            pollfd fd = {master_, POLLIN, 0};
-            poll(&fd, 1, 5);
-            char buffer[512];
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0)
-                continue;
-            pending.append(buffer, (size_t)n);
-            size_t eot;
-            while ((eot = pending.find('\x04')) != std::string::npos) {
-                answer(pending.substr(0, eot + 1));
-                pending.erase(0, eot + 1);
-            }
-        }
+        return reply.empty() ? reply : reply + '\x04';
     }
 
-    int master_ = -1, slave_ = -1;
-    std::string path_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::string token_reply_ = kTokenReply;
     std::string pages_[8];
     std::vector<std::string> frames_;
+    // Last: its thread answers through the members above, so it goes first.
+    SerialPeer peer_;
 };
 
 std::string checksum_of(const std::string &text)

@@ -69,10 +69,14 @@ struct ModbusLink {
         return frame;
     }
 
+    // The length of the reply the last transaction placed.
+    int reply_length = 0;
     int transact(unsigned char *request, int length, unsigned char *reply, int expected, int reply_size)
     {
-        return Vexo_Transmitir_Modbus(Puerto, request, length, reply, expected, 1, Telefono, TCP_Puerto, IP,
-                                      reply_size);
+        const ModbusResult result =
+            modbus_transaction(Puerto, request, length, reply, expected, TCP_Puerto, IP, reply_size);
+        reply_length = result.reply_length;
+        return result.code;
     }
 };
 

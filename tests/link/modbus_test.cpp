@@ -10,6 +10,7 @@
 
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
+#include "link/modbus_link.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "link/tramas.h"
@@ -116,7 +117,7 @@ TEST_P(Transport, FrameOnTheWireAndReplyAsItCame)
         EXPECT_EQ(got.raw, (Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x10, 0x00, 0x02}));
     const Bytes data = {0x01, 0x03, 0x04, 0x12, 0x34, 0x56, 0x78};
     const Bytes expected = rtu() ? with_crc(data) : data;
-    EXPECT_EQ(Bytes(t.reply, t.reply + modbus_reply_length), expected);
+    EXPECT_EQ(Bytes(t.reply, t.reply + link.reply_length), expected);
 }
 
 TEST_P(Transport, ReplyLengthsByFunction)
@@ -146,7 +147,7 @@ TEST_P(Transport, ReplyLengthsByFunction)
         unsigned char request[32], reply[300];
         std::memcpy(request, c.request.data(), c.request.size());
         EXPECT_EQ(link.transact(request, static_cast<int>(c.request.size()), reply, c.expected, sizeof reply), c.code);
-        EXPECT_EQ(modbus_reply_length, rtu() ? c.rtu_length : c.rtu_length - kCrcLength);
+        EXPECT_EQ(link.reply_length, rtu() ? c.rtu_length : c.rtu_length - kCrcLength);
     }
 }
 
@@ -179,10 +180,10 @@ TEST_P(Transport, ReplyOverTheCallersBuffer)
     const int code = link.transact(request, 6, reply.data(), 40, static_cast<int>(reply.size()));
     if (rtu()) {
         EXPECT_EQ(code, -2);
-        EXPECT_LE(modbus_reply_length, 22);
+        EXPECT_LE(link.reply_length, 22);
     } else {
         EXPECT_EQ(code, 1);
-        EXPECT_EQ(modbus_reply_length, 24);
+        EXPECT_EQ(link.reply_length, 24);
     }
     // What was left behind on the line does not spoil the next transaction.
     ReadTwo t;
@@ -239,7 +240,7 @@ TEST_P(Transport, ReplyInSeveralBlocksIsGathered)
         SCOPED_TRACE(first);
         link.sim.push_fault(sim::Fault::split(0.05, first));
         ASSERT_EQ(t.run(link), 1);
-        EXPECT_EQ(modbus_reply_length, rtu() ? 9 : 7);
+        EXPECT_EQ(link.reply_length, rtu() ? 9 : 7);
         EXPECT_EQ(t.reply[6], 0x78);
     }
 }
@@ -340,7 +341,7 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     link.sim.set_holding_registers(0x10, {1, 2});
     unsigned char frame[8] = {1, 3, 0, 0x10, 0, 2};
     Vexo_CalculoCRC_2(frame, 6);
-    socket_reset_reception();
+    modbus_transport.reset_reception();
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
     Delay(0.05);  // the reply is waiting on the socket before the one round of the wait
@@ -348,7 +349,7 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     request.address = 1;
     request.function = kFnReadHolding;
     unsigned char got[kSocketFrameMax];
-    EXPECT_EQ(socket_wait_frame(kRtuCodec, request, 1, got), 9);
+    EXPECT_EQ(modbus_transport.wait_frame(kRtuCodec, request, 1, got), 9);
     link.close();
 }
 
@@ -412,14 +413,28 @@ TEST(TcpLink, AClosedLinkReconnectsOnceThenIsLost)
     utility_set_delay_scale(1.0);
 }
 
-TEST(SerialLink, WhatTheLineAnswers)
-{
-    utility_set_delay_scale(0.1);
+// The transport's serial port on a scripted line.
+class SerialLink : public ::testing::Test {
+protected:
     SerialPeer peer;
-    ASSERT_FALSE(peer.path().empty());
-    rs232_set_device(ModbusLink::kCom, peer.path().c_str());
     char none[1] = "";
-    ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
+    void SetUp() override
+    {
+        utility_set_delay_scale(0.1);
+        ASSERT_FALSE(peer.path().empty());
+        rs232_set_device(ModbusLink::kCom, peer.path().c_str());
+        ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
+    }
+    void TearDown() override
+    {
+        Vexo_Cerrar_Puerto(ModbusLink::kCom);
+        rs232_set_device(ModbusLink::kCom, nullptr);
+        utility_set_delay_scale(1.0);
+    }
+};
+
+TEST_F(SerialLink, WhatTheLineAnswers)
+{
     struct Case {
         const char *what;
         Bytes reply;
@@ -439,8 +454,31 @@ TEST(SerialLink, WhatTheLineAnswers)
                                          sizeof t.reply),
                   c.code);
     }
-    Vexo_Cerrar_Puerto(ModbusLink::kCom);
-    utility_set_delay_scale(1.0);
+}
+
+// The device goes away under the open port (the far end of the terminal closes, as an unplugged
+// adapter would): the transaction that finds it gone fails and the handler hears of it once. A
+// reply that does not come is no loss.
+TEST_F(SerialLink, ADeviceThatGoesAwayIsLostOnce)
+{
+    static int lost = 0;
+    lost = 0;
+    modbus_on_link_lost([] { ++lost; });
+    ReadTwo t;
+    auto run = [&] {
+        return Vexo_Transmitir_Modbus(ModbusLink::kCom, t.request, 6, t.reply, 4, 1, none, 0, none, sizeof t.reply);
+    };
+    peer.push_reply(with_crc({1, 3, 4, 0, 1, 0, 2}));
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(lost, 0);
+
+    peer.hang_up();
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(lost, 1);
+    modbus_on_link_lost(nullptr);
 }
 
 class Pictures : public ::testing::Test {

@@ -2,13 +2,15 @@
 // A scripted device at the far end of a pseudo-terminal pair, for what the simulated instrument
 // cannot be: a Hayes modem that answers its commands line by line and, once it has answered
 // "CONNECT", carries the bytes on to the simulated instrument's own terminal; or a line that
-// answers each request with bytes given by the test (a reply that stops short, a zero byte count).
+// answers each request with bytes given by the test (a reply that stops short, a zero byte count);
+// or a bus that answers each command, up to its terminator, as the test's function says.
 //
 // The code under test opens path() as its serial port. The peer holds that side open too, so the
 // port may be opened and closed at will.
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
@@ -37,18 +39,27 @@ public:
     }
     ~SerialPeer()
     {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
+        hang_up();
         if (bridge_ >= 0)
             close(bridge_);
-        close(master_);
         close(slave_);
     }
     SerialPeer(const SerialPeer &) = delete;
     SerialPeer &operator=(const SerialPeer &) = delete;
 
     const std::string &path() const { return path_; }
+
+    // The far end goes away, as an unplugged adapter does: the terminal hangs up, and every later
+    // read or write of the code under test fails.
+    void hang_up()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
 
     // Modem: a received line (ended by a carriage return) that begins with `prefix` is answered
     // with `answer`; the first matching rule wins, and a line no rule matches gets no answer.
@@ -60,6 +71,15 @@ public:
     // After an answer that holds "CONNECT", the bytes go both ways between this line and the
     // terminal at `path` (the simulated instrument's), until the code under test hangs up.
     void bridge_to(const std::string &path) { std::lock_guard<std::mutex> lock(mutex_); bridge_path_ = path; }
+
+    // Frames ended by a terminator byte (a bus's commands): each is handed, terminator included,
+    // to `answer`, and what it returns is sent back (nothing when it returns nothing).
+    void on_frame(char terminator, std::function<std::string(const std::string &)> answer)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        terminator_ = terminator;
+        frame_answer_ = std::move(answer);
+    }
 
     // Frames: each request (a burst of bytes followed by a silence) takes the next reply, sent
     // as given; with none queued the request is not answered.
@@ -157,7 +177,7 @@ private:
 
     void run()
     {
-        std::string line;
+        std::string line, pending;
         bool burst = false;
         auto last = std::chrono::steady_clock::now();
         while (!stop_) {
@@ -170,8 +190,20 @@ private:
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.append(buffer, static_cast<size_t>(n));
                 }
+                std::function<std::string(const std::string &)> frame_answer;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    frame_answer = frame_answer_;
+                }
                 if (bridge_ >= 0) {
                     write_all(bridge_, std::string(buffer, static_cast<size_t>(n)));
+                } else if (frame_answer) {
+                    pending.append(buffer, static_cast<size_t>(n));
+                    size_t end;
+                    while ((end = pending.find(terminator_)) != std::string::npos) {
+                        write_all(master_, frame_answer(pending.substr(0, end + 1)));
+                        pending.erase(0, end + 1);
+                    }
                 } else if (!rules_.empty()) {
                     for (ssize_t i = 0; i < n; ++i) {
                         if (buffer[i] == '\r') {
@@ -208,6 +240,8 @@ private:
     std::vector<Rule> rules_;
     std::string bridge_path_;
     std::deque<std::vector<uint8_t>> replies_;
+    char terminator_ = 0;
+    std::function<std::string(const std::string &)> frame_answer_;
     std::string received_;
     std::vector<std::string> lines_;
 };

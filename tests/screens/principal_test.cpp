@@ -318,6 +318,28 @@ TEST_F(Interruptor, ALostTcpLinkTurnsTheSwitchOffAndSaysSo)
     EXPECT_EQ(ui_test_popup_count(), 1);
 }
 
+// The serial device goes away (the far end of the terminal closes, as an unplugged adapter would):
+// the switch turns itself off and names the port; turned on again, the link works.
+TEST_F(Interruptor, ASerialDeviceThatGoesAwayTurnsTheSwitchOffAndSaysSo)
+{
+    connect(main_, sim_, Link::Pty);
+    EXPECT_EQ(read_once(), 1);
+    char device[256];
+    rs232_device_name(kPtyPort, device, sizeof device);
+
+    sim_.stop();
+    ui_test_queue_popup_answer(1);
+    EXPECT_NE(read_once(), 1);
+    EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 0);
+    expect_dimmed(main_, {}, {20, 19, 2, 4, 5});
+    popups_are({{"Port", "COM port error.\n(COM1, " + std::string(device) + ")"}});
+    EXPECT_NE(read_once(), 1);
+    EXPECT_EQ(ui_test_popup_count(), 1);
+
+    connect(main_, sim_, Link::Pty);
+    EXPECT_EQ(read_once(), 1);
+}
+
 TEST_F(Interruptor, SerialLinkOverAPtyEmptiesTheTcpSettings)
 {
     connect(main_, sim_, Link::Pty);
