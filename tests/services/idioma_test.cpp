@@ -78,8 +78,9 @@ protected:
         std::fclose(f);
     }
 
-    // Start-up with the dialog answered by choosing `choice` (0: Quit), if it shows.
-    const char **start_answering(int choice, bool *dialog_shown = nullptr)
+    // Start-up with the dialog answered by choosing `choice` (0: Quit), if it shows; the choice
+    // is taken with OK, or with Return.
+    const char **start_answering(int choice, bool *dialog_shown = nullptr, bool by_return = false)
     {
         std::string title;
         std::vector<std::string> items;
@@ -99,7 +100,10 @@ protected:
                 ui_test_commit(panel, language_dialog_quit);
             } else {
                 ui_test_commit_value(panel, language_dialog_ring, choice);
-                ui_test_commit(panel, language_dialog_ok);
+                if (by_return)
+                    ui_test_press_return(panel);
+                else
+                    ui_test_commit(panel, language_dialog_ok);
             }
         });
         const char **table = Vexo_AsignarIdioma();
@@ -150,6 +154,15 @@ TEST_F(Idioma, ValidStoredNumberIsUsedAsItIs)
     EXPECT_STREQ("3-2", table[2]);
     EXPECT_EQ(" 3 ", stored_language()) << "not written back";
     EXPECT_TRUE(popups_shown().empty());
+}
+
+TEST_F(Idioma, ReturnTakesTheDialogsChoice)
+{
+    write_languages(3);
+    bool shown = false;
+    ASSERT_NE(nullptr, start_answering(3, &shown, true));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ("3", stored_language());
 }
 
 TEST_F(Idioma, QuitEndsStartUpSilentlyAndStoresNothing)
