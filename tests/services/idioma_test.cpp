@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/ini/inifile.h"
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "platform/utility/utility.h"
@@ -436,6 +438,44 @@ TEST_F(Idioma, ShippedLanguageFileHasEveryLabelInEverySection)
             ASSERT_STRNE(LABEL_NO_DEF, table[label]) << "section " << language << " label " << label;
     }
     EXPECT_TRUE(popups_shown().empty());
+}
+
+// The formats of the program's messages are filled by the same arguments in every language: a
+// translation that dropped or added a conversion would print garbage or read past them.
+TEST_F(Idioma, ShippedTextTableWordsEveryTextInEveryLanguageWithItsConversions)
+{
+    char folder[MAX_PATHNAME_LEN] = "";
+    ASSERT_EQ(0, GetProjectDir(folder));
+    IniText ini = Ini_New(0);
+    ASSERT_EQ(0, Ini_ReadFromFile(ini, (std::string(folder) + "/" TEXT_TABLE_FILE).c_str()));
+    ASSERT_EQ(5, Ini_NumberOfSections(ini));
+    auto item = [&](int section, int i) {
+        char *name = nullptr, *text = nullptr, key[8];
+        Ini_NthSectionName(ini, section, &name);
+        std::snprintf(key, sizeof key, "%04d", i);
+        std::string out = Ini_GetStringCopy(ini, name, key, &text) == 1 ? text : "";
+        std::free(text);
+        return out;
+    };
+    auto conversions = [](const std::string &text) {
+        std::string out;
+        for (std::size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size();
+             at = text.find('%', at + 2))
+            out += text.substr(at, 2);
+        return out;
+    };
+    int items = 0;
+    for (; !item(TEXT_TABLE_ENGLISH_SECTION, items).empty(); items++)
+        for (int section = 1; section <= 5; section++) {
+            std::string text = item(section, items);
+            EXPECT_FALSE(text.empty()) << "section " << section << " item " << items;
+            EXPECT_EQ(conversions(item(TEXT_TABLE_ENGLISH_SECTION, items)), conversions(text))
+                << "section " << section << " item " << items;
+        }
+    EXPECT_GT(items, 0);
+    for (int section = 1; section <= 5; section++)
+        EXPECT_TRUE(item(section, items).empty()) << "section " << section << " has more items than English";
+    Ini_Dispose(ini);
 }
 
 } // namespace
