@@ -8,6 +8,7 @@
 #include "instruments/klv6401/klv6401_registros.h"
 #include "link/bytes.h"
 #include "platform/ui/userint.h"
+#include "services/idioma.h"
 
 namespace {
 
@@ -67,6 +68,6 @@ int Vexo2_KLV6401_Escribir_Hora(int Puerto, unsigned char Identidad, char *Telef
                             reply, sizeof reply, KLV6401_RESPUESTA_FECHAHORA, 0)
             .code != 1)
         return -1;
-    MessagePopup("", "Fecha Actualizada");
+    MessagePopup("", translated("Fecha Actualizada"));
     return 1;
 }

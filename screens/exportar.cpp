@@ -6,6 +6,7 @@
 #include "screens/eventos.h"
 #include "screens/harmonicos.h"
 #include "screens/maximos.h"
+#include "services/idioma.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,15 +59,15 @@ void tell_where_it_went(int saved)
     if (saved < 0) {
         char folder[kPathRoom] = "";
         const char *why = excel_last_save_failure(folder, sizeof folder);
-        std::snprintf(text, sizeof text, "The table could not be saved in\n%s\n(%s).", folder, why);
-        MessagePopup(kSavedTitle, text);
+        std::snprintf(text, sizeof text, translated("The table could not be saved in\n%s\n(%s)."), folder, why);
+        MessagePopup(translated(kSavedTitle), text);
         return;
     }
     char path[kPathRoom] = "";
     int shown = 0;
     if (excel_saved_file(Libro_Excel, path, sizeof path, &shown) == 0 && !shown) {
-        std::snprintf(text, sizeof text, "The table was saved as\n%s", path);
-        MessagePopup(kSavedTitle, text);
+        std::snprintf(text, sizeof text, translated("The table was saved as\n%s"), path);
+        MessagePopup(translated(kSavedTitle), text);
     }
 }
 
@@ -106,7 +107,7 @@ void export_table(int panel, const ExportMember &member)
     // The handles change only once an application has started.
     CAObjHandle application = 0;
     if (ExcelRpt_ApplicationNew(1, &application) < 0) {
-        MessagePopup(kErrorTitle, kErrorText);
+        MessagePopup(translated(kErrorTitle), translated(kErrorText));
         return;
     }
     Aplicacion_Excel = application;
@@ -171,7 +172,7 @@ int KLV6400_Energias_Exportar(int panel, int, int event, void *, int, int)
     const CAVariant d = CA_DefaultValueVariant();
     if (Excel_WorkbooksOpen(Libros_Excel, nullptr, ENERGIAS_PLANTILLA, d, d, d, d, d, d, d, d, d, d, d, d,
                             &Libro_Energias) < 0) {
-        MessagePopup(kErrorTitle, kErrorText);
+        MessagePopup(translated(kErrorTitle), translated(kErrorText));
         return 0;
     }
     // With no family export's application at hand, the new workbook goes to the running one.

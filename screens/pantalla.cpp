@@ -107,7 +107,7 @@ void report_load_failure(void)
     char what[512];
     std::snprintf(what, sizeof what, "%s", ui_last_error());
     std::fprintf(stderr, "%s\n", what);
-    MessagePopup("Error", what);
+    MessagePopup(translated("Error"), what);
 }
 
 int open_screen(const ScreenSpec &screen, int calling_panel)
@@ -217,7 +217,7 @@ void refuse_out_of_range(int panel, int control)
     char label[kUiUnsizedTextMax] = "";
     GetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, label);
     char texto[kUiUnsizedTextMax + 96];
-    std::snprintf(texto, sizeof texto, "%s: the value does not fit its register.\nNothing was sent.", label);
+    std::snprintf(texto, sizeof texto, translated("%s: the value does not fit its register.\nNothing was sent."), label);
     MessagePopup(etiqueta[LABEL_ERROR], texto);
 }
 

@@ -73,7 +73,7 @@ void link_lost(void)
     SetCtrlVal(lost_link_panel, lost_link_switch->on_off, 0);
     switch_link(lost_link_panel, *lost_link_switch);
     if (Puerto == kPuertoTCP)
-        MessagePopup("TCP Client", etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
+        MessagePopup(translated("TCP Client"), etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
     else
         MessagePopup(etiqueta[LABEL_PORT], text);
 }
@@ -107,7 +107,7 @@ void switch_link(int panel, const SwitchControls &c)
         watch_for_loss(panel, c);
         if (Vexo_Abrir_Puerto(Puerto, Velocidad, Bits, Paridad, Stops, static_cast<unsigned short>(TCP_Puerto), IP) <
             0)
-            MessagePopup("TCP Client", "Connection to server failed !");
+            MessagePopup(translated("TCP Client"), translated("Connection to server failed !"));
         return;
     }
     // A choice outside the table leaves the framing as it was.
@@ -121,7 +121,7 @@ void switch_link(int panel, const SwitchControls &c)
     watch_for_loss(panel, c);
     int status = Vexo_Abrir_Puerto(Puerto, Velocidad, Bits, Paridad, Stops, static_cast<unsigned short>(TCP_Puerto), IP);
     if (status < 0)
-        MessagePopup("Apertura del Puerto", GetRS232ErrorString(status));
+        MessagePopup(translated("Apertura del Puerto"), GetRS232ErrorString(status));
     dim_serial_controls(panel, c, 0);
     dim_tcp_controls(panel, 1);
 }
@@ -138,8 +138,8 @@ void show_about(int panel, const char *file, int resource, const char *line1, co
     }
     SetPanelAttribute(about_panel, ATTR_TITLE, etiqueta[LABEL_INFORMATION]);
     SetCtrlVal(about_panel, ACERCA_DE_PROGRAMA, NOMBRE_PROGRAMA);
-    SetCtrlVal(about_panel, ACERCA_DE_LINEA_1, line1);
-    SetCtrlVal(about_panel, ACERCA_DE_LINEA_2, line2);
+    SetCtrlVal(about_panel, ACERCA_DE_LINEA_1, translated(line1));
+    SetCtrlVal(about_panel, ACERCA_DE_LINEA_2, translated(line2));
     put_shared_captions(file, resource, about_panel);
     InstallPopup(about_panel);
 }

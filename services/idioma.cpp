@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ini/inifile.h"
 #include "platform/ui/userint.h"
@@ -30,6 +33,16 @@ const char *const kFontValueNames[] = {"MessageBoxFontName", "AppFontName", "Dia
 enum { PATH_SIZE = MAX_PATHNAME_LEN, FONT_NAME_SIZE = 301, STORED_NUMBER_SIZE = 16, LANGUAGE_KEY_SIZE = 64 };
 
 const char *test_folder = nullptr;
+
+// English text -> the chosen language's; tables of earlier choices stay, so that no text handed
+// out is ever freed.
+using TextTable = std::map<std::string, std::string>;
+std::list<TextTable> &text_tables()
+{
+    static std::list<TextTable> tables;
+    return tables;
+}
+const TextTable *chosen_texts = nullptr;
 
 void program_folder(char folder[PATH_SIZE])
 {
@@ -80,9 +93,72 @@ bool language_file_readable()
         return true;
     char path[PATH_SIZE], text[PATH_SIZE + 160];
     language_file_path(path);
-    std::snprintf(text, sizeof text, "Cannot read file : %s (%s)", path, problem.c_str());
+    std::snprintf(text, sizeof text, translated("Cannot read file : %s (%s)"), path, problem.c_str());
     report_language_error(text);
     return false;
+}
+
+std::string unescaped(const char *text)
+{
+    std::string out;
+    for (const char *c = text; *c; c++) {
+        if (c[0] == '\\' && c[1] == 'n') {
+            out += '\n';
+            c++;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
+}
+
+std::string text_item(IniText ini, const char *section, const char *key)
+{
+    char *text = nullptr;
+    std::string out;
+    if (Ini_GetStringCopy(ini, section, key, &text) == 1 && text)
+        out = unescaped(text);
+    std::free(text);
+    return out;
+}
+
+// The table of section `language` and the locale it names: every section's text of an item
+// maps to the chosen section's (the English section's first, so that a text that two languages
+// share goes by its English item). Empty where the file or the section is missing, so that the
+// program's texts stay as written.
+TextTable read_text_table(int language, std::string &locale)
+{
+    char folder[PATH_SIZE], path[PATH_SIZE + 16];
+    program_folder(folder);
+    std::snprintf(path, sizeof path, "%s/%s", folder, TEXT_TABLE_FILE);
+    TextTable table;
+    IniText ini = Ini_New(0);
+    if (!ini)
+        return table;
+    char *name = nullptr;
+    if (Ini_ReadFromFile(ini, path) == 0 && Ini_NthSectionName(ini, language, &name) == 1) {
+        std::string chosen = name;
+        locale = text_item(ini, chosen.c_str(), "locale");
+        std::vector<std::string> sources;
+        if (Ini_NthSectionName(ini, TEXT_TABLE_ENGLISH_SECTION, &name) == 1)
+            sources.push_back(name);
+        for (int n = 1; Ini_NthSectionName(ini, n, &name) == 1; n++)
+            if (n != TEXT_TABLE_ENGLISH_SECTION)
+                sources.push_back(name);
+        for (const std::string &section : sources)
+            for (int i = 0;; i++) {
+                char key[16];
+                std::snprintf(key, sizeof key, "%04d", i);
+                std::string source = text_item(ini, section.c_str(), key);
+                if (source.empty())
+                    break;
+                std::string text = text_item(ini, chosen.c_str(), key);
+                if (!text.empty())
+                    table.emplace(source, text);
+            }
+    }
+    Ini_Dispose(ini);
+    return table;
 }
 
 bool language_file_exists()
@@ -96,7 +172,7 @@ void report_file_not_found()
 {
     char path[PATH_SIZE], text[PATH_SIZE + 32];
     language_file_path(path);
-    std::snprintf(text, sizeof text, "File not found : %s", path);
+    std::snprintf(text, sizeof text, translated("File not found : %s"), path);
     report_language_error(text);
 }
 
@@ -104,7 +180,7 @@ void report_section_not_found()
 {
     char path[PATH_SIZE], text[PATH_SIZE + 40];
     language_file_path(path);
-    std::snprintf(text, sizeof text, "Language section not found at : %s", path);
+    std::snprintf(text, sizeof text, translated("Language section not found at : %s"), path);
     report_language_error(text);
 }
 
@@ -146,7 +222,7 @@ const char **load_section(int language, LoadResult *result)
     *result = NO_MEMORY;
     IniText ini = open_language_file();
     if (!ini) {
-        report_language_error("Not enough memory");
+        report_language_error(translated("Not enough memory"));
         return nullptr;
     }
     char *section = nullptr;
@@ -159,7 +235,7 @@ const char **load_section(int language, LoadResult *result)
     const char **built = build_table(ini, section);
     Ini_Dispose(ini);
     if (!built) {
-        report_language_error("Not enough memory");
+        report_language_error(translated("Not enough memory"));
         return nullptr;
     }
     *result = LOADED;
@@ -232,6 +308,7 @@ LanguageDialog build_language_dialog(const char *title, const char *ok_label, co
     SetPanelAttribute(d.panel, ATTR_PANEL_599, 0);
     SetPanelAttribute(d.panel, ATTR_PANEL_601, 0);
     SetCtrlAttribute(d.panel, d.ring, ATTR_CTRL_700, 0);
+    SetPanelAttribute(d.panel, ATTR_DEFAULT_CTRL, d.ok);
     DisplayPanel(d.panel);
     for (int i = 0; i < std::min(count, static_cast<int>(LANGUAGE_NAME_SLOTS)); i++)
         InsertListItem(d.panel, d.ring, -1, names[i], i + 1);
@@ -280,12 +357,30 @@ void change_language(const Selector &s)
         return;
     // Short of memory the current table stays, but the stored number takes effect at the next
     // start all the same, as the final message says.
-    if (table)
+    if (table) {
         etiqueta = table;
+        use_text_language(s.language);
+    }
     MessagePopup(s.title, s.text);
 }
 
 } // namespace
+
+const char *translated(const char *text)
+{
+    if (!text || !chosen_texts)
+        return text;
+    auto found = chosen_texts->find(text);
+    return found == chosen_texts->end() ? text : found->second.c_str();
+}
+
+void use_text_language(int language)
+{
+    std::string locale;
+    text_tables().push_back(read_text_table(language, locale));
+    chosen_texts = &text_tables().back();
+    ui_set_language(locale.c_str(), translated);
+}
 
 void language_key_path(char path[], unsigned size)
 {
@@ -312,21 +407,21 @@ void report_settings_not_saved(void)
 {
     char text[PATH_SIZE + 48];
     if (const char *folder = wt_config_dir())
-        std::snprintf(text, sizeof text, "Could not save the settings in %s", folder);
+        std::snprintf(text, sizeof text, translated("Could not save the settings in %s"), folder);
     else
-        std::snprintf(text, sizeof text, "Could not save the settings: no settings folder may be used");
+        std::snprintf(text, sizeof text, translated("Could not save the settings: no settings folder may be used"));
     report_language_error(text);
 }
 
 void show_restart_request(void)
 {
-    MessagePopup("Restart", "You must restart your software\nto apply language configuration");
+    MessagePopup(translated("Restart"), translated("You must restart your software\nto apply language configuration"));
 }
 
 void report_language_error(const char *text)
 {
     SetMouseCursor(VAL_DEFAULT_CURSOR);
-    MessagePopup("Error", text);
+    MessagePopup(translated("Error"), text);
 }
 
 const char **new_label_table(int slots)
@@ -457,6 +552,7 @@ const char **Vexo_AsignarIdioma(void)
     if (!table)
         return nullptr;
     etiqueta = table;
+    use_text_language(language);
     return table;
 }
 

@@ -199,5 +199,18 @@ void report_language_error(const char *text);
 // A table of `slots` texts, each "NO DEF"; null when memory runs out.
 const char **new_label_table(int slots);
 
+// The program's own texts (those of the resource files and of its own messages) in the chosen
+// language, from the text table beside the language file ("texts.ini": one section per language
+// in the language file's order, items numbered as there, an item's "\n" a line break, and the
+// locale of Qt's translations under "locale"). The chosen language's text of the item whose text
+// in some section (the English one first) is `text`; `text` itself where the table has none or no
+// language is chosen yet. Each text lasts to the end of the program.
+const char *translated(const char *text);
+// Makes section `language` of the text table the one `translated` reads, and tells the user
+// interface (Qt's own texts, the resource files' texts of panels loaded from now on).
+void use_text_language(int language);
+#define TEXT_TABLE_FILE "texts.ini"
+#define TEXT_TABLE_ENGLISH_SECTION 2
+
 // Tests point the language file at a folder of their own; null returns to the program's folder.
 void set_language_folder_for_tests(const char *folder);

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build clang libclang-rt-14-dev g++ pkg-config libgtest-dev libgmock-dev
-      qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libxlsxwriter-dev unixodbc-dev unixodbc libsqliteodbc
+      qt6-base-dev qt6-charts-dev qt6-translations-l10n libqt6opengl6-dev libxkbcommon-dev libgl-dev libvulkan-dev libxlsxwriter-dev unixodbc-dev unixodbc libsqliteodbc
       libsodium-dev tnftp p7zip-full python3 python3-pyftpdlib python3-openpyxl fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do

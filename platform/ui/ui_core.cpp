@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
@@ -104,6 +105,15 @@ protected:
             int handle = handle_;
             QTimer::singleShot(0, [handle] { press_close_box(handle); });
             return;
+        }
+        // Return that no control took presses the panel's default button, as in a dialog.
+        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == 0 && p && p->defaultControl > 0) {
+            Control *c = find_control(handle_, p->defaultControl);
+            if (c && c->widget && control_takes_input(*p, *c)) {
+                static_cast<QPushButton *>(c->widget.data())->click();
+                return;
+            }
         }
         QWidget::keyPressEvent(event);
     }
@@ -740,6 +750,19 @@ int SetPanelAttribute(int panel, int attribute, double value)
             return UIE_INVALID_CONTROL;
         p->closeControl = v;
         return 0;
+    case ATTR_DEFAULT_CTRL: {
+        Control *c = v != 0 ? find_control(panel, v) : nullptr;
+        if (v != 0 && !c)
+            return UIE_INVALID_CONTROL;
+        if (c && c->style != CTRL_COMMAND_BUTTON)
+            return UIE_WRONG_TYPE;
+        if (Control *old = find_control(panel, p->defaultControl); old && old->widget)
+            static_cast<QPushButton *>(old->widget.data())->setDefault(false);
+        p->defaultControl = v;
+        if (c && c->widget)
+            static_cast<QPushButton *>(c->widget.data())->setDefault(true);
+        return 0;
+    }
     case ATTR_CLOSE_ITEM_VISIBLE:
         p->closeItemVisible = v != 0;
         refresh_window_flags(*p);
@@ -799,6 +822,7 @@ int GetPanelAttribute(int panel, int attribute, double *value)
     case ATTR_VISIBLE: *value = p->window->isVisible() ? 1 : 0; return 0;
     case ATTR_DIMMED: *value = p->dimmed; return 0;
     case ATTR_CLOSE_CTRL: *value = p->closeControl; return 0;
+    case ATTR_DEFAULT_CTRL: *value = p->defaultControl; return 0;
     case ATTR_CLOSE_ITEM_VISIBLE: *value = p->closeItemVisible; return 0;
     case ATTR_CAN_MINIMIZE: *value = p->canMinimize; return 0;
     case ATTR_CAN_MAXIMIZE: *value = p->canMaximize; return 0;

@@ -142,6 +142,7 @@ struct Panel {
     int menuBar = 0;
     bool popup = false;
     bool dimmed = false;
+    int defaultControl = 0;  // the command button that Return presses
     std::map<int, double> inertAttributes;
     int backColor = -1;
 };
@@ -262,6 +263,8 @@ int copy_text(const std::string &text, UiTextOut out, std::size_t unsizedLimit =
 // What the user does, as the widgets report it (the test hooks act through these too). Each
 // does nothing when the control takes no input.
 void user_press(int panel, int control);
+// The chosen language's text for a text of a resource file, or the text itself.
+std::string translated_resource_text(const std::string &text);
 void user_set_number(int panel, int control, double value, bool commitAnyway);
 void user_set_text(int panel, int control, const std::string &text, bool commitAnyway, int cause = UI_COMMIT_OTHER);
 void user_pick_item(int panel, int control, int index);

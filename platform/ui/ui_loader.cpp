@@ -123,6 +123,31 @@ static void apply_control(Panel &panel, Control &c, const uir::ControlSpec &s)
     start_or_stop_timer(c);
 }
 
+// Every text the description gives, in the chosen language; values of entries (string
+// controls) are the user's data and keep what the file says.
+static void translate_texts(uir::PanelSpec &panel_desc)
+{
+    auto tr = [](std::string &text) { text = translated_resource_text(text); };
+    tr(panel_desc.title);
+    for (uir::ControlSpec &c : panel_desc.controls) {
+        tr(c.label);
+        if (c.style == CTRL_TEXT_MSG || c.style == CTRL_TEXT_BOX)
+            tr(c.text);
+        tr(c.onText);
+        tr(c.offText);
+        for (uir::ItemSpec &item : c.items)
+            tr(item.label);
+        for (uir::ColumnSpec &col : c.columns)
+            tr(col.label);
+        for (std::string &row : c.rowLabels)
+            tr(row);
+        tr(c.xName);
+        tr(c.yName);
+    }
+    for (uir::MenuSpec &m : panel_desc.menus)
+        tr(m.name);
+}
+
 static int build_panel(int parent, const uir::PanelSpec &panel_desc)
 {
     Panel *p = create_panel(parent, panel_desc.title.c_str(), panel_desc.top, panel_desc.left, panel_desc.height, panel_desc.width);
@@ -200,5 +225,8 @@ int LoadPanel(int parentPanel, const char *fileName, int panelResourceId)
     } else {
         s.lastError.clear();
     }
-    return build_panel(parentPanel, panel->second);
+    // The kept description holds the file's own texts; each load puts them in the chosen language.
+    uir::PanelSpec panel_desc = panel->second;
+    translate_texts(panel_desc);
+    return build_panel(parentPanel, panel_desc);
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,6 +25,8 @@ struct PopupRecord {
     int kind;
     std::string title;
     std::string message;
+    std::vector<std::string> buttons;  // as the user reads them, without mnemonics
+    int defaultButton = 0;
 };
 struct QueuedAnswer {
     int answer;
@@ -52,11 +55,20 @@ static std::deque<QueuedAnswer> &answers()
     return a;
 }
 
-static void record_popup(int kind, const char *title, const char *message)
+// The record's index (-1 while nothing is recorded): popups nest, so a pointer would not last.
+static int record_popup(int kind, const char *title, const char *message)
 {
     if (!state().recording)
-        return;
-    records().push_back({kind, title ? title : "", message ? message : ""});
+        return -1;
+    records().push_back({kind, title ? title : "", message ? message : "", {}, 0});
+    return static_cast<int>(records().size()) - 1;
+}
+
+// Qt's own text of a standard button, in the language the layer was given.
+static QString standard_text(QDialogButtonBox::StandardButton which)
+{
+    QDialogButtonBox box(which);
+    return box.button(which)->text();
 }
 
 class Popup;
@@ -95,9 +107,14 @@ public:
         outer->addLayout(buttons_);
     }
 
-    QPushButton *add_button(const char *text, int number)
+    QPushButton *add_button(const char *text, int number) { return add_button(QString::fromUtf8(text), number); }
+    QPushButton *add_button(QDialogButtonBox::StandardButton which, int number)
     {
-        auto *button = new QPushButton(QString::fromUtf8(text), this);
+        return add_button(standard_text(which), number);
+    }
+    QPushButton *add_button(const QString &text, int number)
+    {
+        auto *button = new QPushButton(text, this);
         button->setAutoDefault(false);
         button->setMinimumWidth(84);
         connect(button, &QPushButton::clicked, this, [this, number] { done(number); });
@@ -128,14 +145,31 @@ public:
     {
         if (text && entry_)
             entry_->setText(QString::fromStdString(*text));
+        if (number == UI_TEST_PRESS_RETURN || number == UI_TEST_PRESS_ESCAPE) {
+            // The key goes where the user's would: to the widget with the focus first.
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target = focus && isAncestorOf(focus) ? focus : this;
+            QKeyEvent press(QEvent::KeyPress, number == UI_TEST_PRESS_RETURN ? Qt::Key_Return : Qt::Key_Escape,
+                            Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            return;
+        }
         if (number >= 1 && number <= static_cast<int>(button_list_.size()))
             button_list_[static_cast<std::size_t>(number - 1)]->click();
         else
             done(0);
     }
 
-    int run()
+    int run(int recordIndex)
     {
+        if (recordIndex >= 0 && recordIndex < static_cast<int>(records().size())) {
+            PopupRecord *record = &records()[static_cast<std::size_t>(recordIndex)];
+            for (std::size_t i = 0; i < button_list_.size(); ++i) {
+                record->buttons.push_back(button_list_[i]->text().remove('&').toStdString());
+                if (button_list_[i]->isDefault())
+                    record->defaultButton = static_cast<int>(i) + 1;
+            }
+        }
         Popup *previous = showing();
         showing() = this;
         if (!answers().empty()) {
@@ -170,11 +204,11 @@ int MessagePopup(const char *title, const char *message)
 {
     if (!state().initialised)
         return UIE_NOT_INITIALISED;
-    record_popup(UI_TEST_MESSAGE_POPUP, title, message);
+    int record = record_popup(UI_TEST_MESSAGE_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxInformation);
-    popup.add_button("OK", 1)->setDefault(true);
+    popup.add_button(QDialogButtonBox::Ok, 1)->setDefault(true);
     popup.align_buttons(VAL_GENERIC_POPUP_BTNS_RIGHT);
-    popup.run();
+    popup.run(record);
     return 0;
 }
 
@@ -182,13 +216,15 @@ int ConfirmPopup(const char *title, const char *message)
 {
     if (!state().initialised)
         return UIE_NOT_INITIALISED;
-    record_popup(UI_TEST_CONFIRM_POPUP, title, message);
+    int record = record_popup(UI_TEST_CONFIRM_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxQuestion);
-    popup.add_button("Yes", 1)->setDefault(true);
-    popup.add_button("No", 2);
+    popup.add_button(QDialogButtonBox::Yes, 1);
+    QPushButton *no = popup.add_button(QDialogButtonBox::No, 2);
+    no->setDefault(true);
+    no->setFocus(Qt::OtherFocusReason);
     popup.align_buttons(VAL_GENERIC_POPUP_BTNS_RIGHT);
     popup.escape_answer = 2;
-    return popup.run() == 1 ? 1 : 0;
+    return popup.run(record) == 1 ? 1 : 0;
 }
 
 int GenericMessagePopup(const char *title, const char *message, const char *button1, const char *button2,
@@ -199,7 +235,7 @@ int GenericMessagePopup(const char *title, const char *message, const char *butt
         return UIE_NOT_INITIALISED;
     if (responseBuffer && maxResponseLength < 0)
         return UIE_INVALID_VALUE;
-    record_popup(UI_TEST_GENERIC_POPUP, title, message);
+    int record = record_popup(UI_TEST_GENERIC_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxInformation);
     QLineEdit *entry = responseBuffer ? popup.add_entry(maxResponseLength) : nullptr;
     if (entry)
@@ -220,7 +256,7 @@ int GenericMessagePopup(const char *title, const char *message, const char *butt
         focus = buttons[activeControl - VAL_GENERIC_POPUP_BTN1];
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
-    int result = popup.run();
+    int result = popup.run(record);
     if (entry && maxResponseLength >= 0) {
         std::string text = entry->text().toStdString();
         std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxResponseLength));
@@ -236,15 +272,15 @@ int PromptPopup(const char *title, const char *message, char *responseBuffer, in
         return UIE_NOT_INITIALISED;
     if (!responseBuffer || maxResponseLength < 0)
         return UIE_INVALID_VALUE;
-    record_popup(UI_TEST_PROMPT_POPUP, title, message);
+    int record = record_popup(UI_TEST_PROMPT_POPUP, title, message);
     Popup popup(title, message, QStyle::SP_MessageBoxQuestion);
     QLineEdit *entry = popup.add_entry(maxResponseLength);
-    popup.add_button("OK", 1)->setDefault(true);
-    popup.add_button("Cancel", 2);
+    popup.add_button(QDialogButtonBox::Ok, 1)->setDefault(true);
+    popup.add_button(QDialogButtonBox::Cancel, 2);
     popup.align_buttons(VAL_GENERIC_POPUP_BTNS_RIGHT);
     popup.escape_answer = 2;
     entry->setFocus(Qt::OtherFocusReason);
-    if (popup.run() != 1)
+    if (popup.run(record) != 1)
         return VAL_USER_CANCEL;
     std::string text = entry->text().toStdString();
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxResponseLength));
@@ -296,6 +332,20 @@ const char *ui_test_popup_message(int index)
 {
     const PopupRecord *r = record_at(index);
     return r ? r->message.c_str() : "";
+}
+
+const char *ui_test_popup_button(int index, int button)
+{
+    const PopupRecord *r = record_at(index);
+    if (!r || button < 1 || button > static_cast<int>(r->buttons.size()))
+        return "";
+    return r->buttons[static_cast<std::size_t>(button - 1)].c_str();
+}
+
+int ui_test_popup_default_button(int index)
+{
+    const PopupRecord *r = record_at(index);
+    return r ? r->defaultButton : -1;
 }
 
 int ui_test_popup_showing(void) { return showing() ? 1 : 0; }

@@ -194,7 +194,7 @@ int ui_test_close_panel(int panel)
     return 1;
 }
 
-int ui_test_press_escape(int panel)
+static int press_key(int panel, Qt::Key key)
 {
     Panel *p = find_panel(panel);
     if (!p)
@@ -205,11 +205,14 @@ int ui_test_press_escape(int panel)
     // leaves unused reaches the window.
     QWidget *focus = QApplication::focusWidget();
     QWidget *target = focus && p->window->isAncestorOf(focus) ? focus : p->window.data();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QApplication::processEvents();
     return 1;
 }
+
+int ui_test_press_escape(int panel) { return press_key(panel, Qt::Key_Escape); }
+int ui_test_press_return(int panel) { return press_key(panel, Qt::Key_Return); }
 
 int ui_test_timer_tick(int panel, int control)
 {

@@ -26,8 +26,9 @@ int ui_test_mouse_release(int panel, int control);
 int ui_test_type_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);
-// The Escape key on the panel's window.
+// The Escape key, and the Return key, on the panel's window.
 int ui_test_press_escape(int panel);
+int ui_test_press_return(int panel);
 // One tick of the timer now, as if its interval had elapsed (sent only while it is enabled).
 int ui_test_timer_tick(int panel, int control);
 // Picks a menu item of the panel's menu bar.
@@ -45,6 +46,8 @@ void ui_test_record(int on);
 // no, cancel, or the escape button) and says so on standard error; after ui_test_popups_wait(1)
 // it waits instead, for ui_test_answer_popup to answer the one showing (from a timer or a
 // callback running inside its loop).
+// A queued UI_TEST_PRESS_RETURN or UI_TEST_PRESS_ESCAPE presses that key on the popup instead.
+constexpr int UI_TEST_PRESS_RETURN = -2, UI_TEST_PRESS_ESCAPE = -3;
 void ui_test_queue_popup_answer(int answer, const char *responseText = nullptr);
 void ui_test_popups_wait(int wait);
 int ui_test_answer_popup(int answer);
@@ -54,6 +57,9 @@ int ui_test_popup_count(void);
 int ui_test_popup_kind(int index);
 const char *ui_test_popup_title(int index);
 const char *ui_test_popup_message(int index);
+// The popup's buttons as the user reads them (from 1; "" past the last), and the default one.
+const char *ui_test_popup_button(int index, int button);
+int ui_test_popup_default_button(int index);
 int ui_test_popup_showing(void);  // 1 while a blocking popup waits
 void ui_test_clear_popups(void);
 

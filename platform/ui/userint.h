@@ -133,6 +133,7 @@ enum {
     ATTR_SCALE_CONTENTS_ON_RESIZE = 3014,
     ATTR_SIZABLE = 3015,
     ATTR_ACTIVATE_WHEN_CLICKED_ON = 3016,
+    ATTR_DEFAULT_CTRL = 3017,    // int: the command button that Return presses (0: none)
     // Controls.
     ATTR_CTRL_MODE = 3020,       // VAL_HOT / VAL_NORMAL / VAL_INDICATOR / VAL_VALIDATE
     ATTR_DATA_TYPE = 3021,       // VAL_* data type (also per table column)
@@ -445,9 +446,20 @@ int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, int *value);
 int GetMenuBarAttribute(int menuBar, int menuItem, int attribute, UiTextOut text);
 int InstallMenuCallback(int menuBar, int menuItem, MenuCallbackPtr callback, void *callbackData);
 
+// ---- Language -------------------------------------------------------------------------------
+// The language the user chose. Qt's own texts (the standard buttons of the popups below, the file
+// dialogs) follow `locale` ("de", "pt_PT", ...) through Qt's translations where they are
+// installed, English where not; every text that a resource file gives passes through `text_of`
+// as a panel loads (a null result keeps the file's text; a null `text_of` keeps every one).
+// Panels already loaded keep their texts. 1 when Qt's translations for the locale were found.
+typedef const char *(*UiTextLookup)(const char *text);
+int ui_set_language(const char *locale, UiTextLookup text_of);
+
 // ---- Popups (each blocks in a loop of its own until answered) --------------------------------
+// Their buttons are Qt's standard ones (OK; Yes and No; OK and Cancel), in the chosen language.
 int MessagePopup(const char *title, const char *message);
-// 1 yes, 0 no.
+// 1 yes, 0 no. No is the default button (Return, as Escape, answers no): every question the
+// program asks guards something that yes would clear or overwrite.
 int ConfirmPopup(const char *title, const char *message);
 enum { VAL_GENERIC_POPUP_NO_CTRL = 0, VAL_GENERIC_POPUP_INPUT_STRING = 1, VAL_GENERIC_POPUP_BTN1 = 2,
        VAL_GENERIC_POPUP_BTN2 = 3, VAL_GENERIC_POPUP_BTN3 = 4 };

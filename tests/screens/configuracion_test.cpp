@@ -537,7 +537,8 @@ TEST_F(Configuracion, TheRelaySwitchSendsTheStateOnlyInModeTwo)
 TEST_F(Configuracion, ThePulseCounterClearAsksFirst)
 {
     int panel = open_inout();
-    for (int answer : {0, 1}) {
+    // Return answers no, as the default button is no.
+    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
         sim_.clear_log();
         ui_test_clear_popups();
         ui_test_queue_popup_answer(answer);
@@ -547,7 +548,7 @@ TEST_F(Configuracion, ThePulseCounterClearAsksFirst)
         EXPECT_STREQ(ui_test_popup_title(0), etiqueta[15]);
         EXPECT_STREQ(ui_test_popup_message(0), etiqueta[85]);
         auto log = sim_.take_log();
-        if (answer == 0) {
+        if (answer != 1) {
             EXPECT_TRUE(log.empty());
             continue;
         }
@@ -571,7 +572,7 @@ TEST_F(Configuracion, TheClockButtonSetsTheInstrumentClockAndSaysSoOnlyOnSuccess
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_MESSAGE_POPUP);
     EXPECT_STREQ(ui_test_popup_title(0), "");
-    EXPECT_STREQ(ui_test_popup_message(0), "Fecha Actualizada");
+    EXPECT_STREQ(ui_test_popup_message(0), "Date updated");  // in English
 
     ui_test_clear_popups();
     sim_.push_fault(sim::Fault::exception(1));

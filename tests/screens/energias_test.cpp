@@ -114,7 +114,8 @@ TEST_F(Energias, AFailedReadKeepsTheValuesAndStopsThePolling)
 TEST_F(Energias, TheCounterClearAsksFirstAndSendsOnlyOnYes)
 {
     int panel = open_energy();
-    for (int answer : {0, 1}) {
+    // Return answers no, as the default button is no.
+    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
         SCOPED_TRACE(answer);
         sim_.clear_log();
         ui_test_clear_popups();
@@ -125,7 +126,7 @@ TEST_F(Energias, TheCounterClearAsksFirstAndSendsOnlyOnYes)
         EXPECT_STREQ(ui_test_popup_title(0), "Energy");
         EXPECT_STREQ(ui_test_popup_message(0), "Do you want to reset the counters?");
         auto log = sim_.take_log();
-        if (answer == 0) {
+        if (answer != 1) {
             EXPECT_TRUE(log.empty());
         } else {
             ASSERT_EQ(log.size(), 1u);
@@ -139,7 +140,8 @@ TEST_F(Energias, TheCounterClearAsksFirstAndSendsOnlyOnYes)
 TEST_F(Energias, TheHourCounterClearSendsThePasswordAsRead)
 {
     int panel = open_energy();
-    for (int answer : {0, 1}) {
+    // Return answers no, as the default button is no.
+    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
         SCOPED_TRACE(answer);
         sim_.clear_log();
         ui_test_clear_popups();

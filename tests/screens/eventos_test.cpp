@@ -300,7 +300,8 @@ TEST_P(Eventos, TheClearsReadThePasswordAskAndEraseOnYes)
     for (const Button &b : buttons) {
         SCOPED_TRACE(b.name);
         int panel = b.class_panel ? open_class(kClases[0]) : open_events();
-        for (int answer : {0, 1}) {
+        // Return answers no, as the default button is no.
+        for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
             fill_file(8, 3);
             sim_.clear_log();
             ui_test_clear_popups();
@@ -311,11 +312,11 @@ TEST_P(Eventos, TheClearsReadThePasswordAskAndEraseOnYes)
             EXPECT_EQ(std::string(ui_test_popup_title(0)), std::string("XK1. RESET ") + etiqueta[218]);
             EXPECT_STREQ(ui_test_popup_message(0), etiqueta[151]);
             auto log = sim_.take_log();
-            ASSERT_EQ(log.size(), answer ? 2u : 1u);
+            ASSERT_EQ(log.size(), answer == 1 ? 2u : 1u);
             EXPECT_EQ(log[0].function, 4);
             EXPECT_EQ(log[0].first, BXN9_REG_PASSWORD_USUARIO);
             EXPECT_EQ(log[0].count, 1);
-            if (answer) {
+            if (answer == 1) {
                 EXPECT_EQ(log[1].function, 0x0E);
                 ASSERT_EQ(log[1].data.size(), 6u);
                 EXPECT_EQ(log[1].data[2], kPassword >> 8);

@@ -1,11 +1,17 @@
 // Every panel of both resource files in each of the five languages, captioned as the program
-// captions it: no text on it is a label of another language that the chosen one words
-// differently, so that no panel mixes two languages; and every text it shows fits its control.
+// captions it: every text on it is made of the chosen language's texts (of the label table or of
+// the program's own text table), numbers, signs, and the units and names that read the same in
+// every language, so that no panel shows a word of another language; and every text it shows
+// fits its control.
 #include "tests/screens/screens_fixture.h"
 
+#include "platform/ini/inifile.h"
 #include "platform/ui/uir_format.h"
 #include "screens/pantalla.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -19,10 +25,54 @@ using namespace screens_test;
 
 namespace {
 
-// Names and units, which read the same in every language; the language menu names each language
-// in its own.
-const std::set<std::string> kAllowed = {"OK", "KLV6401", "BXN9", "Español", "English", "Deutsch", "Português",
-                                        "Italiano"};
+// Names, symbols and units, which read the same in every language; the language menu names each
+// language in its own.
+const std::set<std::string> kAllowed = {
+    "KLV6401", "KLV6400", "BXN9", "XK1", "XK5", "XK6", "XK7", "XK9", "XK11", "XK12", "XK13", "X1", "X4", "COM",
+    "TCP", "IP", "GPRS", "APN", "PIN", "DO1", "IO1", "8N1", "8O1", "8E1", "8N2", "L1", "L2", "L3", "L", "N",
+    "U1", "U2", "U3", "V1", "V2", "V3", "I1", "I2", "I3", "PF", "PF1", "PF2", "PF3", "cos", "Pst", "Plt", "THD",
+    "MAX", "MIN", "MD", "T", "P", "Q", "S", "V", "A", "W", "var", "VA", "Hz", "h", "min", "ms", "mA", "kWh",
+    "kvarh", "C", "kVAh", "CO2", "Español", "English", "Deutsch", "Português", "Italiano"};
+
+bool is_word_char(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Texts of one language, by their first byte.
+using Entries = std::map<char, std::vector<std::string>>;
+
+// True when the text is a sequence of the language's entries, allowed words, digits and signs,
+// each entry and word standing whole (not inside a longer word).
+bool reads_in(const std::string &text, const Entries &entries)
+{
+    std::vector<bool> reached(text.size() + 1, false);
+    reached[0] = true;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (!reached[i])
+            continue;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!is_word_char(text[i]) || std::isdigit(c))
+            reached[i + 1] = true;
+        if (i > 0 && is_word_char(text[i - 1]))
+            continue;
+        std::size_t end = i;
+        while (end < text.size() && is_word_char(text[end]))
+            end++;
+        if (kAllowed.count(text.substr(i, end - i)))
+            reached[end] = true;
+        auto first = entries.find(text[i]);
+        if (first == entries.end())
+            continue;
+        for (const std::string &e : first->second) {
+            std::size_t stop = i + e.size();
+            if (text.compare(i, e.size(), e) == 0 && (stop == text.size() || !is_word_char(text[stop]) ||
+                                                       !is_word_char(e.back())))
+                reached[stop] = true;
+        }
+    }
+    return reached[text.size()];
+}
 
 // The filler the program (or, for the BXN9 family, the library) puts on each panel.
 const std::map<int, CaptionFiller> kKlv6400Fillers = {
@@ -120,6 +170,28 @@ std::vector<std::pair<std::string, std::string>> texts_of(int panel, const uir::
     return out;
 }
 
+// The texts of section `section` of the program's own text table.
+std::vector<std::string> own_texts(int section)
+{
+    std::vector<std::string> out;
+    IniText ini = Ini_New(0);
+    char *name = nullptr;
+    if (Ini_ReadFromFile(ini, beside_program(TEXT_TABLE_FILE).c_str()) == 0 &&
+        Ini_NthSectionName(ini, section, &name) == 1) {
+        std::string chosen = name;
+        for (int i = 0;; i++) {
+            char key[8], *text = nullptr;
+            std::snprintf(key, sizeof key, "%04d", i);
+            if (Ini_GetStringCopy(ini, chosen.c_str(), key, &text) != 1)
+                break;
+            out.push_back(text);
+            std::free(text);
+        }
+    }
+    Ini_Dispose(ini);
+    return out;
+}
+
 struct PanelLayout {
     const char *file;
     uir::PanelSpec layout;
@@ -179,26 +251,27 @@ const char *const kLanguages[] = {"1", "2", "3", "4", "5"};
 TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
 {
     start_ui();
-    std::map<std::string, std::set<std::string>> labels;
+    std::map<std::string, Entries> entries;
     for (const char *language : kLanguages) {
         const char **table = label_table(language);
         ASSERT_NE(table, nullptr);
+        std::set<std::string> texts;
         for (int n = 0; n < LABEL_TABLE_MIN_SLOTS; n++)
-            if (table[n])
-                labels[language].insert(trimmed(table[n]));
+            if (table[n] && std::strcmp(table[n], LABEL_NO_DEF) != 0)
+                texts.insert(trimmed(table[n]));
+        std::vector<std::string> own = own_texts(std::atoi(language));
+        ASSERT_FALSE(own.empty()) << "no section " << language << " in " << TEXT_TABLE_FILE;
+        texts.insert(own.begin(), own.end());
+        for (const std::string &t : texts)
+            if (!t.empty())
+                entries[language][t[0]].push_back(t);
     }
     for (const char *language : kLanguages)
         for_each_captioned_panel(language, [&](const char *file, int id, const uir::PanelSpec &layout, int panel) {
-            for (const auto &[where, text] : texts_of(panel, layout)) {
-                if (text.empty() || kAllowed.count(text) || labels[language].count(text))
-                    continue;
-                for (const char *other : kLanguages)
-                    if (labels[other].count(text)) {
-                        ADD_FAILURE() << file << " panel " << id << " " << where << " in language " << language
-                                      << ": \"" << text << "\" is a label of language " << other;
-                        break;
-                    }
-            }
+            for (const auto &[where, text] : texts_of(panel, layout))
+                EXPECT_TRUE(reads_in(text, entries[language]))
+                    << file << " panel " << id << " " << where << " in language " << language << ": \"" << text
+                    << "\"";
         });
 }
 
@@ -229,5 +302,39 @@ TEST_P(TextFit, EveryTextFitsItsControlAndEveryTitleItsPanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit, testing::ValuesIn(kLanguages));
+
+}  // namespace
+
+namespace {
+
+// The standard buttons are Qt's, in its translations for the chosen language.
+TEST(Idiomas, QuestionsAndMessagesShowTheirButtonsInTheChosenLanguage)
+{
+    start_ui();
+    // The clock's message, which Spanish words as the program always did, goes with them.
+    struct Case {
+        const char *language, *yes, *no, *ok, *clock;
+    } cases[] = {{"1", "Sí", "No", "Aceptar", "Fecha Actualizada"}, {"2", "Yes", "No", "OK", "Date updated"},
+                 {"3", "Ja", "Nein", "OK", "Datum aktualisiert"},     {"4", "Sim", "Não", "OK", "Data atualizada"},
+                 {"5", "Sì", "No", "OK", "Data aggiornata"}};
+    ui_test_record(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        label_table(c.language);
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(0);
+        ConfirmPopup(etiqueta[LABEL_ENERGY], etiqueta[LABEL_RESET_COUNTERS_QUESTION]);
+        ui_test_queue_popup_answer(1);
+        MessagePopup(etiqueta[LABEL_ERROR], etiqueta[LABEL_NO_ANSWER]);
+        ASSERT_EQ(ui_test_popup_count(), 2);
+        EXPECT_STREQ(ui_test_popup_button(0, 1), c.yes);
+        EXPECT_STREQ(ui_test_popup_button(0, 2), c.no);
+        EXPECT_EQ(ui_test_popup_default_button(0), 2);
+        EXPECT_STREQ(ui_test_popup_button(1, 1), c.ok);
+        EXPECT_STREQ(translated("Fecha Actualizada"), c.clock);
+    }
+    ui_test_record(0);
+    label_table("2");
+}
 
 }  // namespace

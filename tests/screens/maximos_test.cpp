@@ -151,7 +151,8 @@ TEST_P(Maximos, TheClearAsksFirstAndSendsOnlyOnYes)
             sim.set_floats(sim::Table::Holding, s.first_register, std::vector<float>(s.count, 0.0f));
     });
     int panel = open();
-    for (int answer : {0, 1}) {
+    // Return answers no, as the default button is no.
+    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
         SCOPED_TRACE(answer);
         sim_.clear_log();
         ui_test_clear_popups();
@@ -162,7 +163,7 @@ TEST_P(Maximos, TheClearAsksFirstAndSendsOnlyOnYes)
         EXPECT_STREQ(ui_test_popup_title(0), "Energy");
         EXPECT_STREQ(ui_test_popup_message(0), "Do you want to reset the counters?");
         auto log = sim_.take_log();
-        if (answer == 0) {
+        if (answer != 1) {
             EXPECT_TRUE(log.empty());
         } else {
             ASSERT_EQ(log.size(), 1u);
@@ -215,12 +216,12 @@ using MaxDemanda = Maximos;
 TEST_P(MaxDemanda, ReadsInTheChosenLanguageAndItsValidateButtonSendsNothing)
 {
     // No caption filler: the texts that the label table holds come from it, the others are the
-    // resource file's (the library's filler would form the month titles).
+    // resource file's in the chosen language (the library's filler would form the month titles).
     const char **spanish = label_table("1");
     int panel = open();
     EXPECT_EQ(title_of(panel), spanish[LABEL_MAXIMUM_DEMAND]);
     EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 1), spanish[LABEL_PRESENT]);
-    EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 4), "MD. Month");
+    EXPECT_EQ(column_title(panel, MAX_DEMANDA_TABLA, 4), "MD. Mes");
     ASSERT_EQ(ui_test_timer_tick(panel, MAX_DEMANDA_TIMER), 1);
     EXPECT_FLOAT_EQ(cell_of(panel, MAX_DEMANDA_TABLA, 2, 2), 107.25f);
     EXPECT_FLOAT_EQ(cell_of(panel, MAX_DEMANDA_TABLA, 6, 6), 135.25f);

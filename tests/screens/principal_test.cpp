@@ -381,7 +381,7 @@ TEST_F(Interruptor, ASerialDeviceThatDoesNotExistShowsTheSerialLibrarysText)
     ui_test_queue_popup_answer(1);
     ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
     ASSERT_EQ(ui_test_popup_count(), 1);
-    EXPECT_STREQ(ui_test_popup_title(0), "Apertura del Puerto");
+    EXPECT_STREQ(ui_test_popup_title(0), "Opening the port");  // in English
     EXPECT_STREQ(ui_test_popup_message(0), GetRS232ErrorString(ReturnRS232Err()));
     EXPECT_NE(std::string(ui_test_popup_message(0)).find("/nonexistent/klv-tty"), std::string::npos);
     EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 1);
@@ -405,7 +405,7 @@ TEST_F(Interruptor, AModeOutsideTheTableKeepsTheFramingItHad)
     EXPECT_EQ(Paridad, 0);
     EXPECT_EQ(Stops, 0);
     ASSERT_EQ(ui_test_popup_count(), 1);
-    EXPECT_STREQ(ui_test_popup_title(0), "Apertura del Puerto");
+    EXPECT_STREQ(ui_test_popup_title(0), "Opening the port");  // in English
     EXPECT_STREQ(ui_test_popup_message(0), GetRS232ErrorString(kRs232InvalidParameter));
     expect_dimmed(main_, {4, 5}, {20, 19, 2});
     ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0);

@@ -53,6 +53,8 @@ inline const char **label_table(const char *language = "2")
         table = Vexo_AsignarIdioma();
     }
     etiqueta = table;
+    // The program's own texts and Qt's follow the language, as a start in it would have them.
+    use_text_language(std::atoi(language));
     return table;
 }
 

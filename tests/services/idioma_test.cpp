@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "platform/ini/inifile.h"
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "platform/utility/utility.h"
@@ -81,8 +83,9 @@ protected:
         std::fclose(f);
     }
 
-    // Start-up with the dialog answered by choosing `choice` (0: Quit), if it shows.
-    const char **start_answering(int choice, bool *dialog_shown = nullptr)
+    // Start-up with the dialog answered by choosing `choice` (0: Quit), if it shows; the choice
+    // is taken with OK, or with Return.
+    const char **start_answering(int choice, bool *dialog_shown = nullptr, bool by_return = false)
     {
         std::string title;
         std::vector<std::string> items;
@@ -102,7 +105,10 @@ protected:
                 ui_test_commit(panel, language_dialog_quit);
             } else {
                 ui_test_commit_value(panel, language_dialog_ring, choice);
-                ui_test_commit(panel, language_dialog_ok);
+                if (by_return)
+                    ui_test_press_return(panel);
+                else
+                    ui_test_commit(panel, language_dialog_ok);
             }
         });
         const char **table = Vexo_AsignarIdioma();
@@ -168,6 +174,15 @@ TEST_F(Idioma, ValidStoredNumberIsUsedAsItIs)
     EXPECT_STREQ("3-2", table[2]);
     EXPECT_EQ(" 3 ", stored_language()) << "not written back";
     EXPECT_TRUE(popups_shown().empty());
+}
+
+TEST_F(Idioma, ReturnTakesTheDialogsChoice)
+{
+    write_languages(3);
+    bool shown = false;
+    ASSERT_NE(nullptr, start_answering(3, &shown, true));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ("3", stored_language());
 }
 
 TEST_F(Idioma, QuitEndsStartUpSilentlyAndStoresNothing)
@@ -491,6 +506,44 @@ TEST_F(Idioma, ShippedLanguageFileHasEveryLabelInEverySection)
             ASSERT_STRNE(LABEL_NO_DEF, table[label]) << "section " << language << " label " << label;
     }
     EXPECT_TRUE(popups_shown().empty());
+}
+
+// The formats of the program's messages are filled by the same arguments in every language: a
+// translation that dropped or added a conversion would print garbage or read past them.
+TEST_F(Idioma, ShippedTextTableWordsEveryTextInEveryLanguageWithItsConversions)
+{
+    char folder[MAX_PATHNAME_LEN] = "";
+    ASSERT_EQ(0, GetProjectDir(folder));
+    IniText ini = Ini_New(0);
+    ASSERT_EQ(0, Ini_ReadFromFile(ini, (std::string(folder) + "/" TEXT_TABLE_FILE).c_str()));
+    ASSERT_EQ(5, Ini_NumberOfSections(ini));
+    auto item = [&](int section, int i) {
+        char *name = nullptr, *text = nullptr, key[8];
+        Ini_NthSectionName(ini, section, &name);
+        std::snprintf(key, sizeof key, "%04d", i);
+        std::string out = Ini_GetStringCopy(ini, name, key, &text) == 1 ? text : "";
+        std::free(text);
+        return out;
+    };
+    auto conversions = [](const std::string &text) {
+        std::string out;
+        for (std::size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size();
+             at = text.find('%', at + 2))
+            out += text.substr(at, 2);
+        return out;
+    };
+    int items = 0;
+    for (; !item(TEXT_TABLE_ENGLISH_SECTION, items).empty(); items++)
+        for (int section = 1; section <= 5; section++) {
+            std::string text = item(section, items);
+            EXPECT_FALSE(text.empty()) << "section " << section << " item " << items;
+            EXPECT_EQ(conversions(item(TEXT_TABLE_ENGLISH_SECTION, items)), conversions(text))
+                << "section " << section << " item " << items;
+        }
+    EXPECT_GT(items, 0);
+    for (int section = 1; section <= 5; section++)
+        EXPECT_TRUE(item(section, items).empty()) << "section " << section << " has more items than English";
+    Ini_Dispose(ini);
 }
 
 } // namespace
