@@ -532,6 +532,11 @@ const char **Vexo_AsignarIdioma(void)
         return nullptr;
     int count = 0;
     Vexo_NumeroDeIdiomas(&count);
+    if (count == 0) {
+        // Nothing to choose among: an empty dialog's OK would replace the stored choice.
+        report_section_not_found();
+        return nullptr;
+    }
 
     char path[LANGUAGE_KEY_SIZE], stored[STORED_NUMBER_SIZE];
     language_key_path(path, sizeof path);

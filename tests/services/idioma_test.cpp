@@ -288,6 +288,24 @@ TEST_F(Idioma, UnreadableFileLeavesTheStoredLanguage)
     }
 }
 
+// A file that reads but holds no language offers nothing to choose: start-up says so and ends,
+// and no number takes the place of the stored choice.
+TEST_F(Idioma, FileWithoutSectionsLeavesTheStoredLanguage)
+{
+    for (const char *text : {"", "; a comment only\n", "0000 = text outside any section\n"}) {
+        SCOPED_TRACE(std::string("language.ini: \"") + text + "\"");
+        SetUp();
+        write_file(text);
+        store_language_text("2");
+        ui_test_queue_popup_answer(1);
+        bool shown = true;
+        EXPECT_EQ(nullptr, start_answering(1, &shown));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ((std::vector<Popup>{{"Error", "Language section not found at : " + file()}}), popups_shown());
+        EXPECT_EQ("2", stored_language());
+    }
+}
+
 TEST_F(Idioma, SetDialogFontIsClearedAndRestartAsked)
 {
     write_languages(2);
