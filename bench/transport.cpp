@@ -29,7 +29,7 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 constexpr int kRuns = 400;
 
 // Median microseconds of one transaction of 60 registers.
-double transactions(const char *name, sim::Sim &sim, int puerto, int tcp_port, char *ip)
+double transactions(const char *name, sim::Sim &sim, int port, int tcp_port, char *ip)
 {
     sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
     std::vector<double> took;
@@ -39,7 +39,7 @@ double transactions(const char *name, sim::Sim &sim, int puerto, int tcp_port, c
     for (int i = 0; i < kRuns; ++i) {
         Vexo_Comando_Lectura(1, kFnReadInput, 6, 60, request);
         const auto start = Clock::now();
-        if (Vexo_Transmitir_Modbus(puerto, request, 6, reply, 120, 1, none, tcp_port, ip, sizeof reply) != 1)
+        if (Vexo_Transmitir_Modbus(port, request, 6, reply, 120, 1, none, tcp_port, ip, sizeof reply) != 1)
             ++failures;
         took.push_back(micros(Clock::now() - start));
     }

@@ -66,10 +66,10 @@ int read_command(const LinkArgs &link, uint8_t pick, int count)
     return read.into(link, {.function = kFnReadHolding, .first = 0, .count = count, .form = read.form});
 }
 
-int transact(int puerto, int tcp_port, const uint8_t *in)
+int transact(int port, int tcp_port, const uint8_t *in)
 {
     const unsigned char count = static_cast<unsigned char>(in[2] % kMaxReadRegisters + 1);
-    const LinkArgs link{puerto, kSlave, none, tcp_port, puerto >= kFirstTcpPort ? ip : none};
+    const LinkArgs link{port, kSlave, none, tcp_port, port >= kFirstTcpPort ? ip : none};
     unsigned char request[300], reply[300];
     switch (in[3] % 6) {
     case 0:
@@ -86,12 +86,12 @@ int transact(int puerto, int tcp_port, const uint8_t *in)
         Vexo_Comando_0x14(kSlave, 8, 0, count, request);
         // An exact-size heap buffer: any write beyond it is a finding.
         std::vector<unsigned char> exact(2 * count + 9);
-        return Vexo_Transmitir_Modbus(puerto, request, kLongitud0x14, exact.data(), 2 * count, 1, none, tcp_port,
+        return Vexo_Transmitir_Modbus(port, request, kLength0x14, exact.data(), 2 * count, 1, none, tcp_port,
                                       link.IP, static_cast<int>(exact.size()));
     }
     default:
         Vexo_Comando_0x0E_2(kSlave, in[2], request);
-        return Vexo_Transmitir_Modbus(puerto, request, kLongitud0x0E_2, reply, 5 + in[2] % 256, 1, none, tcp_port,
+        return Vexo_Transmitir_Modbus(port, request, kLength0x0E_2, reply, 5 + in[2] % 256, 1, none, tcp_port,
                                       link.IP, 7 + in[1] % 290);
     }
 }

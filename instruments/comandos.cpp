@@ -113,7 +113,7 @@ int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, T *out
             Vexo_Comando_Lectura(link.Identidad, b.function, b.first, b.count, buffers.request);
         const int expected = b.expected >= 0 ? b.expected : data_bytes(b.function, b.count);
         const ModbusResult result =
-            command_transaction(link, buffers.request, kLongitudLectura, buffers.reply, buffers.reply_size, expected,
+            command_transaction(link, buffers.request, kReadLength, buffers.reply, buffers.reply_size, expected,
                                 b.show_errors);
         if (result.code != 1)
             return -1;
@@ -175,7 +175,7 @@ int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_er
 {
     FrameBuffers buffers(frames);
     Vexo_Comando_0x5(link.Identidad, coil, state ? kCoilOn : kCoilOff, buffers.request);
-    return fold(command_transaction(link, buffers.request, kLongitudBobina, buffers.reply, buffers.reply_size,
+    return fold(command_transaction(link, buffers.request, kCoilLength, buffers.reply, buffers.reply_size,
                                     kRtuWriteReplyLength, show_errors)
                     .code);
 }
@@ -184,7 +184,7 @@ int clear_a9(const LinkArgs &link, unsigned char code, int show_errors, Frames f
 {
     FrameBuffers buffers(frames);
     Vexo_Comando_0x0E_2(link.Identidad, code, buffers.request);
-    return fold(command_transaction(link, buffers.request, kLongitud0x0E_2, buffers.reply, buffers.reply_size,
+    return fold(command_transaction(link, buffers.request, kLength0x0E_2, buffers.reply, buffers.reply_size,
                                     kReplyA9, show_errors)
                     .code);
 }
@@ -194,7 +194,7 @@ int clear_with_password(const LinkArgs &link, unsigned short password, unsigned 
 {
     FrameBuffers buffers(frames);
     Vexo_Comando_0x0E(link.Identidad, password, code, buffers.request);
-    return fold(command_transaction(link, buffers.request, kLongitud0x0E, buffers.reply, buffers.reply_size,
+    return fold(command_transaction(link, buffers.request, kLength0x0E, buffers.reply, buffers.reply_size,
                                     kReplyAACC, show_errors)
                     .code);
 }

@@ -11,16 +11,16 @@
 //   int Vexo_BXN9_LeerDatosInstantaneos(int Puerto, unsigned char Identidad, float out[30],
 //                                       char *Telefono, int TCP_Puerto, char *IP)
 //   {
-//       static const RegisterBlock kBloque[] = {
+//       static const RegisterBlock kBlockTable[] = {
 //           {.function = kFnReadInput, .first = 6, .count = 60, .form = Decode::Float}};
-//       return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBloque, out);
+//       return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBlockTable, out);
 //   }
 //
 // The maps' own reads pass the show-errors flag 0 and are built with quiet_read. Two blocks into
 // one buffer on the shared static pair (the KLV6400 tariff energies):
 //       quiet_read(110, 70, Decode::Float),
 //       quiet_read(180, 60, Decode::Float, {.dest = 35}),
-//       ... read_blocks(link, kTarifas, out, Frames::Shared);
+//       ... read_blocks(link, kTariffs, out, Frames::Shared);
 // A pause after a block (the head of the KLV6400 harmonics):
 //       quiet_read(1410, 6, Decode::Word, {.pause = kHarmonicsPause}),
 //

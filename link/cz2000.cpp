@@ -53,13 +53,13 @@ unsigned short crc16_xmodem(const char *bytes, size_t count)
     return static_cast<unsigned short>(crc & 0xFFFF);
 }
 
-void report_command_failure(int puerto, int failure)
+void report_command_failure(int port, int failure)
 {
     char texto[JBUS_TEXT_SIZE];
     if (failure == JBUS_WRITE_FAILURE)
-        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], puerto);
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], port);
     else
-        snprintf(texto, sizeof texto, "%s\n(CONTAZARA %i)", etiqueta[LABEL_NO_ANSWER], puerto);
+        snprintf(texto, sizeof texto, "%s\n(CONTAZARA %i)", etiqueta[LABEL_NO_ANSWER], port);
     jbus_report(texto);
 }
 
@@ -70,16 +70,16 @@ void report_label(int label)
 }
 
 // Sends a command from a buffer of its own; with a reply buffer, reads the reply into it.
-int send(int puerto, const char *texto, char *respuesta, int visualiza)
+int send(int port, const char *text, char *reply, int show)
 {
     char comando[CZ_COMMAND_SIZE];
-    snprintf(comando, sizeof comando, "%s", texto);
-    return CZ_TransmitirDatos(puerto, comando, respuesta, respuesta != nullptr, visualiza, 0, 0);
+    snprintf(comando, sizeof comando, "%s", text);
+    return CZ_TransmitirDatos(port, comando, reply, reply != nullptr, show, 0, 0);
 }
 
 // "FB" with the access value; the token of its reply (kTokenLength characters and a NUL), or 0
 // when no reply came or it is too short to hold one.
-int request_token(int puerto, char token[kTokenLength + 1], int visualiza)
+int request_token(int port, char token[kTokenLength + 1], int show)
 {
     char valor[REG_TEXT_SIZE] = "";
     if (Vexo_GEN_Leer_char_REG(kSettingsKey, kAccessValueName, valor) != 0 || !valor[0])
@@ -87,7 +87,7 @@ int request_token(int puerto, char token[kTokenLength + 1], int visualiza)
     char comando[CZ_COMMAND_SIZE];
     snprintf(comando, sizeof comando, "FB%s", valor);
     char respuesta[CZ_REPLY_SIZE];
-    if (send(puerto, comando, respuesta, visualiza) != 0 || cz_reply_length < kTokenStart + kTokenLength)
+    if (send(port, comando, respuesta, show) != 0 || cz_reply_length < kTokenStart + kTokenLength)
         return 0;
     memcpy(token, respuesta + kTokenStart, kTokenLength);
     token[kTokenLength] = '\0';
@@ -95,28 +95,28 @@ int request_token(int puerto, char token[kTokenLength + 1], int visualiza)
 }
 
 // "FD" of one page, its reply into the page text (left empty when none came).
-void read_page(int puerto, int pagina, const char *token, char texto[CZ_PAGE_SIZE], int visualiza)
+void read_page(int port, int page, const char *token, char text[CZ_PAGE_SIZE], int show)
 {
-    texto[0] = '\0';
+    text[0] = '\0';
     char comando[CZ_COMMAND_SIZE];
-    snprintf(comando, sizeof comando, "FD%i%s", pagina, token);
-    send(puerto, comando, texto, visualiza);
+    snprintf(comando, sizeof comando, "FD%i%s", page, token);
+    send(port, comando, text, show);
 }
 
 // The reads start on a closed port. A modem call on it ends here: the commands would otherwise
 // hang it up, closing the port under them.
-void release_port(int puerto)
+void release_port(int port)
 {
-    if (Modem_Conectado && Puerto_Anterior == puerto)
+    if (Modem_Conectado && Puerto_Anterior == port)
         Vexo_Colgar_Modem();
-    CloseCom(puerto);
+    CloseCom(port);
 }
 
-void finish_bus(int puerto, int visualiza)
+void finish_bus(int port, int show)
 {
     SetMouseCursor(VAL_BUSY_CURSOR);
-    send(puerto, "FE", nullptr, visualiza);
-    CloseCom(puerto);
+    send(port, "FE", nullptr, show);
+    CloseCom(port);
     Delay(kPortRest);
 }
 
@@ -143,82 +143,82 @@ Record take_record(const char *r)
     return record;
 }
 
-int read_meter(int puerto, int pagina, int contador, int *lectura, int mensajes)
+int read_meter(int port, int page, int meter, int *reading, int messages)
 {
-    *lectura = 0;
-    release_port(puerto);
+    *reading = 0;
+    release_port(port);
     Delay(kPortRest);
     char pagina_texto[CZ_PAGE_SIZE] = "";
-    if (jbus_open_port(puerto, CZ_BAUD) < 0) {
-        if (mensajes)
+    if (jbus_open_port(port, CZ_BAUD) < 0) {
+        if (messages)
             report_label(LABEL_COM_PORT_ERROR);
         return 1;
     }
-    send(puerto, "FC", nullptr, mensajes);
+    send(port, "FC", nullptr, messages);
     Delay(kWakePause);
     char token[kTokenLength + 1];
-    if (request_token(puerto, token, mensajes)) {
-        send(puerto, "FF", nullptr, mensajes);
+    if (request_token(port, token, messages)) {
+        send(port, "FF", nullptr, messages);
         Delay(kWakePause);
-        send(puerto, "FF", nullptr, mensajes);
+        send(port, "FF", nullptr, messages);
         Delay(kCommandPause);
-        read_page(puerto, pagina, token, pagina_texto, mensajes);
+        read_page(port, page, token, pagina_texto, messages);
     }
     SetMouseCursor(VAL_BUSY_CURSOR);
-    send(puerto, "FC", nullptr, mensajes);
+    send(port, "FC", nullptr, messages);
     Delay(kCommandPause);
-    finish_bus(puerto, mensajes);
+    finish_bus(port, messages);
 
     const int longitud = static_cast<int>(strlen(pagina_texto));
     for (int inicio = longitud - CZ_RECORD_LENGTH; inicio >= 0; inicio -= CZ_RECORD_LENGTH) {
         const Record record = take_record(pagina_texto + inicio);
-        if (record.contador != contador)
+        if (record.contador != meter)
             continue;
         if (!record.good) {
-            if (mensajes)
+            if (messages)
                 report_label(LABEL_CRC_ERROR);
             return -1;
         }
-        *lectura = record.lectura;
+        *reading = record.lectura;
         return 0;
     }
-    if (mensajes)
+    if (messages)
         report_label(LABEL_NO_ANSWER);
     return -1;
 }
 
 } // namespace
 
-void CZ_CalculoCRC(char *texto)
+void CZ_CalculoCRC(char *text)
 {
-    const size_t longitud = strlen(texto);
+    const size_t longitud = strlen(text);
     for (size_t i = 0; i < longitud; ++i) {
-        char c = static_cast<char>(toupper(static_cast<unsigned char>(texto[i])));
+        char c = static_cast<char>(toupper(static_cast<unsigned char>(text[i])));
         if (c >= 'A' && c <= 'F')
             c = static_cast<char>(c - 7);
-        texto[i] = c;
+        text[i] = c;
     }
-    const unsigned short crc = crc16_xmodem(texto, longitud);
+    const unsigned short crc = crc16_xmodem(text, longitud);
     for (int i = 0; i < kChecksumChars; ++i)
-        texto[longitud + i] = static_cast<char>('0' + ((crc >> (12 - 4 * i)) & 0x0F));
-    texto[longitud + kChecksumChars] = '\0';
+        text[longitud + i] = static_cast<char>('0' + ((crc >> (12 - 4 * i)) & 0x0F));
+    text[longitud + kChecksumChars] = '\0';
 }
 
-int CZ_TransmitirDatos(int puerto, char *comando, char *respuesta, int respuesta_deseada, int visualiza, int, int)
+int CZ_TransmitirDatos(int port, char *comando, char *reply, int respuesta_deseada, int show, int, int)
 {
     cz_reply_length = 0;
-    if (respuesta)
-        memset(respuesta, 0, CZ_REPLY_SIZE);
-    if (strnlen(comando, CZ_COMMAND_MAX + 1) > CZ_COMMAND_MAX || (respuesta_deseada && !respuesta))
+    if (reply)
+        memset(reply, 0, CZ_REPLY_SIZE);
+    if (strnlen(comando, CZ_COMMAND_MAX + 1) > CZ_COMMAND_MAX || (respuesta_deseada && !reply))
         return 1;
-    if (Telefono_Anterior[0] || Puerto_Anterior != puerto || Velocidad_Anterior != CZ_BAUD) {
+    if (Telefono_Anterior[0] || Puerto_Anterior != port || Velocidad_Anterior != CZ_BAUD) {
         Vexo_Colgar_Modem();
         Telefono_Anterior[0] = '\0';
-        Puerto_Anterior = puerto;
+        Puerto_Anterior = port;
         Velocidad_Anterior = CZ_BAUD;
     }
 
-    SerialLink link(puerto, kReplyTimeout);
+    SerialLink link(port, kReplyTimeout);
     link_show_picture(ICONO_ENVIO);
     link.flush();
     CZ_CalculoCRC(comando);
@@ -234,10 +234,10 @@ int CZ_TransmitirDatos(int puerto, char *comando, char *respuesta, int respuesta
             return JBUS_WRITE_FAILURE;
         if (!respuesta_deseada)
             return JBUS_ANSWERED;
-        int got = link.read_through(respuesta, CZ_REPLY_MAX, CZ_EOT);
-        if (got > 0 && respuesta[got - 1] == CZ_EOT)
+        int got = link.read_through(reply, CZ_REPLY_MAX, CZ_EOT);
+        if (got > 0 && reply[got - 1] == CZ_EOT)
             --got;
-        respuesta[got] = '\0';
+        reply[got] = '\0';
         if (got <= kShortestReply)
             return JBUS_HEADER_FAILURE;
         link_show_picture(ICONO_RESPUESTA);
@@ -252,49 +252,49 @@ int CZ_TransmitirDatos(int puerto, char *comando, char *respuesta, int respuesta
     link_show_picture(ICONO_ERROR);
     link.flush();
     // What came of a failed read is no reply.
-    if (respuesta)
-        respuesta[0] = '\0';
-    if (visualiza)
-        report_command_failure(puerto, outcome);
+    if (reply)
+        reply[0] = '\0';
+    if (show)
+        report_command_failure(port, outcome);
     link_show_picture(ICONO_REPOSO);
     return 1;
 }
 
-int CZ_CZ2000_LeerContador(int puerto, int pagina, int contador, int *lectura, int, int, int)
+int CZ_CZ2000_LeerContador(int port, int page, int meter, int *reading, int, int, int)
 {
-    return read_meter(puerto, pagina, contador, lectura, 1);
+    return read_meter(port, page, meter, reading, 1);
 }
 
-int CZ_CZ2000_LeerContadorCont(int puerto, int pagina, int contador, int *lectura, int, int, int)
+int CZ_CZ2000_LeerContadorCont(int port, int page, int meter, int *reading, int, int, int)
 {
-    return read_meter(puerto, pagina, contador, lectura, 0);
+    return read_meter(port, page, meter, reading, 0);
 }
 
-int CZ_CZ2000_LeerBUS(int puerto, int contadores[CZ_BUS_METERS], int lecturas[CZ_BUS_METERS], int, int)
+int CZ_CZ2000_LeerBUS(int port, int contadores[CZ_BUS_METERS], int lecturas[CZ_BUS_METERS], int, int)
 {
-    release_port(puerto);
+    release_port(port);
     Delay(kPortRest);
     char bus[CZ_BUS_SIZE] = "";
     size_t bus_length = 0;
     memset(contadores, 0, sizeof(int) * CZ_BUS_METERS);
     memset(lecturas, 0, sizeof(int) * CZ_BUS_METERS);
-    if (jbus_open_port(puerto, CZ_BAUD) < 0) {
+    if (jbus_open_port(port, CZ_BAUD) < 0) {
         report_label(LABEL_COM_PORT_ERROR);
         return 1;
     }
-    send(puerto, "FC", nullptr, 0);
+    send(port, "FC", nullptr, 0);
     Delay(kWakePause);
     char token[kTokenLength + 1];
-    if (request_token(puerto, token, 0)) {
-        send(puerto, "FF", nullptr, 0);
+    if (request_token(port, token, 0)) {
+        send(port, "FF", nullptr, 0);
         Delay(kWakePause);
-        send(puerto, "FF", nullptr, 0);
+        send(port, "FF", nullptr, 0);
         Delay(kCommandPause);
         for (int pagina = 0; pagina < CZ_PAGES; ++pagina) {
             char texto[CZ_PAGE_SIZE];
-            read_page(puerto, pagina, token, texto, 0);
+            read_page(port, pagina, token, texto, 0);
             SetMouseCursor(VAL_BUSY_CURSOR);
-            send(puerto, "FC", nullptr, 0);
+            send(port, "FC", nullptr, 0);
             Delay(kCommandPause);
             // Records are counted from the end of the text: a page is kept whole or not at all,
             // so that the pages before it keep their places.
@@ -305,7 +305,7 @@ int CZ_CZ2000_LeerBUS(int puerto, int contadores[CZ_BUS_METERS], int lecturas[CZ
             }
         }
     }
-    finish_bus(puerto, 0);
+    finish_bus(port, 0);
 
     if (bus_length < CZ_RECORD_LENGTH)
         return -1;

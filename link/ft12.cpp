@@ -39,9 +39,9 @@ constexpr double kVariableSlowTimeout = 1.2;
 
 unsigned char low_byte(int value) { return static_cast<unsigned char>(value & 0xFF); }
 
-unsigned char address_low(int direccion) { return low_byte(direccion); }
+unsigned char address_low(int address) { return low_byte(address); }
 
-unsigned char address_high(int direccion) { return low_byte(direccion >> 8); }
+unsigned char address_high(int address) { return low_byte(address >> 8); }
 
 unsigned char checksum(const unsigned char *bytes, int count)
 {
@@ -54,11 +54,11 @@ unsigned char checksum(const unsigned char *bytes, int count)
 // One attempt's reply: JBUS_ANSWERED, or the kind of failure.
 typedef int (*ReplyReader)(ByteLink &link, unsigned char *respuesta, int direccion);
 
-int read_link_reply(ByteLink &link, unsigned char *respuesta, int)
+int read_link_reply(ByteLink &link, unsigned char *reply, int)
 {
-    const int got = link.read_exactly(respuesta, FT12_LINK_REPLY_SIZE);
+    const int got = link.read_exactly(reply, FT12_LINK_REPLY_SIZE);
     link_show_picture(ICONO_RESPUESTA);
-    jbus_trace_reply(respuesta, got, FT12_LINK_REPLY_SIZE);
+    jbus_trace_reply(reply, got, FT12_LINK_REPLY_SIZE);
     if (got < FT12_LINK_REPLY_SIZE)
         return JBUS_HEADER_FAILURE;
     Delay(kLinkReplySettle);
@@ -67,42 +67,42 @@ int read_link_reply(ByteLink &link, unsigned char *respuesta, int)
 
 // A variable frame from this link address: both start bytes, the repeated length, room for the
 // control field and the address, the checksum and the end byte.
-bool is_variable_reply_of(const unsigned char *r, int direccion)
+bool is_variable_reply_of(const unsigned char *r, int address)
 {
     const int l = r[1];
     return r[0] == FT12_VARIABLE_START && r[2] == l && r[3] == FT12_VARIABLE_START && l >= kVariableLinkBytes &&
            r[kVariableHeader + l] == checksum(r + kVariableHeader, l) && r[kVariableHeader + l + 1] == FT12_END &&
-           r[kVariableHeader + 1] == address_low(direccion) && r[kVariableHeader + 2] == address_high(direccion);
+           r[kVariableHeader + 1] == address_low(address) && r[kVariableHeader + 2] == address_high(address);
 }
 
-int read_variable_reply(ByteLink &link, unsigned char *respuesta, int direccion)
+int read_variable_reply(ByteLink &link, unsigned char *reply, int address)
 {
-    int got = link.read_exactly(respuesta, kReplyHeader);
+    int got = link.read_exactly(reply, kReplyHeader);
     if (got < kReplyHeader) {
-        jbus_trace_reply(respuesta, got, kReplyHeader);
+        jbus_trace_reply(reply, got, kReplyHeader);
         return JBUS_HEADER_FAILURE;
     }
     link_show_picture(ICONO_RESPUESTA);
-    const int rest = respuesta[2] + kReplyHeader;
-    got = link.read_exactly(respuesta + kReplyHeader, rest);
-    jbus_trace_reply(respuesta, kReplyHeader + got, kReplyHeader + rest);
-    if (got < rest || !is_variable_reply_of(respuesta, direccion))
+    const int rest = reply[2] + kReplyHeader;
+    got = link.read_exactly(reply + kReplyHeader, rest);
+    jbus_trace_reply(reply, kReplyHeader + got, kReplyHeader + rest);
+    if (got < rest || !is_variable_reply_of(reply, address))
         return JBUS_BODY_FAILURE;
     return JBUS_ANSWERED;
 }
 
-int read_acknowledgement(ByteLink &link, unsigned char *respuesta, int)
+int read_acknowledgement(ByteLink &link, unsigned char *reply, int)
 {
-    const int got = link.read_exactly(respuesta, FT12_LINK_REPLY_SIZE);
-    jbus_trace_reply(respuesta, got, FT12_LINK_REPLY_SIZE);
+    const int got = link.read_exactly(reply, FT12_LINK_REPLY_SIZE);
+    jbus_trace_reply(reply, got, FT12_LINK_REPLY_SIZE);
     return got < FT12_LINK_REPLY_SIZE ? JBUS_HEADER_FAILURE : JBUS_ANSWERED;
 }
 
-void report_failure(int puerto, int failure)
+void report_failure(int port, int failure)
 {
     char texto[JBUS_TEXT_SIZE];
     if (failure == JBUS_WRITE_FAILURE)
-        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], puerto);
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_PORT_WRITE_ERROR], port);
     else
         snprintf(texto, sizeof texto, "%s", etiqueta[LABEL_NO_ANSWER]);
     jbus_report(texto);
@@ -111,20 +111,20 @@ void report_failure(int puerto, int failure)
 // The part the three exchanges share: the serial link of the JBus exchange (a direct line with
 // RTS cleared and DTR set, or a modem call reused while its number, port and baud rate stay the
 // same), then attempts of the same frame by its retry rule.
-int exchange(int puerto, const unsigned char *frame, int length, unsigned char *respuesta, int direccion,
-             double timeout, int velocidad, char *telefono, int visualiza, const JbusPortSettings &settings,
+int exchange(int port, const unsigned char *frame, int length, unsigned char *reply, int address,
+             double timeout, int baud, char *phone, int show, const JbusPortSettings &settings,
              ReplyReader read_reply)
 {
     char sin_numero[1] = "";
-    if (!telefono)
-        telefono = sin_numero;
-    timeout += jbus_timeout_extras(telefono, puerto);
-    jbus_cut_phone_number(telefono);
+    if (!phone)
+        phone = sin_numero;
+    timeout += jbus_timeout_extras(phone, port);
+    jbus_cut_phone_number(phone);
     bool modem = false;
-    if (const int result = jbus_serial_link_up(puerto, velocidad, telefono, visualiza, settings, &modem))
+    if (const int result = jbus_serial_link_up(port, baud, phone, show, settings, &modem))
         return result;
 
-    SerialLink link(puerto, timeout);
+    SerialLink link(port, timeout);
     link_show_picture(ICONO_ENVIO);
     link.flush();
     const int outcome = jbus_attempts(link, [&]() -> int {
@@ -132,18 +132,18 @@ int exchange(int puerto, const unsigned char *frame, int length, unsigned char *
         jbus_trace_request(frame, length);
         if (link.write_all(frame, length) < length)
             return JBUS_WRITE_FAILURE;
-        return read_reply(link, respuesta, direccion);
+        return read_reply(link, reply, address);
     });
     if (outcome == JBUS_ANSWERED) {
         link_show_picture(ICONO_RESPUESTA);
-        return jbus_serial_done(link, puerto, modem);
+        return jbus_serial_done(link, port, modem);
     }
     link_show_picture(ICONO_ERROR);
     link.flush();
     if (!modem)
-        CloseCom(puerto);
-    if (visualiza)
-        report_failure(puerto, outcome);
+        CloseCom(port);
+    if (show)
+        report_failure(port, outcome);
     link_show_picture(ICONO_REPOSO);
     return 1;
 }
@@ -169,19 +169,19 @@ int take_fcb(void)
 
 } // namespace
 
-int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int direccion)
+int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int address)
 {
     frame[0] = FT12_FIXED_START;
     frame[1] = low_byte(control);
-    frame[2] = address_low(direccion);
-    frame[3] = address_high(direccion);
+    frame[2] = address_low(address);
+    frame[3] = address_high(address);
     frame[4] = checksum(frame + 1, 3);
     frame[5] = FT12_END;
     frame[6] = FT12_CARRIAGE_RETURN;
     return FT12_FIXED_FRAME_SIZE;
 }
 
-int ft12_variable_frame(unsigned char *frame, int control, int direccion, const unsigned char *datos, int n)
+int ft12_variable_frame(unsigned char *frame, int control, int address, const unsigned char *data, int n)
 {
     const int l = n + kVariableLinkBytes;
     frame[0] = FT12_VARIABLE_START;
@@ -189,66 +189,66 @@ int ft12_variable_frame(unsigned char *frame, int control, int direccion, const 
     frame[2] = low_byte(l);
     frame[3] = FT12_VARIABLE_START;
     frame[4] = low_byte(control);
-    frame[5] = address_low(direccion);
-    frame[6] = address_high(direccion);
+    frame[5] = address_low(address);
+    frame[6] = address_high(address);
     if (n > 0)
-        memcpy(frame + kVariableHeader + kVariableLinkBytes, datos, static_cast<size_t>(n));
+        memcpy(frame + kVariableHeader + kVariableLinkBytes, data, static_cast<size_t>(n));
     frame[kVariableHeader + l] = checksum(frame + kVariableHeader, l);
     frame[kVariableHeader + l + 1] = FT12_END;
     frame[kVariableHeader + l + 2] = FT12_CARRIAGE_RETURN;
     return kVariableHeader + l + 3;
 }
 
-double ft12_base_timeout(int velocidad, int variable)
+double ft12_base_timeout(int baud, int variable)
 {
-    if (variable && velocidad == kVariableSlowBaud)
+    if (variable && baud == kVariableSlowBaud)
         return kVariableSlowTimeout;
     for (const BaudTimeout &row : kFastBauds)
-        if (row.baud == velocidad)
+        if (row.baud == baud)
             return row.seconds;
-    return jbus_base_timeout(velocidad);
+    return jbus_base_timeout(baud);
 }
 
-int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int puerto, int funcion, int direccion, unsigned char *respuesta,
-                                                int velocidad, char *telefono, int visualiza, int paridad, int bits,
+int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int port, int funcion, int address, unsigned char *reply,
+                                                int baud, char *phone, int show, int paridad, int bits,
                                                 int stops)
 {
     take_fcb();
     unsigned char frame[FT12_FIXED_FRAME_SIZE];
-    const int length = ft12_fixed_frame(frame, kPrm + funcion, direccion);
-    return exchange(puerto, frame, length, respuesta, direccion, ft12_base_timeout(velocidad, 0), velocidad, telefono,
-                    visualiza, port_settings(paridad, bits, stops), read_link_reply);
+    const int length = ft12_fixed_frame(frame, kPrm + funcion, address);
+    return exchange(port, frame, length, reply, address, ft12_base_timeout(baud, 0), baud, phone,
+                    show, port_settings(paridad, bits, stops), read_link_reply);
 }
 
-int Vexo_TransmitirDatos_Tipo_3_Fijo(int puerto, int funcion, int direccion, unsigned char *respuesta, int velocidad,
-                                     char *telefono, int visualiza, int paridad, int bits, int stops, double extra)
+int Vexo_TransmitirDatos_Tipo_3_Fijo(int port, int funcion, int address, unsigned char *reply, int baud,
+                                     char *phone, int show, int paridad, int bits, int stops, double extra)
 {
     const int fcb = take_fcb();
     unsigned char frame[FT12_FIXED_FRAME_SIZE];
-    const int length = ft12_fixed_frame(frame, kPrm + kFcv + fcb + funcion, direccion);
-    return exchange(puerto, frame, length, respuesta, direccion, ft12_base_timeout(velocidad, 0) + extra, velocidad,
-                    telefono, visualiza, port_settings(paridad, bits, stops), read_variable_reply);
+    const int length = ft12_fixed_frame(frame, kPrm + kFcv + fcb + funcion, address);
+    return exchange(port, frame, length, reply, address, ft12_base_timeout(baud, 0) + extra, baud,
+                    phone, show, port_settings(paridad, bits, stops), read_variable_reply);
 }
 
-int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsigned char *datos, int n, int velocidad,
-                                         char *telefono, int visualiza, int paridad, int bits, int stops)
+int Vexo_TransmitirDatos_Tipo_3_Variable(int port, int address, const unsigned char *data, int n, int baud,
+                                         char *phone, int show, int paridad, int bits, int stops)
 {
-    if (n < 0 || n > FT12_MAX_USER_DATA || (n > 0 && !datos))
+    if (n < 0 || n > FT12_MAX_USER_DATA || (n > 0 && !data))
         return 1;
     const int fcb = take_fcb();
     unsigned char frame[FT12_MAX_USER_DATA + kVariableHeader + kVariableLinkBytes + 3];
-    const int length = ft12_variable_frame(frame, kPrm + kFcv + fcb + kSendConfirm, direccion, datos, n);
+    const int length = ft12_variable_frame(frame, kPrm + kFcv + fcb + kSendConfirm, address, data, n);
     unsigned char ack[FT12_LINK_REPLY_SIZE] = {};
-    const int result = exchange(puerto, frame, length, ack, direccion, ft12_base_timeout(velocidad, 1), velocidad,
-                                telefono, visualiza, port_settings(paridad, bits, stops), read_acknowledgement);
+    const int result = exchange(port, frame, length, ack, address, ft12_base_timeout(baud, 1), baud,
+                                phone, show, port_settings(paridad, bits, stops), read_acknowledgement);
     if (result != 0)
         return result;
     const unsigned char expected[FT12_LINK_REPLY_SIZE] = {
-        FT12_FIXED_START, 0, address_low(direccion), address_high(direccion),
-        low_byte(address_low(direccion) + address_high(direccion)), FT12_END};
+        FT12_FIXED_START, 0, address_low(address), address_high(address),
+        low_byte(address_low(address) + address_high(address)), FT12_END};
     if (memcmp(ack, expected, sizeof expected) != 0) {
-        if (visualiza)
-            report_failure(puerto, JBUS_HEADER_FAILURE);
+        if (show)
+            report_failure(port, JBUS_HEADER_FAILURE);
         return -1;
     }
     return 0;

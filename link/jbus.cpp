@@ -59,12 +59,12 @@ void trace_bytes(const char *prefix, const unsigned char *bytes, int count, bool
 }
 
 // The ending of a failed exchange, before its link is closed: the error picture, the failure's
-// text when visualiza is set, the idle picture. The text names the link for a write failure and
+// text when show is set, the idle picture. The text names the link for a write failure and
 // the instrument on it for any other; an exception reply has none (the instrument answered).
-void show_failure(int failure, int visualiza, const char *link, const char *instrument)
+void show_failure(int failure, int show, const char *link, const char *instrument)
 {
     link_show_picture(ICONO_ERROR);
-    if (visualiza && failure != JBUS_EXCEPTION_REPLY) {
+    if (show && failure != JBUS_EXCEPTION_REPLY) {
         char texto[JBUS_TEXT_SIZE];
         if (failure == JBUS_ECHO_FAILURE)
             snprintf(texto, sizeof texto, "%s (ECHO)\n(%s)", etiqueta[LABEL_NO_ANSWER], instrument);
@@ -117,30 +117,30 @@ protected:
     ~JbusLink() = default;
 };
 
-// One attempt: JBUS_ANSWERED, with the reply's header at least in respuesta, or the kind of its
+// One attempt: JBUS_ANSWERED, with the reply's header at least in reply, or the kind of its
 // failure.
-int one_attempt(JbusLink &link, const unsigned char *pregunta, int total, unsigned char *respuesta)
+int one_attempt(JbusLink &link, const unsigned char *request, int total, unsigned char *reply)
 {
     ByteLink &bytes = link.bytes();
-    jbus_trace_request(pregunta, total);
+    jbus_trace_request(request, total);
     link_show_picture(ICONO_ENVIO);
     link.pause_around_write();
-    if (bytes.write_all(pregunta, total) < total)
+    if (bytes.write_all(request, total) < total)
         return JBUS_WRITE_FAILURE;
     link.pause_around_write();
     if (Quitar_ECO_232) {
-        if (bytes.read_exactly(respuesta, total) < total)
+        if (bytes.read_exactly(reply, total) < total)
             return JBUS_ECHO_FAILURE;
         link_show_picture(ICONO_RESPUESTA);
     }
     // A reply from another slave is no answer to this request.
-    if (bytes.read_exactly(respuesta, kRtuHeaderLength) < kRtuHeaderLength || respuesta[0] != pregunta[0])
+    if (bytes.read_exactly(reply, kRtuHeaderLength) < kRtuHeaderLength || reply[0] != request[0])
         return JBUS_HEADER_FAILURE;
     link_show_picture(ICONO_RESPUESTA);
     int length;
-    const int got = read_reply_rest(bytes, link.codec(), ModbusRequest{}, respuesta, kRtuHeaderLength,
+    const int got = read_reply_rest(bytes, link.codec(), ModbusRequest{}, reply, kRtuHeaderLength,
                                     JBUS_REPLY_SIZE, &length);
-    const unsigned char function = respuesta[1];
+    const unsigned char function = reply[1];
     if (function & kExceptionBit) {
         // Its CRC went too, so that the next exchange does not take it for its reply.
         bytes.flush();
@@ -152,27 +152,27 @@ int one_attempt(JbusLink &link, const unsigned char *pregunta, int total, unsign
     }
     if (length == kRtuHeaderLength)
         return JBUS_ANSWERED;
-    jbus_trace_reply(respuesta, got, length);
+    jbus_trace_reply(reply, got, length);
     // A reply that counts no data bytes answers no read.
-    if (got < length || respuesta[2] == 0)
+    if (got < length || reply[2] == 0)
         return JBUS_BODY_FAILURE;
-    if (!jbus_crc_matches(respuesta, length - kCrcLength))
+    if (!jbus_crc_matches(reply, length - kCrcLength))
         return JBUS_CRC_FAILURE;
     return JBUS_ANSWERED;
 }
 
 // The exchange on a link that is up: the CRC behind the request, then attempts by the retry rule.
-int exchange(JbusLink &link, unsigned char *pregunta, int longitud, unsigned char *respuesta)
+int exchange(JbusLink &link, unsigned char *request, int length, unsigned char *reply)
 {
-    Vexo_CalculoCRC(pregunta, longitud);
-    const int total = longitud + kCrcLength;
-    const int outcome = jbus_attempts(link.bytes(), [&] { return one_attempt(link, pregunta, total, respuesta); });
+    Vexo_CalculoCRC(request, length);
+    const int total = length + kCrcLength;
+    const int outcome = jbus_attempts(link.bytes(), [&] { return one_attempt(link, request, total, reply); });
     if (outcome != JBUS_ANSWERED)
         return link.failed(outcome);
-    if (!rtu_is_write_reply(respuesta[1]))
+    if (!rtu_is_write_reply(reply[1]))
         return link.answered();
     // The caller learns that the write was answered, not what the instrument sent back.
-    memset(respuesta, 1, kRtuWriteReplyLength);
+    memset(reply, 1, kRtuWriteReplyLength);
     return link.answered_write();
 }
 
@@ -212,19 +212,19 @@ private:
     bool modem_;
 };
 
-int serial_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
-                    char *telefono, int visualiza, int extra)
+int serial_exchange(int port, unsigned char *request, int length, unsigned char *reply, int baud,
+                    char *phone, int show, int extra)
 {
     const double timeout =
-        jbus_base_timeout(velocidad) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(telefono, puerto);
-    jbus_cut_phone_number(telefono);
+        jbus_base_timeout(baud) + (extra ? kSerialExtra : 0.0) + jbus_timeout_extras(phone, port);
+    jbus_cut_phone_number(phone);
     bool modem = false;
-    if (const int result = jbus_serial_link_up(puerto, velocidad, telefono, visualiza, JbusPortSettings{}, &modem))
+    if (const int result = jbus_serial_link_up(port, baud, phone, show, JbusPortSettings{}, &modem))
         return result;
-    SerialJbus link(puerto, timeout, pregunta, velocidad, telefono, visualiza, modem);
+    SerialJbus link(port, timeout, request, baud, phone, show, modem);
     link_show_picture(ICONO_ENVIO);
     link.bytes().flush();
-    return exchange(link, pregunta, longitud, respuesta);
+    return exchange(link, request, length, reply);
 }
 
 class TcpJbus final : public JbusLink {
@@ -272,125 +272,125 @@ private:
     int tcp_puerto_;
 };
 
-int tcp_exchange(unsigned char *pregunta, int longitud, unsigned char *respuesta, int visualiza, int extra,
-                 const char *ip, int tcp_puerto)
+int tcp_exchange(unsigned char *request, int length, unsigned char *reply, int show, int extra,
+                 const char *ip, int tcp_port)
 {
     const unsigned timeout = kTcpTimeoutMs + (extra ? kTcpExtraMs : 0u);
     unsigned handle = 0;
     for (int attempt = 1;; ++attempt) {
-        if (ConnectToTCPServer(&handle, static_cast<unsigned>(tcp_puerto), ip, Vexo_Cliente_TCPIP_recibir_de_servidor2,
+        if (ConnectToTCPServer(&handle, static_cast<unsigned>(tcp_port), ip, Vexo_Cliente_TCPIP_recibir_de_servidor2,
                                nullptr, timeout) >= 0)
             break;
         if (attempt == kConnectAttempts) {
-            if (visualiza) {
+            if (show) {
                 char texto[JBUS_TEXT_SIZE];
-                snprintf(texto, sizeof texto, "%s\n(%s:%i)", etiqueta[LABEL_COM_PORT_ERROR], ip, tcp_puerto);
+                snprintf(texto, sizeof texto, "%s\n(%s:%i)", etiqueta[LABEL_COM_PORT_ERROR], ip, tcp_port);
                 jbus_report(texto);
             }
             return 1;
         }
         Delay(kRetryPause);
     }
-    TcpJbus link(handle, timeout, pregunta, visualiza, ip, tcp_puerto);
-    return exchange(link, pregunta, longitud, respuesta);
+    TcpJbus link(handle, timeout, request, show, ip, tcp_port);
+    return exchange(link, request, length, reply);
 }
 
 } // namespace
 
-void jbus_cut_phone_number(char *telefono)
+void jbus_cut_phone_number(char *phone)
 {
     // From the end: every blank becomes a terminator, so the text ends at its first blank.
-    for (int i = static_cast<int>(strlen(telefono)) - 1; i >= 0; --i)
-        if (telefono[i] == ' ')
-            telefono[i] = '\0';
+    for (int i = static_cast<int>(strlen(phone)) - 1; i >= 0; --i)
+        if (phone[i] == ' ')
+            phone[i] = '\0';
 }
 
-void jbus_follow_call(const char *telefono, int puerto, int velocidad)
+void jbus_follow_call(const char *phone, int port, int baud)
 {
-    if (strncmp(telefono, Telefono_Anterior, sizeof Telefono_Anterior - 1) == 0 && puerto == Puerto_Anterior &&
-        velocidad == Velocidad_Anterior)
+    if (strncmp(phone, Telefono_Anterior, sizeof Telefono_Anterior - 1) == 0 && port == Puerto_Anterior &&
+        baud == Velocidad_Anterior)
         return;
     Vexo_Colgar_Modem();
-    snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "%s", telefono);
-    Puerto_Anterior = puerto;
-    Velocidad_Anterior = velocidad;
+    snprintf(Telefono_Anterior, sizeof Telefono_Anterior, "%s", phone);
+    Puerto_Anterior = port;
+    Velocidad_Anterior = baud;
 }
 
-int jbus_serial_link_up(int puerto, int velocidad, const char *telefono, int visualiza,
+int jbus_serial_link_up(int port, int baud, const char *phone, int show,
                         const JbusPortSettings &settings, bool *modem)
 {
-    *modem = telefono[0] != '\0';
+    *modem = phone[0] != '\0';
     if (!*modem) {
-        CloseCom(puerto);
-        if (jbus_open_port(puerto, velocidad, settings) < 0)
-            return jbus_port_failure(puerto, visualiza);
+        CloseCom(port);
+        if (jbus_open_port(port, baud, settings) < 0)
+            return jbus_port_failure(port, show);
         if (settings.line_escapes) {
-            ComSetEscape(puerto, CLRRTS);
-            ComSetEscape(puerto, SETDTR);
+            ComSetEscape(port, CLRRTS);
+            ComSetEscape(port, SETDTR);
         }
     } else {
-        jbus_follow_call(telefono, puerto, velocidad);
+        jbus_follow_call(phone, port, baud);
         if (!Modem_Conectado) {
-            if (jbus_open_port(puerto, velocidad, settings) < 0)
-                return jbus_port_failure(puerto, visualiza);
-            if (jbus_dial(puerto, telefono, velocidad, visualiza) != 0)
+            if (jbus_open_port(port, baud, settings) < 0)
+                return jbus_port_failure(port, show);
+            if (jbus_dial(port, phone, baud, show) != 0)
                 return 1;
         }
     }
     return 0;
 }
 
-int jbus_serial_done(SerialLink &link, int puerto, bool modem)
+int jbus_serial_done(SerialLink &link, int port, bool modem)
 {
     link.flush();
     if (modem)
         Resetea_inactividad_modem();
     else
-        CloseCom(puerto);
+        CloseCom(port);
     link_show_picture(ICONO_REPOSO);
     return 0;
 }
 
-int jbus_dial(int puerto, const char *telefono, int velocidad, int visualiza)
+int jbus_dial(int port, const char *phone, int baud, int show)
 {
-    const int speed = Vexo_Conectar_con_modem(puerto, telefono);
-    if (speed >= 0 && speed == velocidad)
+    const int speed = Vexo_Conectar_con_modem(port, phone);
+    if (speed >= 0 && speed == baud)
         return 0;
     Vexo_Colgar_Modem();
-    if (speed >= 0 && visualiza) {
+    if (speed >= 0 && show) {
         char texto[JBUS_TEXT_SIZE];
-        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], velocidad);
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_SPEED_NOT_POSSIBLE], baud);
         jbus_report(texto);
     }
     return 1;
 }
 
-int Vexo_TransmitirDatos(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
-                         char *telefono, int visualiza, int extra, char *ip, int tcp_puerto)
+int Vexo_TransmitirDatos(int port, unsigned char *request, int length, unsigned char *reply, int baud,
+                         char *phone, int show, int extra, char *ip, int tcp_port)
 {
     char sin_numero[1] = "";
-    if (!telefono)
-        telefono = sin_numero;
+    if (!phone)
+        phone = sin_numero;
     if (ip && ip[0]) {
         if (VEXO_CLIENTE)
             return 1;
-        return tcp_exchange(pregunta, longitud, respuesta, visualiza, extra, ip, tcp_puerto);
+        return tcp_exchange(request, length, reply, show, extra, ip, tcp_port);
     }
     if (VEXO_CLIENTE)
-        return jbus_relay_client ? jbus_relay_client(puerto, pregunta, longitud, respuesta, velocidad, telefono,
-                                                     visualiza, extra)
+        return jbus_relay_client ? jbus_relay_client(port, request, length, reply, baud, phone,
+                                                     show, extra)
                                  : 1;
-    return serial_exchange(puerto, pregunta, longitud, respuesta, velocidad, telefono, visualiza, extra);
+    return serial_exchange(port, request, length, reply, baud, phone, show, extra);
 }
 
-void Vexo_CalculoCRC(unsigned char *bytes, int longitud)
+void Vexo_CalculoCRC(unsigned char *bytes, int length)
 {
-    Vexo_CalculoCRC_2(bytes, longitud);
+    Vexo_CalculoCRC_2(bytes, length);
 }
 
-void Vexo_CalculoCRC_Tipo_3(unsigned char *bytes, int longitud)
+void Vexo_CalculoCRC_Tipo_3(unsigned char *bytes, int length)
 {
-    Vexo_CalculoCRC_2(bytes, longitud);
+    Vexo_CalculoCRC_2(bytes, length);
 }
 
 int Vexo_ClientTCPRead(unsigned handle, unsigned char *buffer, int count, unsigned timeout_ms)
@@ -409,19 +409,19 @@ int Vexo_Cliente_TCPIP_recibir_de_servidor2(unsigned, int, int, void *)
     return 0;
 }
 
-double jbus_base_timeout(int velocidad)
+double jbus_base_timeout(int baud)
 {
     for (const BaudTimeout &row : kBaudTimeouts)
-        if (row.baud == velocidad)
+        if (row.baud == baud)
             return row.seconds;
     return kOtherBaudTimeout;
 }
 
-double jbus_timeout_extras(const char *telefono, int puerto)
+double jbus_timeout_extras(const char *phone, int port)
 {
     double seconds = 0.0;
-    if (telefono && telefono[0]) {
-        if (telefono[0] == '6') {
+    if (phone && phone[0]) {
+        if (phone[0] == '6') {
             if (!gsm_setting_added) {
                 int extra = 0;
                 Vexo_GEN_Leer_int_REG(kGsmKey, kGsmValue, &extra);
@@ -433,16 +433,16 @@ double jbus_timeout_extras(const char *telefono, int puerto)
             seconds += Timeout_Extra_Modem;
         }
     }
-    if (puerto > 3)
+    if (port > 3)
         seconds += Timeout_Extra_Puerto;
     return seconds;
 }
 
-int jbus_open_port(int puerto, int velocidad, const JbusPortSettings &settings)
+int jbus_open_port(int port, int baud, const JbusPortSettings &settings)
 {
     int result = 0;
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-        result = OpenComConfig(puerto, "", velocidad, settings.paridad, settings.bits, settings.stops, kQueueSize,
+        result = OpenComConfig(port, "", baud, settings.paridad, settings.bits, settings.stops, kQueueSize,
                                kQueueSize);
         if (result >= 0 || attempt == kOpenAttempts)
             break;
@@ -461,30 +461,30 @@ void jbus_trace_request(const unsigned char *bytes, int count)
     }
 }
 
-void jbus_trace_reply(const unsigned char *bytes, int leidos, int esperados)
+void jbus_trace_reply(const unsigned char *bytes, int received, int expected)
 {
     for (int hexadecimal = 0; hexadecimal <= 1; ++hexadecimal) {
         if (!(hexadecimal ? Traza_Hexadecimal : Traza_Decimal))
             continue;
-        trace_bytes("Respuesta :", bytes, leidos, hexadecimal);
-        if (leidos == esperados)
+        trace_bytes("Respuesta :", bytes, received, hexadecimal);
+        if (received == expected)
             printf("\n\n");
         else
-            printf("ERROR:Leidos %i-%i\n\n", esperados, leidos);
+            printf("ERROR:Leidos %i-%i\n\n", expected, received);
     }
 }
 
-void jbus_report(const char *texto)
+void jbus_report(const char *text)
 {
     char titulo[kTitleSize];
     snprintf(titulo, sizeof titulo, "%s - %s", etiqueta[LABEL_ERROR], NOMBRE_PROGRAMA);
-    Vexo_Visualiza_mensaje_de_error(titulo, texto);
+    Vexo_Visualiza_mensaje_de_error(titulo, text);
 }
 
-int jbus_crc_matches(const unsigned char *reply, int longitud)
+int jbus_crc_matches(const unsigned char *reply, int length)
 {
-    const unsigned short crc = modbus_crc16(reply, longitud);
-    return reply[longitud] == (crc & 0xFF) && reply[longitud + 1] == (crc >> 8);
+    const unsigned short crc = modbus_crc16(reply, length);
+    return reply[length] == (crc & 0xFF) && reply[length + 1] == (crc >> 8);
 }
 
 const char *jbus_failure_label(int failure)
@@ -496,23 +496,23 @@ const char *jbus_failure_label(int failure)
     }
 }
 
-int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad, const char *telefono, int visualiza,
-                        int cerrar, int failure)
+int jbus_serial_failure(int port, const unsigned char *request, int baud, const char *phone, int show,
+                        int close_port, int failure)
 {
-    char port[JBUS_TEXT_SIZE], instrument[JBUS_TEXT_SIZE];
-    snprintf(port, sizeof port, "%i", puerto);
-    snprintf(instrument, sizeof instrument, "%i%i%i%s", puerto, pregunta[0], velocidad, telefono);
-    show_failure(failure, visualiza, port, instrument);
-    if (cerrar)
-        CloseCom(puerto);
+    char port_text[JBUS_TEXT_SIZE], instrument[JBUS_TEXT_SIZE];
+    snprintf(port_text, sizeof port_text, "%i", port);
+    snprintf(instrument, sizeof instrument, "%i%i%i%s", port, request[0], baud, phone);
+    show_failure(failure, show, port_text, instrument);
+    if (close_port)
+        CloseCom(port);
     return 1;
 }
 
-int jbus_port_failure(int puerto, int visualiza)
+int jbus_port_failure(int port, int show)
 {
-    if (visualiza) {
+    if (show) {
         char texto[JBUS_TEXT_SIZE];
-        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_COM_PORT_ERROR], puerto);
+        snprintf(texto, sizeof texto, "%s\n(%i)", etiqueta[LABEL_COM_PORT_ERROR], port);
         jbus_report(texto);
     }
     return 1;

@@ -46,26 +46,26 @@ struct Link {
     int tcp_puerto;
 };
 
-// Runs the read; 0 with the reply in `respuesta` when it answers this very request and holds the
+// Runs the read; 0 with the reply in `reply` when it answers this very request and holds the
 // bytes wanted, -1 otherwise.
-int read_block(const Link &link, unsigned char direccion, const ReadBlock &block, unsigned char *respuesta)
+int read_block(const Link &link, unsigned char address, const ReadBlock &block, unsigned char *reply)
 {
-    unsigned char pregunta[kRequestSize] = {direccion, kFnReadInput, high_byte(block.first), low_byte(block.first),
+    unsigned char pregunta[kRequestSize] = {address, kFnReadInput, high_byte(block.first), low_byte(block.first),
                                             0,         block.count};
-    if (Vexo_TransmitirDatos(link.puerto, pregunta, kReadRequestLength, respuesta, link.velocidad, link.telefono,
+    if (Vexo_TransmitirDatos(link.puerto, pregunta, kReadRequestLength, reply, link.velocidad, link.telefono,
                              link.visualiza, 0, link.ip, link.tcp_puerto) != 0)
         return -1;
-    if (respuesta[1] != kFnReadInput || kRtuHeaderLength + respuesta[2] < block.first_byte + block.bytes)
+    if (reply[1] != kFnReadInput || kRtuHeaderLength + reply[2] < block.first_byte + block.bytes)
         return -1;
     return 0;
 }
 
 // Writes `count` registers from `data` (2 x count bytes, high byte first) with function 16; the
 // exchange's result.
-int write_registers(const Link &link, unsigned char direccion, unsigned short first, unsigned char count,
+int write_registers(const Link &link, unsigned char address, unsigned short first, unsigned char count,
                     const unsigned char *data)
 {
-    unsigned char pregunta[kRequestSize] = {direccion, kFnWriteRegisters, high_byte(first), low_byte(first),
+    unsigned char pregunta[kRequestSize] = {address, kFnWriteRegisters, high_byte(first), low_byte(first),
                                             0,         count,             low_byte(2 * count)};
     std::memcpy(pregunta + kWriteHeaderLength, data, 2 * count);
     unsigned char respuesta[JBUS_REPLY_SIZE];
@@ -74,16 +74,16 @@ int write_registers(const Link &link, unsigned char direccion, unsigned short fi
 }
 
 // A text of six characters, ending early at a zero byte.
-int read_text(const Link &link, unsigned char direccion, const ReadBlock &block, char *destino)
+int read_text(const Link &link, unsigned char address, const ReadBlock &block, char *target)
 {
     unsigned char respuesta[JBUS_REPLY_SIZE];
-    if (read_block(link, direccion, block, respuesta) != 0)
+    if (read_block(link, address, block, respuesta) != 0)
         return -1;
     const unsigned char *text = respuesta + block.first_byte;
     int i = 0;
     for (; i < block.bytes && text[i] != 0; ++i)
-        destino[i] = static_cast<char>(text[i]);
-    destino[i] = '\0';
+        target[i] = static_cast<char>(text[i]);
+    target[i] = '\0';
     return 0;
 }
 
@@ -94,63 +94,63 @@ char digit_char(int digit) { return static_cast<char>('0' + digit); }
 
 } // namespace
 
-int Vexo_LeerIdentidad(int puerto, unsigned char direccion, unsigned char *identidad, int velocidad, char *telefono,
-                       char *ip, int tcp_puerto)
+int Vexo_LeerIdentidad(int port, unsigned char address, unsigned char *identidad, int baud, char *phone,
+                       char *ip, int tcp_port)
 {
     unsigned char respuesta[JBUS_REPLY_SIZE];
-    if (read_block({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, kIdentity, respuesta) != 0)
+    if (read_block({port, baud, phone, 1, ip, tcp_port}, address, kIdentity, respuesta) != 0)
         return -1;
     *identidad = respuesta[kIdentity.first_byte];
     return 0;
 }
 
-int Vexo_LeerNumeroSerie(int puerto, unsigned char direccion, char *numero_serie, int velocidad, char *telefono,
-                         int visualiza, char *ip, int tcp_puerto)
+int Vexo_LeerNumeroSerie(int port, unsigned char address, char *numero_serie, int baud, char *phone,
+                         int show, char *ip, int tcp_port)
 {
-    return read_text({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kSerialNumber, numero_serie);
+    return read_text({port, baud, phone, show, ip, tcp_port}, address, kSerialNumber, numero_serie);
 }
 
-int Vexo_LeerTipoAparato(int puerto, unsigned char direccion, char *tipo, int velocidad, char *telefono,
-                         int visualiza, char *ip, int tcp_puerto)
+int Vexo_LeerTipoAparato(int port, unsigned char address, char *tipo, int baud, char *phone,
+                         int show, char *ip, int tcp_port)
 {
-    return read_text({puerto, velocidad, telefono, visualiza, ip, tcp_puerto}, direccion, kType, tipo);
+    return read_text({port, baud, phone, show, ip, tcp_port}, address, kType, tipo);
 }
 
-int Vexo_EscribirIdentidad(int puerto, unsigned char direccion, unsigned char nueva_direccion, int velocidad,
-                           char *telefono, char *ip, int tcp_puerto)
+int Vexo_EscribirIdentidad(int port, unsigned char address, unsigned char nueva_direccion, int baud,
+                           char *phone, char *ip, int tcp_port)
 {
     const unsigned char data[2] = {0, nueva_direccion};
-    return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, kIdentityRegister, 1, data) == 0
+    return write_registers({port, baud, phone, 1, ip, tcp_port}, address, kIdentityRegister, 1, data) == 0
                ? 0
                : -1;
 }
 
-int Vexo_ResetInstrumento(int puerto, unsigned char direccion, int velocidad, char *telefono, char *ip,
-                          int tcp_puerto)
+int Vexo_ResetInstrumento(int port, unsigned char address, int baud, char *phone, char *ip,
+                          int tcp_port)
 {
     const unsigned char data[2] = {0, 0};
-    return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, kResetRegister, 1, data);
+    return write_registers({port, baud, phone, 1, ip, tcp_port}, address, kResetRegister, 1, data);
 }
 
-int Vexo_Escribir_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
-                        unsigned char registro_bajo, float valor, int intercambio, char *ip, int tcp_puerto)
+int Vexo_Escribir_Float(int port, unsigned char address, int baud, char *phone, unsigned char registro_alto,
+                        unsigned char registro_bajo, float valor, int intercambio, char *ip, int tcp_port)
 {
     unsigned char data[kFloatBytes];
     write_be_float(data, valor);
     if (intercambio)
         Vexo_CambioModbusJbus(data);
-    return write_registers({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion,
+    return write_registers({port, baud, phone, 1, ip, tcp_port}, address,
                            word_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
                ? 0
                : -1;
 }
 
-int Vexo_Leer_Float(int puerto, unsigned char direccion, int velocidad, char *telefono, unsigned char registro_alto,
-                    unsigned char registro_bajo, float *valor, int intercambio, char *ip, int tcp_puerto)
+int Vexo_Leer_Float(int port, unsigned char address, int baud, char *phone, unsigned char registro_alto,
+                    unsigned char registro_bajo, float *valor, int intercambio, char *ip, int tcp_port)
 {
     const ReadBlock block = {word_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
     unsigned char respuesta[JBUS_REPLY_SIZE];
-    if (read_block({puerto, velocidad, telefono, 1, ip, tcp_puerto}, direccion, block, respuesta) != 0)
+    if (read_block({port, baud, phone, 1, ip, tcp_port}, address, block, respuesta) != 0)
         return -1;
     unsigned char *data = respuesta + block.first_byte;
     if (intercambio)
@@ -169,69 +169,69 @@ void Vexo_CambioModbusJbus(unsigned char *bytes)
     bytes[3] = swap;
 }
 
-int Vexo_TransmitirDatos_ASCII(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta,
-                               int visualiza, int longitud_respuesta)
+int Vexo_TransmitirDatos_ASCII(int port, unsigned char *request, int length, unsigned char *reply,
+                               int show, int longitud_respuesta)
 {
-    if (jbus_open_port(puerto, kAsciiBaud) < 0)
-        return jbus_port_failure(puerto, visualiza);
-    SerialLink link(puerto, jbus_base_timeout(kAsciiBaud));
+    if (jbus_open_port(port, kAsciiBaud) < 0)
+        return jbus_port_failure(port, show);
+    SerialLink link(port, jbus_base_timeout(kAsciiBaud));
     link.flush();
-    Vexo_CalculoCRC(pregunta, longitud);
-    const int total = longitud + kCrcLength;
+    Vexo_CalculoCRC(request, length);
+    const int total = length + kCrcLength;
     const int outcome = jbus_attempts(link, [&] {
-        jbus_trace_request(pregunta, total);
+        jbus_trace_request(request, total);
         link_show_picture(ICONO_ENVIO);
-        if (link.write_all(pregunta, total) < total)
+        if (link.write_all(request, total) < total)
             return JBUS_WRITE_FAILURE;
         // The line echoes what was sent; a short echo means no instrument, and is not retried.
-        if (link.read_exactly(respuesta, total) < total)
+        if (link.read_exactly(reply, total) < total)
             return JBUS_ECHO_FAILURE;
         link_show_picture(ICONO_RESPUESTA);
-        const int got = longitud_respuesta > 0 ? link.read_exactly(respuesta, longitud_respuesta) : 0;
-        jbus_trace_reply(respuesta, got, longitud_respuesta);
+        const int got = longitud_respuesta > 0 ? link.read_exactly(reply, longitud_respuesta) : 0;
+        jbus_trace_reply(reply, got, longitud_respuesta);
         if (got < longitud_respuesta || longitud_respuesta <= kCrcLength)
             return JBUS_BODY_FAILURE;
-        if (!jbus_crc_matches(respuesta, longitud_respuesta - kCrcLength))
+        if (!jbus_crc_matches(reply, longitud_respuesta - kCrcLength))
             return JBUS_CRC_FAILURE;
         return JBUS_ANSWERED;
     });
     if (outcome != JBUS_ANSWERED)
-        return jbus_serial_failure(puerto, pregunta, kAsciiBaud, "", visualiza, 1, outcome);
-    CloseCom(puerto);
+        return jbus_serial_failure(port, request, kAsciiBaud, "", show, 1, outcome);
+    CloseCom(port);
     link_show_picture(ICONO_REPOSO);
     return 0;
 }
 
-int Vexo_FloatToAscii(float valor, char *texto)
+int Vexo_FloatToAscii(float valor, char *text)
 {
     static const float kPlaces[] = {10000.0f, 1000.0f, 100.0f, 10.0f};
-    std::memset(texto, ' ', 5);
+    std::memset(text, ' ', 5);
     bool written = false;
     for (int i = 0; i < 4; ++i) {
         const int digit = static_cast<int>(valor / kPlaces[i]);
         if (digit != 0 || written) {
-            texto[i + 1] = digit_char(digit);
+            text[i + 1] = digit_char(digit);
             written = true;
         }
         valor -= static_cast<float>(digit) * kPlaces[i];
     }
     int digit = static_cast<int>(valor);
-    texto[5] = digit_char(digit);
+    text[5] = digit_char(digit);
     valor -= static_cast<float>(digit);
-    texto[6] = '.';
+    text[6] = '.';
     for (int i = 7; i <= 9; ++i) {
         valor *= 10.0f;
         digit = static_cast<int>(valor);
-        texto[i] = digit_char(digit);
+        text[i] = digit_char(digit);
         valor -= static_cast<float>(digit);
     }
-    texto[10] = '\0';
+    text[10] = '\0';
     return 0;
 }
 
-int Vexo_CharTo2Ascii(unsigned char valor, char *texto)
+int Vexo_CharTo2Ascii(unsigned char valor, char *text)
 {
-    texto[0] = digit_char(valor / 10);
-    texto[1] = digit_char(valor % 10);
+    text[0] = digit_char(valor / 10);
+    text[1] = digit_char(valor % 10);
     return 0;
 }

@@ -24,19 +24,19 @@ constexpr int kCountdownPasses = 50;
 constexpr int kMinTextWidth = 90;
 
 // An empty label would be found in every text; it names no link error.
-bool is_link_error_text(const char *texto)
+bool is_link_error_text(const char *text)
 {
     if (!etiqueta)
         return false;
     for (int label : {LABEL_NO_ANSWER, LABEL_CRC_ERROR, LABEL_COM_PORT_ERROR, LABEL_PORT_WRITE_ERROR}) {
         const char *l = etiqueta[label];
-        if (l && l[0] && std::strstr(texto, l))
+        if (l && l[0] && std::strstr(text, l))
             return true;
     }
     return false;
 }
 
-void append_to_link_log(const char *texto)
+void append_to_link_log(const char *text)
 {
     FILE *log = open_private_append(LINK_LOG_FILE);
     if (!log)
@@ -49,7 +49,7 @@ void append_to_link_log(const char *texto)
     int cabecera = std::snprintf(linea, sizeof linea, "%s %s ", fecha, TimeStr());
     if (cabecera < 0 || cabecera >= LINK_LOG_LINE_SIZE - 2)
         cabecera = 0;
-    std::snprintf(linea + cabecera, sizeof linea - cabecera - 1, "%s", texto);
+    std::snprintf(linea + cabecera, sizeof linea - cabecera - 1, "%s", text);
     for (char *lf = std::strchr(linea + cabecera, '\n'); lf; lf = std::strchr(lf + 1, '\n'))
         *lf = ' ';
     std::strcat(linea, "\n");
@@ -65,13 +65,13 @@ void settle_events()
 }
 
 // The popup panel sized around its text, centred, with its button in the middle.
-int build_message_panel(const char *titulo, const char *texto, const char *etiqueta_boton)
+int build_message_panel(const char *title, const char *text, const char *etiqueta_boton)
 {
-    int panel = NewPanel(0, titulo, VAL_AUTO_CENTER, VAL_AUTO_CENTER, 95, 300);
+    int panel = NewPanel(0, title, VAL_AUTO_CENTER, VAL_AUTO_CENTER, 95, 300);
     if (panel < 0)
         return panel;
     int mensaje = NewCtrl(panel, CTRL_TEXT_MSG, "", 18, 20);
-    SetCtrlVal(panel, mensaje, texto);
+    SetCtrlVal(panel, mensaje, text);
     SetCtrlAttribute(panel, mensaje, ATTR_CTRL_700, 32);
     SetCtrlAttribute(panel, mensaje, ATTR_SIZE_TO_TEXT, 1);
     int boton = NewCtrl(panel, CTRL_COMMAND_BUTTON, etiqueta_boton, 55, 0);
@@ -103,12 +103,12 @@ void close_message_panel(int panel)
 
 } // namespace
 
-void Vexo_Visualiza_mensaje_de_error(const char *titulo, const char *texto)
+void Vexo_Visualiza_mensaje_de_error(const char *title, const char *text)
 {
     settle_events();
-    bool link_error = is_link_error_text(texto);
+    bool link_error = is_link_error_text(text);
     if (VEXO_Loggea_errores_comunicacion == 1 && link_error)
-        append_to_link_log(texto);
+        append_to_link_log(text);
     if (VEXO_Visualiza_errores_comunicacion == 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
         if (link_error)
@@ -116,7 +116,7 @@ void Vexo_Visualiza_mensaje_de_error(const char *titulo, const char *texto)
     }
 
     Mensaje_Cerrado = 0;
-    int panel = build_message_panel(titulo, texto, "OK");
+    int panel = build_message_panel(title, text, "OK");
     if (panel < 0)
         return;
     SetMouseCursor(VAL_DEFAULT_CURSOR);
@@ -136,12 +136,12 @@ void Vexo_Visualiza_mensaje_de_error(const char *titulo, const char *texto)
         close_message_panel(panel);
 }
 
-int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *titulo, const char *texto, const char *etiqueta_boton,
+int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *title, const char *text, const char *etiqueta_boton,
                                                   double segundos, int cuenta_atras)
 {
     settle_events();
     Mensaje_Cerrado = 0;
-    int panel = build_message_panel(titulo, texto, etiqueta_boton);
+    int panel = build_message_panel(title, text, etiqueta_boton);
     if (panel < 0)
         return 0;
     int boton = message_popup_button;

@@ -76,9 +76,9 @@ void show_phone(const char *picture)
 }
 
 // The modem's serial line: every command and every read of its answers has the same time-out.
-SerialLink modem_line(int puerto)
+SerialLink modem_line(int port)
 {
-    return SerialLink(puerto, kModemTimeout);
+    return SerialLink(port, kModemTimeout);
 }
 
 bool tracing()
@@ -112,13 +112,13 @@ void append_reply(const char *bytes, int count)
 }
 
 // Takes what the input queue holds now, without waiting for more.
-void read_waiting(int puerto)
+void read_waiting(int port)
 {
-    int waiting = GetInQLen(puerto);
+    int waiting = GetInQLen(port);
     while (waiting > 0) {
         char chunk[kReplySize];
         const int wanted = waiting < static_cast<int>(sizeof chunk) ? waiting : static_cast<int>(sizeof chunk);
-        const int got = modem_line(puerto).read_exactly(chunk, wanted);
+        const int got = modem_line(port).read_exactly(chunk, wanted);
         if (got <= 0)
             break;
         append_reply(chunk, got);
@@ -131,17 +131,17 @@ bool reply_has(const char *word)
     return strstr(reply, word) != nullptr;
 }
 
-void write_command(int puerto, const char *command)
+void write_command(int port, const char *command)
 {
     char line[kCommandSize];
     const int length = snprintf(line, sizeof line, "%s%c", command, kCarriageReturn);
-    modem_line(puerto).write_all(line, length);
+    modem_line(port).write_all(line, length);
 }
 
 // A number the modem may dial: a dial command cannot be smuggled in with it.
-bool dialable(const char *telefono)
+bool dialable(const char *phone)
 {
-    for (const char *c = telefono; *c; ++c) {
+    for (const char *c = phone; *c; ++c) {
         if (isdigit(static_cast<unsigned char>(*c)) || strchr("*#+, ", *c) || strchr("PTWptw", *c))
             continue;
         return false;
@@ -209,7 +209,7 @@ constexpr int kSpeedCharacters = 8;
 
 // Polls the input queue once per second until the answer has arrived or the wait runs out.
 // MODEM_CANCELLED, 1 when the answer arrived, 0 when the time ran out.
-int wait_for(int puerto, double seconds, bool (*arrived)())
+int wait_for(int port, double seconds, bool (*arrived)())
 {
     const double start = Timer();
     double elapsed = 0.0;
@@ -217,8 +217,8 @@ int wait_for(int puerto, double seconds, bool (*arrived)())
         Delay(kPollPause);
         if (cancelled())
             return MODEM_CANCELLED;
-        if (GetInQLen(puerto) > 0)
-            read_waiting(puerto);
+        if (GetInQLen(port) > 0)
+            read_waiting(port);
         if (arrived())
             return 1;
         elapsed = Timer() - start;
@@ -252,7 +252,7 @@ int connected_speed()
 
 } // namespace
 
-int Vexo_Conectar_con_modem(int puerto, const char *telefono)
+int Vexo_Conectar_con_modem(int port, const char *phone)
 {
     Resetea_inactividad_modem();
     Modem_Conectado = 1;
@@ -265,23 +265,23 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     show_status(etiqueta[LABEL_SEARCHING_MODEM]);
 
     char command[kCommandSize];
-    const char *dial_format = telefono[0] == '6' ? "ATD%s" : "ATDT%s";
-    const int command_length = snprintf(command, sizeof command, dial_format, telefono);
-    if (!dialable(telefono) || command_length >= static_cast<int>(sizeof command) - 1)
+    const char *dial_format = phone[0] == '6' ? "ATD%s" : "ATDT%s";
+    const int command_length = snprintf(command, sizeof command, dial_format, phone);
+    if (!dialable(phone) || command_length >= static_cast<int>(sizeof command) - 1)
         return dial_failure(LABEL_CANNOT_CONNECT_MODEM, MODEM_ERROR);
 
     for (const InitCommand &init : kInitCommands) {
-        write_command(puerto, init.command);
+        write_command(port, init.command);
         Delay(init.pause);
     }
 
-    modem_line(puerto).flush();
-    write_command(puerto, "AT");
+    modem_line(port).flush();
+    write_command(port, "AT");
     if (cancelled())
         return MODEM_CANCELLED;
 
     clear_reply();
-    const int ok = wait_for(puerto, kOkWait, ok_arrived);
+    const int ok = wait_for(port, kOkWait, ok_arrived);
     if (ok == MODEM_CANCELLED)
         return MODEM_CANCELLED;
     if (tracing())
@@ -291,14 +291,14 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
 
     Resetea_inactividad_modem();
     show_status(etiqueta[LABEL_MODEM_FOUND]);
-    modem_line(puerto).flush();
+    modem_line(port).flush();
     if (cancelled())
         return MODEM_CANCELLED;
 
-    modem_line(puerto).flush();
-    write_command(puerto, command);
+    modem_line(port).flush();
+    write_command(port, command);
     char status[kStatusSize];
-    snprintf(status, sizeof status, "%s %s", etiqueta[LABEL_DIALLING], telefono);
+    snprintf(status, sizeof status, "%s %s", etiqueta[LABEL_DIALLING], phone);
     show_status(status);
     clear_reply();
     const bool stop = cancelled();
@@ -306,7 +306,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     if (stop)
         return MODEM_CANCELLED;
 
-    const int result = wait_for(puerto, kResultWait, dial_result_arrived);
+    const int result = wait_for(port, kResultWait, dial_result_arrived);
     if (result == MODEM_CANCELLED)
         return MODEM_CANCELLED;
     if (tracing())
@@ -324,7 +324,7 @@ int Vexo_Conectar_con_modem(int puerto, const char *telefono)
     if (cancelled())
         return MODEM_CANCELLED;
     Modem_Conectado = 1;
-    modem_line(puerto).flush();
+    modem_line(port).flush();
     Delay(kConnectedPause);
     close_dial_panel();
     Resetea_inactividad_modem();

@@ -128,10 +128,10 @@ bool list_holds(const char *list, const char *item)
     return false;
 }
 
-void read_setting(const char *value, const char *fallback, char texto[REG_TEXT_SIZE])
+void read_setting(const char *value, const char *fallback, char text[REG_TEXT_SIZE])
 {
-    if (Vexo_GEN_Leer_char_REG(kSettingsKey, value, texto) != 0 || !texto[0])
-        snprintf(texto, REG_TEXT_SIZE, "%s", fallback);
+    if (Vexo_GEN_Leer_char_REG(kSettingsKey, value, text) != 0 || !text[0])
+        snprintf(text, REG_TEXT_SIZE, "%s", fallback);
 }
 
 bool client_allowed(unsigned handle)
@@ -216,13 +216,13 @@ void empty_reply_text(void)
     rta_length = 0;
 }
 
-int client_failure(int puerto, const unsigned char *pregunta, int velocidad, const char *telefono, int visualiza)
+int client_failure(int port, const unsigned char *request, int baud, const char *phone, int show)
 {
     link_show_picture(ICONO_ERROR);
-    if (visualiza) {
+    if (show) {
         char texto[RELAY_TEXT_SIZE];
-        snprintf(texto, sizeof texto, "%s\n(%i%i%i%s)", etiqueta[LABEL_NO_ANSWER], puerto, pregunta[0], velocidad,
-                 telefono);
+        snprintf(texto, sizeof texto, "%s\n(%i%i%i%s)", etiqueta[LABEL_NO_ANSWER], port, request[0], baud,
+                 phone);
         Vexo_Visualiza_mensaje_de_error(kTitle, texto);
     }
     link_show_picture(ICONO_REPOSO);
@@ -232,9 +232,9 @@ int client_failure(int puerto, const unsigned char *pregunta, int velocidad, con
 }
 
 // The whole number at the start of the phone text; 0 for none.
-uint64_t phone_number(const char *telefono)
+uint64_t phone_number(const char *phone)
 {
-    const char *s = telefono;
+    const char *s = phone;
     while (*s == ' ' || *s == '\t')
         ++s;
     uint64_t number = 0;
@@ -244,29 +244,29 @@ uint64_t phone_number(const char *telefono)
 }
 
 // The relay link of the JBus exchange.
-int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
-                          char *telefono, int visualiza, int)
+int relay_client_exchange(int port, unsigned char *frame, int frame_length, unsigned char *reply, int baud,
+                          char *phone, int show, int)
 {
     link_show_picture(ICONO_ENVIO);
     RelayRequest request = {};
-    request.puerto = puerto;
-    request.velocidad = velocidad;
-    request.telefono = phone_number(telefono);
-    request.longitud = longitud;
+    request.puerto = port;
+    request.velocidad = baud;
+    request.telefono = phone_number(phone);
+    request.longitud = frame_length;
     char texto[RELAY_REQUEST_SIZE];
-    if (longitud < 1 || longitud > RELAY_MAX_REQUEST_BYTES)
-        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
-    memcpy(request.bytes, pregunta, static_cast<size_t>(longitud));
+    if (frame_length < 1 || frame_length > RELAY_MAX_REQUEST_BYTES)
+        return client_failure(port, frame, baud, phone, show);
+    memcpy(request.bytes, frame, static_cast<size_t>(frame_length));
     const int length = relay_format_request(request, texto);
     if (length < 0)
-        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+        return client_failure(port, frame, baud, phone, show);
 
     empty_reply_text();
     recibida_respuesta_de_servidor = -1;
     const int written = SocketLink(Vexo_handle_tcpip, RELAY_CLIENT_TIMEOUT_MS).write_all(texto, length + 1);
     trace("CLIENTE: Vexo_TransmitirDatos: %d %s  Hora: %s\n", written, texto, Dame_la_Hora());
     if (written < length + 1)
-        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+        return client_failure(port, frame, baud, phone, show);
 
     const double inicio = Timer();
     while (recibida_respuesta_de_servidor == -1 && Timer() - inicio < RELAY_REPLY_WAIT_SECONDS) {
@@ -275,11 +275,11 @@ int relay_client_exchange(int puerto, unsigned char *pregunta, int longitud, uns
             Delay(kWaitRound);
     }
     if (recibida_respuesta_de_servidor != 1)
-        return client_failure(puerto, pregunta, velocidad, telefono, visualiza);
+        return client_failure(port, frame, baud, phone, show);
 
     link_show_picture(ICONO_RESPUESTA);
     const int bytes = static_cast<int>(strlen(rta_del_servidor)) / kDigitsPerByte;
-    memcpy(respuesta, texto_a_mensaje(rta_del_servidor), static_cast<size_t>(bytes));
+    memcpy(reply, texto_a_mensaje(rta_del_servidor), static_cast<size_t>(bytes));
     empty_reply_text();
     Delay(kSuccessPause);
     link_show_picture(ICONO_REPOSO);
@@ -557,54 +557,54 @@ void data_ready(unsigned handle)
 
 } // namespace
 
-int relay_format_request(const RelayRequest &request, char texto[RELAY_REQUEST_SIZE])
+int relay_format_request(const RelayRequest &request, char text[RELAY_REQUEST_SIZE])
 {
     if (request.puerto < 0 || request.puerto > RELAY_MAX_PORT || request.velocidad < 0 ||
         request.velocidad > RELAY_MAX_BAUD || request.telefono > kLargestPhone || request.longitud < 1 ||
         request.longitud > RELAY_MAX_REQUEST_BYTES)
         return -1;
-    const int n = snprintf(texto, RELAY_REQUEST_SIZE, "%03d-%05d-%020llu-%03d-%s", request.puerto, request.velocidad,
+    const int n = snprintf(text, RELAY_REQUEST_SIZE, "%03d-%05d-%020llu-%03d-%s", request.puerto, request.velocidad,
                            static_cast<unsigned long long>(request.telefono), request.longitud,
                            convierte_mensaje_a_texto(request.bytes, request.longitud));
     return n > 0 && n < RELAY_REQUEST_SIZE ? n : -1;
 }
 
-int relay_parse_request(const char *texto, RelayRequest *request)
+int relay_parse_request(const char *text, RelayRequest *request)
 {
-    const size_t total = strnlen(texto, RELAY_REQUEST_SIZE);
+    const size_t total = strnlen(text, RELAY_REQUEST_SIZE);
     if (total <= static_cast<size_t>(RELAY_REQUEST_HEADER) || total >= RELAY_REQUEST_SIZE)
         return 0;
     for (int at : {kBaudAt - 1, kPhoneAt - 1, kLengthAt - 1, RELAY_REQUEST_HEADER - 1})
-        if (texto[at] != '-')
+        if (text[at] != '-')
             return 0;
     uint64_t puerto = 0, velocidad = 0, longitud = 0, telefono = 0;
     // A phone text holds at most nineteen digits: the field's first one is a zero.
-    if (!digits_value(texto, kPortDigits, &puerto) || !digits_value(texto + kBaudAt, kBaudDigits, &velocidad) ||
-        texto[kPhoneAt] != '0' || !digits_value(texto + kPhoneAt + 1, kPhoneDigits - 1, &telefono) ||
-        !digits_value(texto + kLengthAt, kLengthDigits, &longitud))
+    if (!digits_value(text, kPortDigits, &puerto) || !digits_value(text + kBaudAt, kBaudDigits, &velocidad) ||
+        text[kPhoneAt] != '0' || !digits_value(text + kPhoneAt + 1, kPhoneDigits - 1, &telefono) ||
+        !digits_value(text + kLengthAt, kLengthDigits, &longitud))
         return 0;
     const size_t digitos = total - RELAY_REQUEST_HEADER;
     if (longitud < 1 || longitud > RELAY_MAX_REQUEST_BYTES || digitos != longitud * kDigitsPerByte ||
-        !are_byte_groups(texto + RELAY_REQUEST_HEADER, static_cast<int>(longitud)))
+        !are_byte_groups(text + RELAY_REQUEST_HEADER, static_cast<int>(longitud)))
         return 0;
     request->puerto = static_cast<int>(puerto);
     request->velocidad = static_cast<int>(velocidad);
     request->telefono = telefono;
     request->longitud = static_cast<int>(longitud);
     for (int i = 0; i < request->longitud; ++i)
-        request->bytes[i] = static_cast<unsigned char>(byte_group(texto + RELAY_REQUEST_HEADER + i * kDigitsPerByte));
+        request->bytes[i] = static_cast<unsigned char>(byte_group(text + RELAY_REQUEST_HEADER + i * kDigitsPerByte));
     return 1;
 }
 
-int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
+int Vexo_Servidor_TCPIP_conectar(int tcp_port)
 {
     if (!Vexo_Lock)
         CmtNewLock(nullptr, 0, &Vexo_Lock);
     char direccion[REG_TEXT_SIZE];
     read_setting(kListenValue, kLoopback, direccion);
-    if (tcp_puerto <= 0 ||
-        RegisterTCPServerEx(static_cast<unsigned>(tcp_puerto), Vexo_Servidor_TCPIP_recibir_de_cliente,
-                            reinterpret_cast<void *>(static_cast<uintptr_t>(tcp_puerto)), direccion) < 0) {
+    if (tcp_port <= 0 ||
+        RegisterTCPServerEx(static_cast<unsigned>(tcp_port), Vexo_Servidor_TCPIP_recibir_de_cliente,
+                            reinterpret_cast<void *>(static_cast<uintptr_t>(tcp_port)), direccion) < 0) {
         Vexo_Visualiza_mensaje_de_error(kTitle, etiqueta[LABEL_TCP_SERVER_REGISTER_ERROR]);
         return -1;
     }
@@ -612,20 +612,20 @@ int Vexo_Servidor_TCPIP_conectar(int tcp_puerto)
     return 0;
 }
 
-void Vexo_Servidor_TCPIP_desconectar(int tcp_puerto)
+void Vexo_Servidor_TCPIP_desconectar(int tcp_port)
 {
-    UnregisterTCPServer(static_cast<unsigned>(tcp_puerto));
+    UnregisterTCPServer(static_cast<unsigned>(tcp_port));
     // Its conversations are closed with it, without calling back.
     for (Conversation &c : conversations)
-        if (c.handle && c.port == static_cast<unsigned>(tcp_puerto))
+        if (c.handle && c.port == static_cast<unsigned>(tcp_port))
             forget(c);
     trace("SERVIDOR DESCONECTADO. Hora: %s\n", Dame_la_Hora());
 }
 
-int Vexo_Cliente_TCPIP_conectar(int tcp_puerto, const char *servidor)
+int Vexo_Cliente_TCPIP_conectar(int tcp_port, const char *server)
 {
     unsigned handle = 0;
-    const int status = ConnectToTCPServer(&handle, static_cast<unsigned>(tcp_puerto), servidor,
+    const int status = ConnectToTCPServer(&handle, static_cast<unsigned>(tcp_port), server,
                                           Vexo_Cliente_TCPIP_recibir_de_servidor, nullptr, RELAY_CLIENT_TIMEOUT_MS);
     if (status < 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
@@ -697,12 +697,12 @@ char *convierte_mensaje_a_texto(const unsigned char *bytes, int count)
     return shared_text;
 }
 
-unsigned char *texto_a_mensaje(const char *texto)
+unsigned char *texto_a_mensaje(const char *text)
 {
-    const size_t length = strlen(texto);
+    const size_t length = strlen(text);
     for (size_t i = 0, at = 0; at < length && i < sizeof shared_message; ++i, at += kDigitsPerByte) {
         char group[kDigitsPerByte + 1] = {};
-        strncpy(group, texto + at, kDigitsPerByte);
+        strncpy(group, text + at, kDigitsPerByte);
         shared_message[i] = static_cast<unsigned char>(atoi(group));
     }
     return shared_message;

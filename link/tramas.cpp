@@ -57,8 +57,8 @@ void Vexo_Comando_16(unsigned char Direccion, int Registro, int Cantidad, const 
                                    0,         low_byte(Cantidad), low_byte(2 * Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);
     if (*Longitud > 0)
-        std::memcpy(Trama + kCabecera16, Datos, *Longitud);
-    *Longitud += kCabecera16;
+        std::memcpy(Trama + kHeader16, Datos, *Longitud);
+    *Longitud += kHeader16;
 }
 
 void Vexo_Comando_0x14(unsigned char Direccion, int Fichero, int Registro, int Longitud_Registro,
@@ -99,7 +99,7 @@ void Vexo_Comando_21(unsigned char Direccion, int Fichero, int Registro, unsigne
                                    high_byte(Cantidad), low_byte(Cantidad)};
     std::memcpy(Trama, frame, sizeof frame);
     if (Cantidad > 0)
-        std::memcpy(Trama + kCabecera21, Datos, 2 * Cantidad);
+        std::memcpy(Trama + kHeader21, Datos, 2 * Cantidad);
 }
 
 int Vexo_EscribirRegistrosModbus(int Puerto, unsigned char Direccion, const unsigned char *Datos, unsigned char,
@@ -136,11 +136,11 @@ int Vexo_Leer_Dato_Flotante(int Puerto, unsigned char Direccion, short Registro,
                             int TCP_Puerto, char *IP)
 {
     constexpr int kRegisters = 2, kBytes = 2 * kRegisters;
-    unsigned char request[kLongitudLectura + kCrcLength];
+    unsigned char request[kReadLength + kCrcLength];
     unsigned char reply[kWriteReplySize];
     Vexo_Comando_Lectura(Direccion, kFnReadInput, Registro, kRegisters, request);
     const ModbusResult result =
-        modbus_transaction(Puerto, request, kLongitudLectura, reply, kBytes, TCP_Puerto, IP, sizeof reply);
+        modbus_transaction(Puerto, request, kReadLength, reply, kBytes, TCP_Puerto, IP, sizeof reply);
     if (result.code != 1)
         return -1;
     // A reply that does not hold the four bytes asked for carries no value.

@@ -33,14 +33,14 @@ void Vexo_Comando_21(unsigned char Direccion, int Fichero, int Registro, unsigne
                      const unsigned char *Datos, unsigned char *Trama);
 
 // Lengths of the fixed-shape frames above.
-constexpr int kLongitudLectura = 6;
-constexpr int kLongitudBobina = 6;
-constexpr int kLongitud0x14 = 10;
-constexpr int kLongitud0x0E = 8;
-constexpr int kLongitud0x0E_2 = 6;
-constexpr int kLongitud0x0E_QRT = 8;
-constexpr int kCabecera16 = 7;   // bytes of a function-16 frame ahead of its data
-constexpr int kCabecera21 = 10;  // bytes of a function-21 frame ahead of its data
+constexpr int kReadLength = 6;
+constexpr int kCoilLength = 6;
+constexpr int kLength0x14 = 10;
+constexpr int kLength0x0E = 8;
+constexpr int kLength0x0E_2 = 6;
+constexpr int kLength0x0E_QRT = 8;
+constexpr int kHeader16 = 7;   // bytes of a function-16 frame ahead of its data
+constexpr int kHeader21 = 10;  // bytes of a function-21 frame ahead of its data
 
 // Writes Cantidad holding registers from Datos (2 * Cantidad bytes, high byte first) with
 // function 16 in one transaction. Funcion is accepted and ignored. 1 on success, -1 on any

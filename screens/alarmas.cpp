@@ -17,7 +17,7 @@
 int Panel_Event_Record = 0;
 int Panel_Alarmas = 0;
 
-const int kControlesEventRecord[kEntradasEventRecord][7] = {
+const int kEventRecordControls[kEventRecordEntries][7] = {
     {EVENT_RECORD_1_BYTE_1, EVENT_RECORD_1_BYTE_2, EVENT_RECORD_1_BYTE_3, EVENT_RECORD_1_BYTE_4,
      EVENT_RECORD_1_BYTE_5, EVENT_RECORD_1_BYTE_6, EVENT_RECORD_1_VALOR},
     {EVENT_RECORD_2_BYTE_1, EVENT_RECORD_2_BYTE_2, EVENT_RECORD_2_BYTE_3, EVENT_RECORD_2_BYTE_4,
@@ -30,7 +30,7 @@ const int kControlesEventRecord[kEntradasEventRecord][7] = {
      EVENT_RECORD_5_BYTE_5, EVENT_RECORD_5_BYTE_6, EVENT_RECORD_5_VALOR},
 };
 
-const int kControlesLimites[kNumLimitesAlarma] = {
+const int kLimitControls[kAlarmLimitCount] = {
     ALARMAS_2128, ALARMAS_2130, ALARMAS_2132, ALARMAS_2134, ALARMAS_2136, ALARMAS_2138,  // 0 to 7
     ALARMAS_2140, ALARMAS_2142,
     ALARMAS_2144, ALARMAS_2146, ALARMAS_2148, ALARMAS_2150, ALARMAS_2152, ALARMAS_2154,  // 8 to 17
@@ -47,7 +47,7 @@ const int kControlesLimites[kNumLimitesAlarma] = {
     ALARMAS_2268, ALARMAS_2269, ALARMAS_2270, ALARMAS_2271,  // 56 to 59, the 16-bit limits
 };
 
-const int kControlesActivacion[kNumActivacionAlarma] = {
+const int kActivationControls[kAlarmActivationCount] = {
     ALARMAS_2276, ALARMAS_2277, ALARMAS_2278, ALARMAS_2279, ALARMAS_2280, ALARMAS_2281,  // 0 to 5
     ALARMAS_2282, ALARMAS_2283, ALARMAS_2284, ALARMAS_2285, ALARMAS_2286, ALARMAS_2287,  // 6 to 11
     ALARMAS_2288, ALARMAS_2289, ALARMAS_2290, ALARMAS_2291, ALARMAS_2292, ALARMAS_2293,  // 12 to 17
@@ -59,8 +59,8 @@ const int kControlesActivacion[kNumActivacionAlarma] = {
 
 namespace {
 
-constexpr int kBytesEntrada = 8;
-constexpr int kCamposByte = 6;
+constexpr int kInputBytes = 8;
+constexpr int kByteFieldList = 6;
 
 constexpr ScreenSpec kEventRecord = {
     .resource = PANEL_EVENT_RECORD,
@@ -75,7 +75,7 @@ constexpr ScreenSpec kEventRecord = {
 constexpr TickPolicy kPollEventRecord = {EVENT_RECORD_TIMER, TimerStep::Disable, TimerStep::RestartDisable,
                                          TimerStep::RestartEnable};
 
-constexpr ScreenSpec kAlarmas = {
+constexpr ScreenSpec kAlarmScreen = {
     .resource = PANEL_ALARMAS,
     .panel = &Panel_Alarmas,
     .timer = ALARMAS_TIMER,
@@ -108,12 +108,12 @@ void refuse_group(int panel, const int *controls, int count, int first, int last
 
 void show_event_record(int panel, const unsigned char *record)
 {
-    for (int k = 0; k < kEntradasEventRecord; k++) {
-        const unsigned char *entrada = record + kBytesEntrada * k;
-        const int *controles = kControlesEventRecord[k];
-        for (int i = 0; i < kCamposByte; i++)
+    for (int k = 0; k < kEventRecordEntries; k++) {
+        const unsigned char *entrada = record + kInputBytes * k;
+        const int *controles = kEventRecordControls[k];
+        for (int i = 0; i < kByteFieldList; i++)
             SetCtrlVal(panel, controles[i], entrada[i]);
-        SetCtrlVal(panel, controles[kCamposByte], conversion_word(entrada[6], entrada[7]));
+        SetCtrlVal(panel, controles[kByteFieldList], conversion_word(entrada[6], entrada[7]));
     }
 }
 
@@ -161,7 +161,7 @@ int KLV6400_ConfigAlarmas(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    int alarmas = open_screen(kAlarmas, panel);
+    int alarmas = open_screen(kAlarmScreen, panel);
     if (alarmas > 0)
         SetCtrlAttribute(alarmas, ALARMAS_VALIDAR, ATTR_DIMMED, 1);
     return 0;
@@ -175,28 +175,28 @@ int KLV6400_Alarmas_Timer(int panel, int, int event, void *, int, int)
     if (event != EVENT_TIMER_TICK)
         return 0;
     apply_timer_step(panel, ALARMAS_TIMER, TimerStep::Disable);
-    float limites[kNumLimitesAlarma] = {};
+    float limites[kAlarmLimitCount] = {};
     if (Vexo2_KLV6401_Leer_Alarmas_Limites(Puerto, Identidad, limites, Telefono, TCP_Puerto, IP) != 1) {
         // The activation words are not read either.
-        dim_controls(panel, kControlesActivacion, kNumActivacionAlarma);
-        refuse_group(panel, kControlesLimites, kNumLimitesAlarma, KLV6401_REG_ALARMAS_LIMITES,
+        dim_controls(panel, kActivationControls, kAlarmActivationCount);
+        refuse_group(panel, kLimitControls, kAlarmLimitCount, KLV6401_REG_ALARMAS_LIMITES,
                      KLV6401_REG_ALARMAS_LIMITES_2 + KLV6401_REGS_ALARMAS_LIMITES_2 - 1);
         return 0;
     }
     // Each as the single it is, so that an unchanged validate sends back its very bytes.
-    for (int i = 0; i < kNumLimitesAlarma; i++)
-        SetCtrlVal(panel, kControlesLimites[i], limites[i]);
+    for (int i = 0; i < kAlarmLimitCount; i++)
+        SetCtrlVal(panel, kLimitControls[i], limites[i]);
     limits_loaded_on = panel;
     SetCtrlAttribute(panel, ALARMAS_VALIDAR, ATTR_DIMMED, 0);
-    int activacion[kNumActivacionAlarma] = {};
+    int activacion[kAlarmActivationCount] = {};
     if (Vexo2_KLV6401_Leer_Alarmas_Activacion(Puerto, Identidad, activacion, Telefono, TCP_Puerto, IP) != 1) {
-        refuse_group(panel, kControlesActivacion, kNumActivacionAlarma, KLV6401_REG_ALARMAS_ACTIVACION,
+        refuse_group(panel, kActivationControls, kAlarmActivationCount, KLV6401_REG_ALARMAS_ACTIVACION,
                      KLV6401_REG_ALARMAS_ACTIVACION_2 + KLV6401_REGS_ALARMAS_ACTIVACION_2 - 1);
         return 0;
     }
-    for (int i = 0; i < kNumActivacionAlarma; i++)
-        if (kControlesActivacion[i] > 0)
-            SetCtrlVal(panel, kControlesActivacion[i], activacion[i]);
+    for (int i = 0; i < kAlarmActivationCount; i++)
+        if (kActivationControls[i] > 0)
+            SetCtrlVal(panel, kActivationControls[i], activacion[i]);
     activation_loaded_on = panel;
     apply_timer_step(panel, ALARMAS_TIMER, TimerStep::RestartDisable);
     return 0;
@@ -209,40 +209,40 @@ int KLV6400_Validar_Config_Alarmas(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT || limits_loaded_on != panel)
         return 0;
-    unsigned char limites[4 * kNumLimitesFlotantes] = {};
-    unsigned char limites_2[2 * (kNumLimitesAlarma - kNumLimitesFlotantes)] = {};
-    for (int i = 0; i < kNumLimitesAlarma; i++) {
+    unsigned char limites[4 * kFloatLimitCount] = {};
+    unsigned char limites_2[2 * (kAlarmLimitCount - kFloatLimitCount)] = {};
+    for (int i = 0; i < kAlarmLimitCount; i++) {
         float valor = 0;
         bool cabe = false;
-        if (i < kNumLimitesFlotantes) {
-            cabe = register_single_of(panel, kControlesLimites[i], valor);
+        if (i < kFloatLimitCount) {
+            cabe = register_single_of(panel, kLimitControls[i], valor);
             if (cabe)
                 conversion_split_float(valor, limites + 4 * i);
         } else {
-            GetCtrlVal(panel, kControlesLimites[i], &valor);
+            GetCtrlVal(panel, kLimitControls[i], &valor);
             uint16_t palabra = 0;
             cabe = register_word_of(valor, 1, palabra);
             if (cabe)
-                conversion_split_word(palabra, limites_2 + 2 * (i - kNumLimitesFlotantes));
+                conversion_split_word(palabra, limites_2 + 2 * (i - kFloatLimitCount));
         }
         if (!cabe) {
-            refuse_out_of_range(panel, kControlesLimites[i]);
+            refuse_out_of_range(panel, kLimitControls[i]);
             return 0;
         }
     }
     bool con_activacion = activation_loaded_on == panel;
-    unsigned char activacion[2 * kNumActivacionAlarma] = {};
-    for (int i = 0; con_activacion && i < kNumActivacionAlarma; i++) {
+    unsigned char activacion[2 * kAlarmActivationCount] = {};
+    for (int i = 0; con_activacion && i < kAlarmActivationCount; i++) {
         // Word 26 (register 2316) has no control and goes as 0, as this write has always sent
         // it: an instrument gets from a validate the same word there as it always has, whatever
         // a read returned.
-        if (kControlesActivacion[i] == 0)
+        if (kActivationControls[i] == 0)
             continue;
         int valor = 0;
-        GetCtrlVal(panel, kControlesActivacion[i], &valor);
+        GetCtrlVal(panel, kActivationControls[i], &valor);
         uint16_t palabra = 0;
         if (!register_word_of(valor, 1, palabra)) {
-            refuse_out_of_range(panel, kControlesActivacion[i]);
+            refuse_out_of_range(panel, kActivationControls[i]);
             return 0;
         }
         conversion_split_word(palabra, activacion + 2 * i);
@@ -252,7 +252,7 @@ int KLV6400_Validar_Config_Alarmas(int panel, int, int event, void *, int, int)
     if (!con_activacion)
         return 0;
     Vexo2_KLV6401_Escribir_Alarmas_Activacion(Puerto, Identidad, activacion, Telefono, TCP_Puerto, IP);
-    Vexo2_KLV6401_Escribir_Alarmas_Activacion_2(Puerto, Identidad, activacion + 2 * kNumActivacionPrimerBloque,
+    Vexo2_KLV6401_Escribir_Alarmas_Activacion_2(Puerto, Identidad, activacion + 2 * kFirstActivationBlockCount,
                                                 Telefono, TCP_Puerto, IP);
     return 0;
 }
@@ -260,6 +260,6 @@ int KLV6400_Validar_Config_Alarmas(int panel, int, int event, void *, int, int)
 int KLV6400_Terminar_Config_Alarmas(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kAlarmas, panel);
+        close_screen(kAlarmScreen, panel);
     return 0;
 }

@@ -162,18 +162,18 @@ int KLV6400_Terminar_Config_Alarmas(int panel, int control, int event, void *cal
 enum { EVENT_RECORD_CONTROLS(CONTROL_NAME) };
 enum { ALARMAS_CONTROLS(CONTROL_NAME) };
 
-constexpr int kEntradasEventRecord = 5;
+constexpr int kEventRecordEntries = 5;
 constexpr int kBytesEventRecord = 40;
-constexpr int kNumLimitesAlarma = 60;
-constexpr int kNumLimitesFlotantes = 56;  // the rest are 16-bit registers
-constexpr int kNumActivacionAlarma = 31;
-constexpr int kNumActivacionPrimerBloque = 24;
+constexpr int kAlarmLimitCount = 60;
+constexpr int kFloatLimitCount = 56;  // the rest are 16-bit registers
+constexpr int kAlarmActivationCount = 31;
+constexpr int kFirstActivationBlockCount = 24;
 // The activation word that no control shows; the validate always writes it as 0.
-constexpr int kActivacionSinControl = 26;
+constexpr int kActivationWithoutControl = 26;
 
 // Control of each limit and of each activation word (0: none), by index as the commands deliver
 // them; the tests check the panel against the same tables.
-extern const int kControlesLimites[kNumLimitesAlarma];
-extern const int kControlesActivacion[kNumActivacionAlarma];
+extern const int kLimitControls[kAlarmLimitCount];
+extern const int kActivationControls[kAlarmActivationCount];
 // Controls of the event record's entries: bytes 0 to 5, then the 16-bit value.
-extern const int kControlesEventRecord[kEntradasEventRecord][7];
+extern const int kEventRecordControls[kEventRecordEntries][7];

@@ -15,7 +15,7 @@ int Panel_Onda = 0;
 
 namespace {
 
-constexpr ScreenSpec kCalidad = {
+constexpr ScreenSpec kQualityScreen = {
     .resource = PANEL_CALIDAD,
     .panel = &Panel_Calidad,
     .timer = CALIDAD_TIMER,
@@ -25,18 +25,18 @@ constexpr ScreenSpec kCalidad = {
 
 // The waveform panel's description starts its timer, so it polls from the start. Its closer
 // leaves the quality timer off: the quality panel keeps its last values from then on.
-constexpr ScreenSpec kOnda = {
+constexpr ScreenSpec kWaveform = {
     .resource = PANEL_FORMA_ONDA,
     .panel = &Panel_Onda,
     .timer = ONDA_TIMER,
-    .parent = &kCalidad,
+    .parent = &kQualityScreen,
     .parent_on_open = TimerStep::Disable,
 };
 
 // Keeps polling through failed reads; a shown poll lets the interval run on without a restart.
 constexpr TickPolicy kPoll = {CALIDAD_TIMER, TimerStep::RestartDisable, TimerStep::Enable, TimerStep::Enable};
 
-constexpr ValueSlot kFlotantes[] = {
+constexpr ValueSlot kFloatList[] = {
     {0, CALIDAD_PST_L1},
     {1, CALIDAD_PST_L2},
     {2, CALIDAD_PST_L3},
@@ -54,7 +54,7 @@ constexpr ValueSlot kFlotantes[] = {
 
 // The words are unsigned tenths or thousandths.
 constexpr int R = CALIDAD_TABLA_REGISTROS;
-constexpr ValueSlot kRegistros[] = {
+constexpr ValueSlot kRegisterList[] = {
     {0, CALIDAD_TENSION_LN_L1, 0, 0, 10},
     {1, CALIDAD_TENSION_LN_L2, 0, 0, 10},
     {2, CALIDAD_TENSION_LN_L3, 0, 0, 10},
@@ -73,7 +73,7 @@ struct WaveChannel {
     int color;
 };
 // In the order a tick draws them.
-constexpr WaveChannel kCanales[] = {
+constexpr WaveChannel kChannels[] = {
     {ONDA_U1, Vexo2_KLV6401_LeerFormaOnda_U1, MakeColor(255, 0, 0)},
     {ONDA_U2, Vexo2_KLV6401_LeerFormaOnda_U2, MakeColor(255, 255, 0)},
     {ONDA_U3, Vexo2_KLV6401_LeerFormaOnda_U3, MakeColor(0, 0, 255)},
@@ -87,7 +87,7 @@ constexpr WaveChannel kCanales[] = {
 int KLV6400_Calidad(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kCalidad, panel);
+        open_screen(kQualityScreen, panel);
     return 0;
 }
 
@@ -105,8 +105,8 @@ int KLV6400_Calidad_Visualizar_Timer(int panel, int, int event, void *, int, int
             return Vexo_KLV6400_LeerCalidad_Registros(Puerto, Identidad, registros, Telefono, TCP_Puerto, IP);
         },
         [&] {
-            show_values(panel, kFlotantes, flotantes);
-            show_values(panel, kRegistros, registros);
+            show_values(panel, kFloatList, flotantes);
+            show_values(panel, kRegisterList, registros);
         });
     return 0;
 }
@@ -114,14 +114,14 @@ int KLV6400_Calidad_Visualizar_Timer(int panel, int, int event, void *, int, int
 int KLV6400_Terminar_Visualizar_Calidad(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kCalidad, panel);
+        close_screen(kQualityScreen, panel);
     return 0;
 }
 
 int Abrir_Forma_Onda(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kOnda, panel);
+        open_screen(kWaveform, panel);
     return 0;
 }
 
@@ -134,7 +134,7 @@ int Graficar_Forma_Onda(int panel, int, int event, void *, int, int)
     apply_timer_step(panel, ONDA_TIMER, TimerStep::Disable);
     DeleteGraphPlot(panel, ONDA_GRAFICO, -1, VAL_IMMEDIATE_DRAW);
     short muestras[KLV6401_MUESTRAS_FORMA_ONDA];
-    for (const WaveChannel &wave : kCanales) {
+    for (const WaveChannel &wave : kChannels) {
         int marcada = 0;
         GetCtrlVal(panel, wave.check_box, &marcada);
         if (marcada == 0)
@@ -151,6 +151,6 @@ int Graficar_Forma_Onda(int panel, int, int event, void *, int, int)
 int KLV6400_Terminar_Onda(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kOnda, panel);
+        close_screen(kWaveform, panel);
     return 0;
 }

@@ -38,7 +38,7 @@ void know_2053(const unsigned char *record, int offset)
     registro_2053_conocido = true;
 }
 
-constexpr RawField kBasica[] = {
+constexpr RawField kBasicFields[] = {
     {0, RawForm::Byte, CONFIG_2049_ALTO},  {1, RawForm::Byte, CONFIG_2049_BAJO},
     {2, RawForm::Word, CONFIG_2050},       {4, RawForm::Word, CONFIG_2051},
     {6, RawForm::Word, CONFIG_2052},       {10, RawForm::Byte, CONFIG_2054_ALTO},
@@ -46,18 +46,18 @@ constexpr RawField kBasica[] = {
     {16, RawForm::Word, CONFIG_2057},      {18, RawForm::Int32, CONFIG_2058},
     {22, RawForm::Int32, CONFIG_2060},
 };
-constexpr int kBasica2053 = 8;
+constexpr int kBasic2053 = 8;
 
 // Offsets in the record as read from 2062; the write starts at byte 2 (register 2063). The byte
 // before the control's (the high byte of 2063) has no control and is sent as 0, as this write
 // has always sent it: an instrument gets from a validate the same register 2063 as it always
 // has, whatever a read returned there.
-constexpr RawField kMaxDemanda[] = {
+constexpr RawField kMaxDemandFields[] = {
     {3, RawForm::Byte, CONFIG_2063_BAJO},
     {4, RawForm::Word, CONFIG_2064},
     {6, RawForm::Word, CONFIG_2065},
 };
-constexpr int kMaxDemandaEscrita = 2;
+constexpr int kMaxDemandWritten = 2;
 
 constexpr RawField kQualify[] = {
     {0, RawForm::ScaledWord, CONFIG_2066, 10},
@@ -76,7 +76,7 @@ constexpr RawField kDO1[] = {
     {16, RawForm::Word, INOUT_2053},
 };
 // Shown beside INOUT_2104 and never read back.
-constexpr RawField kDO1Copias[] = {
+constexpr RawField kDO1Copies[] = {
     {4, RawForm::Word, INOUT_2104_COPIA_1},
     {4, RawForm::Word, INOUT_2104_COPIA_2},
 };
@@ -89,12 +89,12 @@ int read_configuration(int panel)
     unsigned char datos[kRoom] = {};
     if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
-    show_raw_fields(panel, kBasica, datos);
+    show_raw_fields(panel, kBasicFields, datos);
     unsigned char leido_2053[sizeof registro_2053];
-    std::memcpy(leido_2053, datos + kBasica2053, sizeof leido_2053);
+    std::memcpy(leido_2053, datos + kBasic2053, sizeof leido_2053);
     if (Vexo_KLV6400_LeerConfig_MaxDemanda(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
-    show_raw_fields(panel, kMaxDemanda, datos);
+    show_raw_fields(panel, kMaxDemandFields, datos);
     if (Vexo_KLV6400_LeerConfig_Qualify(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     show_raw_fields(panel, kQualify, datos);
@@ -108,7 +108,7 @@ bool reread_2053()
     unsigned char datos[kRoom] = {};
     if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return false;
-    know_2053(datos, kBasica2053);
+    know_2053(datos, kBasic2053);
     return true;
 }
 
@@ -130,13 +130,13 @@ int read_inout_config(int panel)
     if (Vexo2_KLV6401_LeerEstado_DO1(Puerto, Identidad, &estado, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     show_raw_fields(panel, kDO1, datos);
-    show_raw_fields(panel, kDO1Copias, datos);
+    show_raw_fields(panel, kDO1Copies, datos);
     SetCtrlVal(panel, INOUT_ESTADO, estado);
     know_2053(datos, kDO1_2053);
     return 1;
 }
 
-constexpr ScreenSpec kConfiguracion = {
+constexpr ScreenSpec kConfiguration = {
     .resource = PANEL_CONFIGURACION,
     .panel = &Panel_Configuracion,
     .read_before_display = read_configuration,
@@ -146,11 +146,11 @@ constexpr ScreenSpec kConfiguracion = {
 constexpr ScreenSpec kInOut = {
     .resource = PANEL_INOUT,
     .panel = &Panel_InOut,
-    .parent = &kConfiguracion,
+    .parent = &kConfiguration,
     .read_before_display = read_inout_config,
 };
 
-constexpr ClearSpec kBorrarPulsos = {
+constexpr ClearSpec kClearPulses = {
     .timer = 0,
     .title_label = LABEL_ENERGY,
     .question_label = LABEL_RESET_COUNTERS_QUESTION,
@@ -161,14 +161,14 @@ constexpr ClearSpec kBorrarPulsos = {
 int KLV6400_Configuracion(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kConfiguracion, panel);
+        open_screen(kConfiguration, panel);
     return 0;
 }
 
 int KLV6400_Terminar_Configuracion(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kConfiguracion, panel);
+        close_screen(kConfiguration, panel);
     return 0;
 }
 
@@ -182,9 +182,9 @@ int KLV6400_Validar_Configuracion(int panel, int, int event, void *, int, int)
     unsigned char basica[kRoom] = {};
     unsigned char max_demanda[kRoom] = {};
     unsigned char qualify[kRoom] = {};
-    int fuera = pack_raw_fields(panel, kBasica, basica);
+    int fuera = pack_raw_fields(panel, kBasicFields, basica);
     if (!fuera)
-        fuera = pack_raw_fields(panel, kMaxDemanda, max_demanda);
+        fuera = pack_raw_fields(panel, kMaxDemandFields, max_demanda);
     if (!fuera)
         fuera = pack_raw_fields(panel, kQualify, qualify);
     if (fuera) {
@@ -195,14 +195,14 @@ int KLV6400_Validar_Configuracion(int panel, int, int event, void *, int, int)
         refuse_unknown_2053();
         return 0;
     }
-    std::memcpy(basica + kBasica2053, registro_2053, sizeof registro_2053);
+    std::memcpy(basica + kBasic2053, registro_2053, sizeof registro_2053);
     if (Vexo_KLV6400_EscribirConfigBasica(Puerto, Identidad, basica, Telefono, TCP_Puerto, IP) != 1)
         return 0;
-    Delay(kPausaEscrituraConfig);
-    if (Vexo_KLV6400_EscribirMaxDemanda(Puerto, Identidad, max_demanda + kMaxDemandaEscrita, Telefono, TCP_Puerto,
+    Delay(kSettingsWritePause);
+    if (Vexo_KLV6400_EscribirMaxDemanda(Puerto, Identidad, max_demanda + kMaxDemandWritten, Telefono, TCP_Puerto,
                                         IP) != 1)
         return 0;
-    Delay(kPausaEscrituraConfig);
+    Delay(kSettingsWritePause);
     Vexo_KLV6400_EscribirQualify(Puerto, Identidad, qualify, Telefono, TCP_Puerto, IP);
     return 0;
 }
@@ -243,7 +243,7 @@ int KLV6400_Config_Cambia_Estado_DO1(int panel, int, int event, void *, int, int
         return 0;
     unsigned short modo = 0;
     GetCtrlVal(panel, INOUT_MODO, &modo);
-    if (modo != kModoDO1Manual)
+    if (modo != kDO1ManualMode)
         return 0;
     int estado = 0;
     GetCtrlVal(panel, INOUT_ESTADO, &estado);
@@ -255,7 +255,7 @@ int KLV6400_Config_Cambia_Estado_DO1(int panel, int, int event, void *, int, int
 int KLV6400_Reset_Cont_Pulsos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        clear_after_confirmation(kBorrarPulsos, panel, [] {
+        clear_after_confirmation(kClearPulses, panel, [] {
             Vexo_KLV6400_BorrarContadoresPulsos(Puerto, Identidad, Telefono, TCP_Puerto, IP);
         });
     return 0;

@@ -79,6 +79,6 @@ enum { CONFIG_CONTROLS(CONTROL_NAME) };
 enum { INOUT_CONTROLS(CONTROL_NAME) };
 
 // The one relay mode in which the relay is switched by hand.
-constexpr unsigned short kModoDO1Manual = 2;
+constexpr unsigned short kDO1ManualMode = 2;
 // Pause after the basic and after the maximum-demand write, before the next block.
-constexpr double kPausaEscrituraConfig = 1.0;
+constexpr double kSettingsWritePause = 1.0;

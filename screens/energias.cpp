@@ -23,7 +23,7 @@ namespace {
 
 // ---- Energy screen ----------------------------------------------------------------------------
 
-constexpr ScreenSpec kEnergias = {
+constexpr ScreenSpec kEnergyScreen = {
     .resource = PANEL_ENERGIAS,
     .panel = &Panel_Energias,
     .filler = KLV6400_Poner_Etiquetas_ENERGIAS,
@@ -34,22 +34,22 @@ constexpr ScreenSpec kEnergias = {
 };
 
 // A failed read leaves the timer off until the screen is reopened or the tariff screen returns.
-constexpr TickPolicy kEnergiasPoll = stop_polling(ENERGIAS_TIMER);
+constexpr TickPolicy kEnergyPoll = stop_polling(ENERGIAS_TIMER);
 
 // Values 0 to 12 to their numeric controls; 13 to 24 fill the table, three to a column.
-constexpr ValueSlot kEnergiasValores[] = {
+constexpr ValueSlot kEnergyValues[] = {
     {0, ENERGIAS_CONSUMIDA_KWH},  {1, ENERGIAS_CONSUMIDA_KVARH_L}, {2, ENERGIAS_CONSUMIDA_KVARH_C},
     {3, ENERGIAS_CONSUMIDA_KVAH}, {4, ENERGIAS_GENERADA_KWH},      {5, ENERGIAS_GENERADA_KVARH_L},
     {6, ENERGIAS_GENERADA_KVARH_C}, {7, ENERGIAS_GENERADA_KVAH},   {8, ENERGIAS_76},
     {9, ENERGIAS_78},             {10, ENERGIAS_80},               {11, ENERGIAS_82},
     {12, ENERGIAS_84},
 };
-constexpr int kEnergiasPrimeraTabla = 13;
-constexpr int kEnergiasColumnas = 4;
-constexpr int kEnergiasFilas = 3;
-static_assert(kEnergiasPrimeraTabla + kEnergiasColumnas * kEnergiasFilas == KLV6400_NUM_ENERGIAS);
+constexpr int kEnergyFirstTable = 13;
+constexpr int kEnergyColumns = 4;
+constexpr int kEnergyRows = 3;
+static_assert(kEnergyFirstTable + kEnergyColumns * kEnergyRows == KLV6400_NUM_ENERGIAS);
 
-constexpr ClearSpec kBorrarEnergia = {
+constexpr ClearSpec kClearEnergy = {
     .timer = ENERGIAS_TIMER,
     .title_label = LABEL_ENERGY,
     .question_label = LABEL_RESET_COUNTERS_QUESTION,
@@ -57,7 +57,7 @@ constexpr ClearSpec kBorrarEnergia = {
 
 // ---- Tariff screen ----------------------------------------------------------------------------
 
-constexpr ScreenSpec kTarifas = {
+constexpr ScreenSpec kTariffScreen = {
     .resource = PANEL_TARIFAS,
     .panel = &Panel_Tarifas,
     .filler = KLV6400_Poner_Etiquetas_Energias_TARIFAS,
@@ -65,14 +65,14 @@ constexpr ScreenSpec kTarifas = {
     .on_open = TimerStep::RestartEnable,
     // The timer goes with its panel.
     .on_close = TimerStep::Leave,
-    .parent = &kEnergias,
+    .parent = &kEnergyScreen,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,
 };
 
 // The timer runs on through the read; as the read blocks the thread no tick can fall due during
 // it. A failed read stops it until the screen is reopened or the configuration screen returns.
-constexpr TickPolicy kTarifasPoll = {
+constexpr TickPolicy kTariffPoll = {
     TARIFAS_TIMER,
     TimerStep::Leave,
     TimerStep::RestartDisable,
@@ -81,16 +81,16 @@ constexpr TickPolicy kTarifasPoll = {
 
 // Row 1 holds the present totals (values 0 to 4); row 2 is a heading of the panel and is never
 // written; rows 3 to 14 hold the months, five values each.
-constexpr int kTarifasColumnas = 5;
-constexpr int kTarifasPrimeraFilaMeses = 3;
-static_assert(kTarifasColumnas * 13 == KLV6401_NUM_TARIFAS);
+constexpr int kTariffColumns = 5;
+constexpr int kTariffFirstMonthRow = 3;
+static_assert(kTariffColumns * 13 == KLV6401_NUM_TARIFAS);
 
-void show_tariffs(int panel, const float *valores)
+void show_tariffs(int panel, const float *values)
 {
     for (int k = 0; k < KLV6401_NUM_TARIFAS; k++) {
-        int column = k % kTarifasColumnas + 1;
-        int row = k < kTarifasColumnas ? 1 : (k - kTarifasColumnas) / kTarifasColumnas + kTarifasPrimeraFilaMeses;
-        show_value(panel, ValueSlot{k, TARIFAS_TABLA, column, row}, static_cast<double>(valores[k]));
+        int column = k % kTariffColumns + 1;
+        int row = k < kTariffColumns ? 1 : (k - kTariffColumns) / kTariffColumns + kTariffFirstMonthRow;
+        show_value(panel, ValueSlot{k, TARIFAS_TABLA, column, row}, static_cast<double>(values[k]));
     }
 }
 
@@ -105,7 +105,7 @@ struct WordControls {
     int high;
     int low;
 };
-constexpr WordControls kConfigTarifas[] = {
+constexpr WordControls kTariffSettings[] = {
     {1, CONFIG_TARIFAS_P1_BANDA_2_HORA, CONFIG_TARIFAS_P1_BANDA_2_MINUTO},
     {2, CONFIG_TARIFAS_P1_BANDA_3_HORA, CONFIG_TARIFAS_P1_BANDA_3_MINUTO},
     {3, CONFIG_TARIFAS_P1_BANDA_4_HORA, CONFIG_TARIFAS_P1_BANDA_4_MINUTO},
@@ -148,7 +148,7 @@ constexpr WordControls kConfigTarifas[] = {
     {41, CONFIG_TARIFAS_NOVIEMBRE, CONFIG_TARIFAS_DICIEMBRE},
     {42, CONFIG_TARIFAS_RESERVADO_ALTO, CONFIG_TARIFAS_RESERVADO_BAJO},
 };
-static_assert(std::size(kConfigTarifas) == KLV6401_REGS_TARIFAS_CONFIG - 2);
+static_assert(std::size(kTariffSettings) == KLV6401_REGS_TARIFAS_CONFIG - 2);
 
 // A failed read (of either block) is a failed opening: the tariff screen stays displayed with
 // its timer as it was, and no panel is left whose validate could send bytes nobody read.
@@ -157,7 +157,7 @@ int read_tariff_config(int panel)
     unsigned short palabras[KLV6401_REGS_TARIFAS_CONFIG];
     if (Vexo2_KLV6401_LeerTarifas_Config_Total(Puerto, Identidad, palabras, Telefono, TCP_Puerto, IP) != 1)
         return -1;
-    for (const WordControls &w : kConfigTarifas) {
+    for (const WordControls &w : kTariffSettings) {
         unsigned char bytes[2];
         conversion_split_word(palabras[w.word], bytes);
         SetCtrlVal(panel, w.high, static_cast<double>(bytes[0]));
@@ -166,11 +166,11 @@ int read_tariff_config(int panel)
     return 1;
 }
 
-constexpr ScreenSpec kConfigTarifasScreen = {
+constexpr ScreenSpec kTariffSettingsScreen = {
     .resource = PANEL_CONFIG_TARIFAS,
     .panel = &Panel_Config_Tarifas,
     .filler = KLV6400_Poner_Etiquetas_Energia_COSTES,
-    .parent = &kTarifas,
+    .parent = &kTariffScreen,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,
     .read_before_display = read_tariff_config,
@@ -183,7 +183,7 @@ constexpr ScreenSpec kConfigTarifasScreen = {
 int KLV6400_Energias(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kEnergias, panel);
+        open_screen(kEnergyScreen, panel);
     return 0;
 }
 
@@ -193,12 +193,12 @@ int KLV6400_Actualizar_Energia_Timer(int panel, int, int event, void *, int, int
         return 0;
     double valores[KLV6400_NUM_ENERGIAS];
     poll_tick(
-        kEnergiasPoll, panel,
+        kEnergyPoll, panel,
         [&] { return Vexo_KLV6400_LeerEnergias(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
         [&] {
-            show_values(panel, kEnergiasValores, valores);
-            show_table_by_columns(panel, ENERGIAS_TABLA, valores + kEnergiasPrimeraTabla, kEnergiasColumnas,
-                                  kEnergiasFilas);
+            show_values(panel, kEnergyValues, valores);
+            show_table_by_columns(panel, ENERGIAS_TABLA, valores + kEnergyFirstTable, kEnergyColumns,
+                                  kEnergyRows);
         });
     return 0;
 }
@@ -207,7 +207,7 @@ int KLV6400_Borrar_Contadores_Energia(int panel, int, int event, void *, int, in
 {
     if (event != EVENT_COMMIT)
         return 0;
-    clear_after_confirmation(kBorrarEnergia, panel, [] {
+    clear_after_confirmation(kClearEnergy, panel, [] {
         Vexo_KLV6400_BorrarContadoresEnergia(Puerto, Identidad, Telefono, TCP_Puerto, IP);
     });
     return 0;
@@ -237,7 +237,7 @@ int KLV6400_Borrar_Contadores_Horas(int panel, int, int event, void *, int, int)
 int KLV6400_Terminar_Energias(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kEnergias, panel);
+        close_screen(kEnergyScreen, panel);
     return 0;
 }
 
@@ -246,7 +246,7 @@ int KLV6400_Terminar_Energias(int panel, int, int event, void *, int, int)
 int KLV6400_Visualizar_Tarifas(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kTarifas, panel);
+        open_screen(kTariffScreen, panel);
     return 0;
 }
 
@@ -256,7 +256,7 @@ int KLV6400_Tarifas_Visualizar_Timer(int panel, int, int event, void *, int, int
         return 0;
     float valores[KLV6401_NUM_TARIFAS];
     poll_tick(
-        kTarifasPoll, panel,
+        kTariffPoll, panel,
         [&] { return Vexo2_KLV6401_LeerTarifas_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
         [&] { show_tariffs(panel, valores); });
     return 0;
@@ -265,7 +265,7 @@ int KLV6400_Tarifas_Visualizar_Timer(int panel, int, int event, void *, int, int
 int KLV6400_Terminar_Tarifas(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kTarifas, panel);
+        close_screen(kTariffScreen, panel);
     return 0;
 }
 
@@ -274,7 +274,7 @@ int KLV6400_Terminar_Tarifas(int panel, int, int event, void *, int, int)
 int KLV6400_Visualizar_Configuracion_Tarifas(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kConfigTarifasScreen, panel);
+        open_screen(kTariffSettingsScreen, panel);
     return 0;
 }
 
@@ -285,7 +285,7 @@ int KLV6400_Validar_Configuracion_Tarifas(int panel, int, int event, void *, int
     if (event != EVENT_COMMIT)
         return 0;
     unsigned char datos[2 * KLV6401_REGS_TARIFAS_CONFIG] = {};
-    for (const WordControls &w : kConfigTarifas) {
+    for (const WordControls &w : kTariffSettings) {
         GetCtrlVal(panel, w.high, &datos[2 * w.word]);
         GetCtrlVal(panel, w.low, &datos[2 * w.word + 1]);
     }
@@ -296,6 +296,6 @@ int KLV6400_Validar_Configuracion_Tarifas(int panel, int, int event, void *, int
 int KLV6400_Terminar_Configuracion_Tarifas(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kConfigTarifasScreen, panel);
+        close_screen(kTariffSettingsScreen, panel);
     return 0;
 }

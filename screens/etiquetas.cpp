@@ -53,12 +53,12 @@ struct Pair {
 };
 constexpr Pair pair(Caption c, int second) { return {c, second}; }
 
-void put_one(int panel, int menuBar, const char **etiqueta, const Caption &c, int second, int room)
+void put_one(int panel, int menuBar, const char **labels, const Caption &c, int second, int room)
 {
     char text[kWideCaptionRoom];
-    const char *first = c.label == kNoLabel ? "" : etiqueta[c.label];
+    const char *first = c.label == kNoLabel ? "" : labels[c.label];
     if (second != kNoLabel)
-        std::snprintf(text, static_cast<size_t>(room), c.format, first, etiqueta[second]);
+        std::snprintf(text, static_cast<size_t>(room), c.format, first, labels[second]);
     else
         std::snprintf(text, static_cast<size_t>(room), c.format, first, c.number);
     switch (c.target) {
@@ -83,16 +83,16 @@ int menu_bar_if_needed(int panel, const Caption *captions, int count)
 }
 
 template <int N>
-void put(int panel, const char **etiqueta, const Caption (&captions)[N], int room = kCaptionRoom)
+void put(int panel, const char **labels, const Caption (&captions)[N], int room = kCaptionRoom)
 {
-    put_captions(panel, etiqueta, captions, N, room);
+    put_captions(panel, labels, captions, N, room);
 }
 
 template <int N>
-void put(int panel, const char **etiqueta, const Pair (&pairs)[N], int room = kCaptionRoom)
+void put(int panel, const char **labels, const Pair (&pairs)[N], int room = kCaptionRoom)
 {
     for (const Pair &p : pairs)
-        put_one(panel, 0, etiqueta, p.caption, p.second, room);
+        put_one(panel, 0, labels, p.caption, p.second, room);
 }
 
 // The twelve time bands and the two tariff programmes of the tariff-configuration panel.
@@ -113,34 +113,34 @@ constexpr int kMonthRings[] = {
 };
 
 // The input choices of the XK6 and XK7 rings.
-void put_input_choices(int panel, const char **etiqueta, int ring)
+void put_input_choices(int panel, const char **labels, int ring)
 {
     static const int kChoices[] = {LABEL_STATE, LABEL_PULSES, LABEL_BXN9_ENERGY_PANEL_TEXT, LABEL_TARIFFS,
                                    LABEL_MAXIMUM_DEMAND};
     for (int i = 0; i < 5; i++)
-        put_one(panel, 0, etiqueta, item(ring, i, i, kChoices[i]), kNoLabel, kCaptionRoom);
+        put_one(panel, 0, labels, item(ring, i, i, kChoices[i]), kNoLabel, kCaptionRoom);
 }
 
 // Switches between server and client of the communication modules.
-void put_server_client(int panel, const char **etiqueta, int control)
+void put_server_client(int panel, const char **labels, int control)
 {
     const Caption captions[] = {label(control, LABEL_SERVER_CLIENT_SWITCH), off_text(control, LABEL_SERVER),
                                 on_text(control, LABEL_CLIENT), label(BXN9_XK_TCP_PUERTO, LABEL_TCP_PORT)};
-    put(panel, etiqueta, captions);
+    put(panel, labels, captions);
 }
 
 }  // namespace
 
-void put_captions(int panel, const char **etiqueta, const Caption *captions, int count, int room)
+void put_captions(int panel, const char **labels, const Caption *captions, int count, int room)
 {
     int menuBar = menu_bar_if_needed(panel, captions, count);
     for (int i = 0; i < count; i++)
-        put_one(panel, menuBar, etiqueta, captions[i], kNoLabel, room);
+        put_one(panel, menuBar, labels, captions[i], kNoLabel, room);
 }
 
 // ---- Fillers the screens call ---------------------------------------------------------------
 
-void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         label(PRINCIPAL_PUERTO, LABEL_PORT),
@@ -161,17 +161,17 @@ void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
         menu(PRINCIPAL_MENU_IDIOMA, LABEL_LANGUAGE),
         menu(PRINCIPAL_MENU_INFORMACION, LABEL_INFORMATION),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
 }
 
 // The data-capture panel's numeric controls show measured values only; the captions stand in
 // the panel's own text controls, where the KLV6400 twin puts them.
-void BXN9_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_TOMADATOS(int panel, const char **labels)
 {
-    KLV6400_Poner_Etiquetas_TOMADATOS(panel, etiqueta);
+    KLV6400_Poner_Etiquetas_TOMADATOS(panel, labels);
 }
 
-void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **labels)
 {
     static const Caption kSingle[] = {
         title(LABEL_ENERGY),
@@ -184,14 +184,14 @@ void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
         pair(label(ENERGIAS_BORRAR_ENERGIA, LABEL_RESET, "%s %s"), LABEL_ENERGY),
         pair(label(ENERGIAS_TABLA, LABEL_ENERGY, "%s. %s"), LABEL_PHASE),
     };
-    put(panel, etiqueta, kSingle);
-    put(panel, etiqueta, kJoined);
+    put(panel, labels, kSingle);
+    put(panel, labels, kJoined);
 }
 
-void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_TARIFFS)});
-    put(panel, etiqueta, {pair(label(TARIFAS_TABLA, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
+    put(panel, labels, {title(LABEL_TARIFFS)});
+    put(panel, labels, {pair(label(TARIFAS_TABLA, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
     static const Caption kTable[] = {
         column(TARIFAS_TABLA, 1, LABEL_TOTAL),
         column(TARIFAS_TABLA, 2, kNoLabel, "T 1"),
@@ -201,13 +201,13 @@ void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta)
         row(TARIFAS_TABLA, 1, LABEL_PRESENT),
         row(TARIFAS_TABLA, 3, LABEL_MONTH),
     };
-    put(panel, etiqueta, kTable);
+    put(panel, labels, kTable);
     // Row 2 keeps the panel's own text.
     for (int r = 4; r <= 14; r++)
-        put_one(panel, 0, etiqueta, row(TARIFAS_TABLA, r, LABEL_MONTH, "%s-%d", r - 3), kNoLabel, kCaptionRoom);
+        put_one(panel, 0, labels, row(TARIFAS_TABLA, r, LABEL_MONTH, "%s-%d", r - 3), kNoLabel, kCaptionRoom);
 }
 
-void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         title(LABEL_TARIFFS),
@@ -216,25 +216,25 @@ void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta)
         label(CONFIG_TARIFAS_P1_BANDA_1_TARIFA, LABEL_TARIFFS),
         label(CONFIG_TARIFAS_P2_BANDA_1_TARIFA, LABEL_TARIFFS),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
     for (int band = 0; band < 12; band++)
-        put_one(panel, 0, etiqueta, value(kBandFirstControls[band], LABEL_TIME_ZONE, "%s %d", band + 1), kNoLabel,
+        put_one(panel, 0, labels, value(kBandFirstControls[band], LABEL_TIME_ZONE, "%s %d", band + 1), kNoLabel,
                 kCaptionRoom);
     for (int band = 0; band < 12; band++)
-        put_one(panel, 0, etiqueta, value(kBandSecondControls[band], LABEL_TIME_ZONE, "%s %d", band + 1), kNoLabel,
+        put_one(panel, 0, labels, value(kBandSecondControls[band], LABEL_TIME_ZONE, "%s %d", band + 1), kNoLabel,
                 kCaptionRoom);
     for (int month = 0; month < 12; month++)
-        put_one(panel, 0, etiqueta, label(kMonthRings[month], LABEL_TARIFF_COST_RING115 + month), kNoLabel,
+        put_one(panel, 0, labels, label(kMonthRings[month], LABEL_TARIFF_COST_RING115 + month), kNoLabel,
                 kCaptionRoom);
     for (int ring : kMonthRings) {
-        put_one(panel, 0, etiqueta, item(ring, 0, 0, LABEL_TARIFF_COST_CHOICE, "%s 1"), kNoLabel, kCaptionRoom);
-        put_one(panel, 0, etiqueta, item(ring, 1, 1, LABEL_TARIFF_COST_CHOICE, "%s 2"), kNoLabel, kCaptionRoom);
+        put_one(panel, 0, labels, item(ring, 0, 0, LABEL_TARIFF_COST_CHOICE, "%s 1"), kNoLabel, kCaptionRoom);
+        put_one(panel, 0, labels, item(ring, 1, 1, LABEL_TARIFF_COST_CHOICE, "%s 2"), kNoLabel, kCaptionRoom);
     }
-    put(panel, etiqueta, {value(CONFIG_TARIFAS_TEXTO_MESES, LABEL_TARIFF_COST_PANEL_TEXT)});
+    put(panel, labels, {value(CONFIG_TARIFAS_TEXTO_MESES, LABEL_TARIFF_COST_PANEL_TEXT)});
 }
 
 // The column titles go on the value table, whose columns they name.
-void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         title(LABEL_MAXIMA_MINIMA),
@@ -245,7 +245,7 @@ void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta)
         column(MAXMIN_TABLA, 7, LABEL_MONTH, "MAX. %s-2"),
         column(MAXMIN_TABLA, 8, LABEL_MONTH, "MIN. %s-2"),
     };
-    put(panel, etiqueta, kCaptions, kWideCaptionRoom);
+    put(panel, labels, kCaptions, kWideCaptionRoom);
 }
 
 // ---- KLV6400 fillers that no screen calls ---------------------------------------------------
@@ -258,24 +258,24 @@ constexpr Caption kQualityCaptions[] = {
     value(CALIDAD_TEXTO_HUECOS, LABEL_QUALITY_CONTROL19_TEXT),
 };
 
-void KLV6400_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_CALIDAD(int panel, const char **labels)
 {
-    put(panel, etiqueta, kQualityCaptions);
-    put(panel, etiqueta,
+    put(panel, labels, kQualityCaptions);
+    put(panel, labels,
         {label(CALIDAD_TABLA_THD, LABEL_QUALITY_CONTROL22), label(CALIDAD_TABLA_FP, LABEL_QUALITY_CONTROL21)});
 }
 
-void KLV6400_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_CONFIGURACION(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_CONFIGURATION)});
+    put(panel, labels, {title(LABEL_CONFIGURATION)});
 }
 
-void KLV6400_Poner_Etiquetas_Config_RELES(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_Config_RELES(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_CONFIGURATION)});
+    put(panel, labels, {title(LABEL_CONFIGURATION)});
 }
 
-void KLV6400_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_DEMANDA(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         title(LABEL_MAXIMUM_DEMAND),
@@ -286,25 +286,25 @@ void KLV6400_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
         column(MAX_DEMANDA_TITULOS, 5, LABEL_MONTH, "MD. %s-1"),
         column(MAX_DEMANDA_TITULOS, 8, LABEL_MONTH, "MD. %s-2"),
     };
-    put(panel, etiqueta, kCaptions, kWideCaptionRoom);
+    put(panel, labels, kCaptions, kWideCaptionRoom);
 }
 
-void KLV6400_Poner_Etiquetas_Energias_CO2(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_Energias_CO2(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_ENERGY)});
+    put(panel, labels, {title(LABEL_ENERGY)});
 }
 
-void KLV6400_Poner_Etiquetas_HARMONICOS(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_HARMONICOS(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_HARMONICS), label(HARMONICOS_TABLA, LABEL_HARMONICS, "%s (%%)")});
+    put(panel, labels, {title(LABEL_HARMONICS), label(HARMONICOS_TABLA, LABEL_HARMONICS, "%s (%%)")});
 }
 
-void KLV6400_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_HARMONICS)});
+    put(panel, labels, {title(LABEL_HARMONICS)});
 }
 
-void KLV6400_Poner_Etiquetas_MODULOS(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_MODULOS(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         title(LABEL_STATE),
@@ -317,10 +317,10 @@ void KLV6400_Poner_Etiquetas_MODULOS(int panel, const char **etiqueta)
         label(MODULOS_ALARMA_245_2, LABEL_TYPE),
         label(MODULOS_ALARMA_245_0, LABEL_MODEL),
     };
-    put(panel, etiqueta, kCaptions, kWideCaptionRoom);
+    put(panel, labels, kCaptions, kWideCaptionRoom);
 }
 
-void KLV6400_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_TOMADATOS(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         title(LABEL_DATA_CAPTURE),
@@ -328,17 +328,17 @@ void KLV6400_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta)
         value(TOMA_DATOS_TEXTO_CORRIENTE, LABEL_CURRENT, "%s (A)"),
         value(TOMA_DATOS_TEXTO_TOTAL, LABEL_TOTAL),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
 }
 
-void KLV6400_Poner_Etiquetas_VERSION(int panel, const char **etiqueta)
+void KLV6400_Poner_Etiquetas_VERSION(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_VERSIONS)});
+    put(panel, labels, {title(LABEL_VERSIONS)});
 }
 
 // ---- BXN9 fillers (panels of BXN9.uir), which no screen calls ------------------------------
 
-void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         label(PRINCIPAL_PUERTO, LABEL_PORT),
@@ -360,25 +360,25 @@ void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta)
         menu(PRINCIPAL_MENU_IDIOMA, LABEL_LANGUAGE),
         menu(PRINCIPAL_MENU_INFORMACION, LABEL_INFORMATION),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
 }
 
-void BXN9_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_CALIDAD(int panel, const char **labels)
 {
-    put(panel, etiqueta, kQualityCaptions);
+    put(panel, labels, kQualityCaptions);
 }
 
-void BXN9_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_CONFIGURACION(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_CONFIGURATION)});
+    put(panel, labels, {title(LABEL_CONFIGURATION)});
 }
 
-void BXN9_Poner_Etiquetas_Config_RELES(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_Config_RELES(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_CONFIGURATION)});
+    put(panel, labels, {title(LABEL_CONFIGURATION)});
 }
 
-void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **labels)
 {
     static const Caption kCaptions[] = {
         title(LABEL_MAXIMUM_DEMAND),
@@ -387,88 +387,88 @@ void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta)
         value(BXN9_DEMANDA_MAXIMETRO, LABEL_MAXIMETER),
         label(BXN9_DEMANDA_MODO, LABEL_MODE),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
 }
 
-void BXN9_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_ENERGIAS(int panel, const char **labels)
 {
-    put(panel, etiqueta,
+    put(panel, labels,
         {title(LABEL_ENERGY), value(BXN9_ENERGIAS_TEXTO_CONSUMIDA, LABEL_ENERGY_PANEL_TEXT),
          value(BXN9_ENERGIAS_TEXTO_GENERADA, LABEL_BXN9_ENERGY_PANEL_TEXT)});
     static const Pair kJoined[] = {
         pair(label(BXN9_ENERGIAS_BORRAR_HORAS, LABEL_RESET, "%s %s"), LABEL_HOUR_COUNTER),
         pair(label(BXN9_ENERGIAS_BORRAR_ENERGIA, LABEL_RESET, "%s %s"), LABEL_ENERGY),
     };
-    put(panel, etiqueta, kJoined);
-    put(panel, etiqueta, {label(BXN9_ENERGIAS_TARIFAS, LABEL_TARIFFS)});
+    put(panel, labels, kJoined);
+    put(panel, labels, {label(BXN9_ENERGIAS_TARIFAS, LABEL_TARIFFS)});
 }
 
-void BXN9_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_TARIFFS)});
-    put(panel, etiqueta, {pair(label(BXN9_TARIFAS_TABLA, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
+    put(panel, labels, {title(LABEL_TARIFFS)});
+    put(panel, labels, {pair(label(BXN9_TARIFAS_TABLA, LABEL_ENERGY, "%s (%s)"), LABEL_TARIFFS)});
 }
 
-void BXN9_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_Energia_COSTES(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_ENERGY)});
+    put(panel, labels, {title(LABEL_ENERGY)});
 }
 
-void BXN9_Poner_Etiquetas_Energias_CO2(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_Energias_CO2(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_ENERGY)});
+    put(panel, labels, {title(LABEL_ENERGY)});
 }
 
-void BXN9_Poner_Etiquetas_HARMONICOS(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_HARMONICOS(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_HARMONICS), label(BXN9_HARMONICOS_TABLA, LABEL_HARMONICS, "%s (%%)")});
+    put(panel, labels, {title(LABEL_HARMONICS), label(BXN9_HARMONICOS_TABLA, LABEL_HARMONICS, "%s (%%)")});
 }
 
-void BXN9_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_HARMONICS)});
+    put(panel, labels, {title(LABEL_HARMONICS)});
 }
 
-void BXN9_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_MAXMIN(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_MAXIMA_MINIMA)});
+    put(panel, labels, {title(LABEL_MAXIMA_MINIMA)});
 }
 
-void BXN9_Poner_Etiquetas_MODULOS(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_MODULOS(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_MODULES)});
+    put(panel, labels, {title(LABEL_MODULES)});
 }
 
-void BXN9_Poner_Etiquetas_VERSION(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_VERSION(int panel, const char **labels)
 {
-    put(panel, etiqueta, {title(LABEL_VERSIONS)});
+    put(panel, labels, {title(LABEL_VERSIONS)});
 }
 
-void BXN9_Poner_Etiquetas_XK1(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK1(int panel, const char **labels)
 {
-    put(panel, etiqueta,
+    put(panel, labels,
         {value(BXN9_XK1_FECHA, LABEL_DATE), value(BXN9_XK1_HORA, LABEL_TIME),
          label(BXN9_XK1_INTERVALO, LABEL_INTERVAL, "%s (min)")});
 }
 
-void BXN9_Poner_Etiquetas_XK5(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK5(int panel, const char **labels)
 {
-    put(panel, etiqueta, {label(BXN9_XK5_MODO_2, LABEL_MODE), label(BXN9_XK5_MODO_1, LABEL_MODE)});
+    put(panel, labels, {label(BXN9_XK5_MODO_2, LABEL_MODE), label(BXN9_XK5_MODO_1, LABEL_MODE)});
 }
 
-void BXN9_Poner_Etiquetas_XK6(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK6(int panel, const char **labels)
 {
-    put_input_choices(panel, etiqueta, BXN9_XK6_ENTRADA_1);
-    put_input_choices(panel, etiqueta, BXN9_XK6_ENTRADA_2);
-    put(panel, etiqueta,
+    put_input_choices(panel, labels, BXN9_XK6_ENTRADA_1);
+    put_input_choices(panel, labels, BXN9_XK6_ENTRADA_2);
+    put(panel, labels,
         {label(BXN9_XK6_PULSOS_1, LABEL_PULSES), label(BXN9_XK6_PULSOS_2, LABEL_PULSES),
          label(BXN9_XK6_PULSOS_AJUSTE, LABEL_PULSES)});
 }
 
-void BXN9_Poner_Etiquetas_XK7(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK7(int panel, const char **labels)
 {
     for (int ring : {BXN9_XK7_ENTRADA_1, BXN9_XK7_ENTRADA_2, BXN9_XK7_ENTRADA_3, BXN9_XK7_ENTRADA_4})
-        put_input_choices(panel, etiqueta, ring);
+        put_input_choices(panel, labels, ring);
     static const Caption kCaptions[] = {
         label(BXN9_XK7_PULSOS_1, LABEL_PULSES), label(BXN9_XK7_PULSOS_2, LABEL_PULSES),
         label(BXN9_XK7_PULSOS_3, LABEL_PULSES), label(BXN9_XK7_PULSOS_4, LABEL_PULSES),
@@ -476,28 +476,28 @@ void BXN9_Poner_Etiquetas_XK7(int panel, const char **etiqueta)
         label(BXN9_XK7_ESTADO_3, LABEL_STATE),  label(BXN9_XK7_ESTADO_4, LABEL_STATE),
         label(BXN9_XK7_PULSOS_AJUSTE, LABEL_PULSES),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
 }
 
-void BXN9_Poner_Etiquetas_XK9(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK9(int panel, const char **labels)
 {
-    put(panel, etiqueta,
+    put(panel, labels,
         {item(BXN9_XK9_ENTRADA, 0, 0, LABEL_STATE), item(BXN9_XK9_ENTRADA, 1, 2, LABEL_BXN9_ENERGY_PANEL_TEXT),
          label(BXN9_XK9_ESTADO, LABEL_STATE)});
 }
 
-void BXN9_Poner_Etiquetas_XK11(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK11(int panel, const char **labels)
 {
-    put_server_client(panel, etiqueta, BXN9_XK11_TIPO_CONEXION);
-    put(panel, etiqueta,
+    put_server_client(panel, labels, BXN9_XK11_TIPO_CONEXION);
+    put(panel, labels,
         {label(BXN9_XK11_PASARELA, LABEL_XK11_CONTROL27_IP, "IP %s"),
          label(BXN9_XK11_IP, LABEL_XK11_CONTROL23_IP, "IP %s"),
          label(BXN9_XK11_MASCARA, LABEL_XK11_CONTROL19)});
 }
 
-void BXN9_Poner_Etiquetas_XK12(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK12(int panel, const char **labels)
 {
-    put_server_client(panel, etiqueta, BXN9_XK12_TIPO_CONEXION);
+    put_server_client(panel, labels, BXN9_XK12_TIPO_CONEXION);
     static const Caption kCaptions[] = {
         label(BXN9_XK12_MODO, LABEL_MODE),
         item(BXN9_XK12_MODO, 0, 0, LABEL_XK12_RING17_ITEM0),
@@ -506,12 +506,12 @@ void BXN9_Poner_Etiquetas_XK12(int panel, const char **etiqueta)
         label(BXN9_XK12_MODO_IO1, LABEL_MODE, "%s IO1"),
         label(BXN9_XK12_TIEMPO_ESPERA, LABEL_XK12_CONTROL15),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
 }
 
-void BXN9_Poner_Etiquetas_XK13(int panel, const char **etiqueta)
+void BXN9_Poner_Etiquetas_XK13(int panel, const char **labels)
 {
-    put_server_client(panel, etiqueta, BXN9_XK13_TIPO_CONEXION);
+    put_server_client(panel, labels, BXN9_XK13_TIPO_CONEXION);
     static const Caption kCaptions[] = {
         label(BXN9_XK13_GPRS_MODO, LABEL_MODE, "GPRS. %s"),
         label(BXN9_XK13_GPRS_TIPO_CONEXION, LABEL_SERVER_CLIENT_SWITCH, "GPRS. %s"),
@@ -521,13 +521,13 @@ void BXN9_Poner_Etiquetas_XK13(int panel, const char **etiqueta)
         label(BXN9_XK13_TELEFONO_2, LABEL_XK13_CONTROLS_13_12_11, "%s #2"),
         label(BXN9_XK13_TELEFONO_3, LABEL_XK13_CONTROLS_13_12_11, "%s #3"),
     };
-    put(panel, etiqueta, kCaptions);
+    put(panel, labels, kCaptions);
     static const int kSimCard[] = {BXN9_XK13_PIN,           BXN9_XK13_INTERVALO_ENVIO, BXN9_XK13_DNS_PRIMARIO,
                                    BXN9_XK13_DNS_SECUNDARIO, BXN9_XK13_COBERTURA,      BXN9_XK13_OPERADOR,
                                    BXN9_XK13_RECONEXION};
     for (int i = 0; i < 7; i++)
-        put_one(panel, 0, etiqueta, label(kSimCard[i], LABEL_XK13_CONTROL23 + i), kNoLabel, kCaptionRoom);
-    put(panel, etiqueta, {label(BXN9_XK13_PASSWORD, LABEL_PASSWORD)});
+        put_one(panel, 0, labels, label(kSimCard[i], LABEL_XK13_CONTROL23 + i), kNoLabel, kCaptionRoom);
+    put(panel, labels, {label(BXN9_XK13_PASSWORD, LABEL_PASSWORD)});
 }
 
 // ---- Texts that the label table also holds -----------------------------------------------
@@ -537,27 +537,27 @@ namespace {
 #define CAPTIONS(name, ...) constexpr Caption name[] = {__VA_ARGS__}
 
 // KLV6400.uir
-CAPTIONS(kPrincipal, label(PRINCIPAL_EVENT_RECORD, LABEL_EVENT_RECORD), label(PRINCIPAL_ALARMAS, LABEL_ALARMS),
+CAPTIONS(kMainPanel, label(PRINCIPAL_EVENT_RECORD, LABEL_EVENT_RECORD), label(PRINCIPAL_ALARMAS, LABEL_ALARMS),
          label(PRINCIPAL_EVENTOS, LABEL_EVENTS), label(PRINCIPAL_VERSIONES, LABEL_VERSIONS),
          label(PRINCIPAL_SALIR, LABEL_EXIT), on_text(PRINCIPAL_INTERRUPTOR, LABEL_ON),
          off_text(PRINCIPAL_INTERRUPTOR, LABEL_OFF));
-CAPTIONS(kCalidad, title(LABEL_QUALITY), value(CALIDAD_TEXTO_DESEQUILIBRIO, LABEL_QUALITY_CONTROL16_TEXT),
+CAPTIONS(kQualityScreen, title(LABEL_QUALITY), value(CALIDAD_TEXTO_DESEQUILIBRIO, LABEL_QUALITY_CONTROL16_TEXT),
          value(CALIDAD_TEXTO_HUECOS, LABEL_QUALITY_CONTROL19_TEXT), label(CALIDAD_TABLA_FP, LABEL_QUALITY_CONTROL21),
          row(CALIDAD_TABLA_REGISTROS, 4, LABEL_TOTAL), label(CALIDAD_FORMA_ONDA, LABEL_WAVEFORM),
          label(CALIDAD_CERRAR, LABEL_CLOSE));
-CAPTIONS(kConfigTarifas, label(CONFIG_TARIFAS_VALIDAR, LABEL_VALIDATE), label(CONFIG_TARIFAS_CERRAR, LABEL_CLOSE));
-CAPTIONS(kConfiguracion, title(LABEL_CONFIGURATION), label(CONFIG_VALIDAR, LABEL_VALIDATE),
+CAPTIONS(kTariffSettings, label(CONFIG_TARIFAS_VALIDAR, LABEL_VALIDATE), label(CONFIG_TARIFAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kConfiguration, title(LABEL_CONFIGURATION), label(CONFIG_VALIDAR, LABEL_VALIDATE),
          label(CONFIG_CERRAR, LABEL_CLOSE));
-CAPTIONS(kMaxDemanda, title(LABEL_MAXIMUM_DEMAND), column(MAX_DEMANDA_TABLA, 1, LABEL_PRESENT),
+CAPTIONS(kMaxDemandBlock, title(LABEL_MAXIMUM_DEMAND), column(MAX_DEMANDA_TABLA, 1, LABEL_PRESENT),
          column(MAX_DEMANDA_TABLA, 2, LABEL_PREVIOUS), column(MAX_DEMANDA_TABLA, 3, LABEL_MAXIMETER),
          label(MAX_DEMANDA_VALIDAR, LABEL_VALIDATE), label(MAX_DEMANDA_RESET, LABEL_RESET),
          label(MAX_DEMANDA_EXPORTAR, LABEL_EXPORT_TO_EXCEL), label(MAX_DEMANDA_CERRAR, LABEL_CLOSE));
-CAPTIONS(kEnergias, label(ENERGIAS_EXPORTAR, LABEL_EXPORT_TO_EXCEL), label(ENERGIAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kEnergyScreen, label(ENERGIAS_EXPORTAR, LABEL_EXPORT_TO_EXCEL), label(ENERGIAS_CERRAR, LABEL_CLOSE));
 CAPTIONS(kEventRecord, title(LABEL_EVENT_RECORD), label(EVENT_RECORD_1_VALOR, LABEL_VALUE),
          label(EVENT_RECORD_CERRAR, LABEL_CLOSE));
-CAPTIONS(kEventos, title(LABEL_EVENTS), label(EVENTOS_CERRAR, LABEL_CLOSE));
-CAPTIONS(kHarmonicosGrafico, title(LABEL_HARMONICS), label(HARMONICOS_GRAFICO_CERRAR, LABEL_CLOSE));
-CAPTIONS(kHarmonicos, title(LABEL_HARMONICS), row(HARMONICOS_FUNDAMENTAL, 4, LABEL_TOTAL),
+CAPTIONS(kEventRecordScreen, title(LABEL_EVENTS), label(EVENTOS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kHarmonicsGraph, title(LABEL_HARMONICS), label(HARMONICOS_GRAFICO_CERRAR, LABEL_CLOSE));
+CAPTIONS(kHarmonicsScreen, title(LABEL_HARMONICS), row(HARMONICOS_FUNDAMENTAL, 4, LABEL_TOTAL),
          label(HARMONICOS_GRAFICO, LABEL_GRAPH), label(HARMONICOS_EXPORTAR, LABEL_EXPORT),
          label(HARMONICOS_CERRAR, LABEL_CLOSE));
 // The three values of a history record, divided by the class's scale.
@@ -567,29 +567,29 @@ CAPTIONS(kHarmonicos, title(LABEL_HARMONICS), row(HARMONICOS_FUNDAMENTAL, 4, LAB
              column(HISTORICO_TABLA, 15, LABEL_VALUE, "%s 3" scale), label(HISTORICO_DESCARGAR, LABEL_DOWNLOAD), \
              label(HISTORICO_PARAR, LABEL_STOP), label(HISTORICO_EXPORTAR, LABEL_EXPORT_TO_EXCEL),             \
              label(HISTORICO_CERRAR, LABEL_CLOSE))
-HISTORY_CAPTIONS(kHistoricoTensiones, " (/10)");
-HISTORY_CAPTIONS(kHistoricoCorrientes, " (/1000)");
-HISTORY_CAPTIONS(kHistoricoCargas, "");
+HISTORY_CAPTIONS(kVoltageHistory, " (/10)");
+HISTORY_CAPTIONS(kCurrentHistory, " (/1000)");
+HISTORY_CAPTIONS(kLoadHistory, "");
 CAPTIONS(kMaxMin, label(MAXMIN_RESET, LABEL_RESET), label(MAXMIN_EXPORTAR, LABEL_EXPORT_TO_EXCEL),
          label(MAXMIN_CERRAR, LABEL_CLOSE));
-CAPTIONS(kModulos, title(LABEL_STATE), label(MODULOS_RELOJ, LABEL_CLOCK), label(MODULOS_FECHA, LABEL_DATE),
+CAPTIONS(kModulesScreen, title(LABEL_STATE), label(MODULOS_RELOJ, LABEL_CLOCK), label(MODULOS_FECHA, LABEL_DATE),
          label(MODULOS_HORA, LABEL_TIME), label(MODULOS_INSTRUMENTO, LABEL_INSTRUMENT),
          label(MODULOS_CERRAR, LABEL_CLOSE));
-CAPTIONS(kOnda, title(LABEL_WAVEFORM), label(ONDA_CERRAR, LABEL_CLOSE));
+CAPTIONS(kWaveform, title(LABEL_WAVEFORM), label(ONDA_CERRAR, LABEL_CLOSE));
 CAPTIONS(kInOut, off_text(INOUT_ESTADO, LABEL_OPEN), on_text(INOUT_ESTADO, LABEL_CLOSED),
          label(INOUT_VALIDAR, LABEL_VALIDATE), label(INOUT_CERRAR, LABEL_CLOSE));
-CAPTIONS(kAlarmas, title(LABEL_ALARMS), label(ALARMAS_VALIDAR, LABEL_VALIDATE), label(ALARMAS_CERRAR, LABEL_CLOSE));
-CAPTIONS(kTarifas, row(TARIFAS_TABLA, 2, LABEL_PREVIOUS), label(TARIFAS_CERRAR, LABEL_CLOSE));
-CAPTIONS(kTomaDatos, label(TOMA_DATOS_CERRAR, LABEL_CLOSE));
-CAPTIONS(kVersiones, title(LABEL_VERSIONS), label(VERSIONES_CERRAR, LABEL_CLOSE));
-CAPTIONS(kEnergiasCo2, title(LABEL_ENERGY), value(ENERGIAS_CO2_TEXTO, LABEL_CO2_EMISSIONS));
+CAPTIONS(kAlarms, title(LABEL_ALARMS), label(ALARMAS_VALIDAR, LABEL_VALIDATE), label(ALARMAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kTariffScreen, row(TARIFAS_TABLA, 2, LABEL_PREVIOUS), label(TARIFAS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kDataCapture, label(TOMA_DATOS_CERRAR, LABEL_CLOSE));
+CAPTIONS(kVersionsScreen, title(LABEL_VERSIONS), label(VERSIONES_CERRAR, LABEL_CLOSE));
+CAPTIONS(kEnergyCo2, title(LABEL_ENERGY), value(ENERGIAS_CO2_TEXTO, LABEL_CO2_EMISSIONS));
 
 // BXN9.uir
-CAPTIONS(kBxn9Principal, on_text(BXN9_PRINCIPAL_INTERRUPTOR, LABEL_ON),
+CAPTIONS(kBxn9Main, on_text(BXN9_PRINCIPAL_INTERRUPTOR, LABEL_ON),
          off_text(BXN9_PRINCIPAL_INTERRUPTOR, LABEL_OFF));
-CAPTIONS(kBxn9Demanda, item(BXN9_DEMANDA_MODO, 0, 0, LABEL_FIXED_WINDOW),
+CAPTIONS(kBxn9Demand, item(BXN9_DEMANDA_MODO, 0, 0, LABEL_FIXED_WINDOW),
          item(BXN9_DEMANDA_MODO, 1, 1, LABEL_SLIDING_WINDOW));
-CAPTIONS(kBxn9Tarifas, column(BXN9_TARIFAS_TABLA, 1, LABEL_TOTAL));
+CAPTIONS(kBxn9Tariffs, column(BXN9_TARIFAS_TABLA, 1, LABEL_TOTAL));
 CAPTIONS(kBxn9Co2, value(BXN9_CO2_TEXTO, LABEL_CO2_EMISSIONS));
 CAPTIONS(kBxn9Xk9, label(BXN9_XK9_ENTRADA, LABEL_INPUT));
 CAPTIONS(kBxn9Xk12, item(BXN9_XK12_MODO_IO1, 0, 0, LABEL_INPUT), item(BXN9_XK12_MODO_IO1, 1, 1, LABEL_OUTPUT));
@@ -613,34 +613,34 @@ constexpr SharedCaptions shared(const char *file, int resource, const Caption (&
 }
 
 constexpr SharedCaptions kShared[] = {
-    shared(KLV6400_UIR, PANEL_PRINCIPAL, kPrincipal),
-    shared(KLV6400_UIR, PANEL_CALIDAD, kCalidad),
-    shared(KLV6400_UIR, PANEL_CONFIG_TARIFAS, kConfigTarifas),
-    shared(KLV6400_UIR, PANEL_CONFIGURACION, kConfiguracion),
-    shared(KLV6400_UIR, PANEL_MAX_DEMANDA, kMaxDemanda),
-    shared(KLV6400_UIR, PANEL_ENERGIAS, kEnergias),
+    shared(KLV6400_UIR, PANEL_PRINCIPAL, kMainPanel),
+    shared(KLV6400_UIR, PANEL_CALIDAD, kQualityScreen),
+    shared(KLV6400_UIR, PANEL_CONFIG_TARIFAS, kTariffSettings),
+    shared(KLV6400_UIR, PANEL_CONFIGURACION, kConfiguration),
+    shared(KLV6400_UIR, PANEL_MAX_DEMANDA, kMaxDemandBlock),
+    shared(KLV6400_UIR, PANEL_ENERGIAS, kEnergyScreen),
     shared(KLV6400_UIR, PANEL_EVENT_RECORD, kEventRecord),
-    shared(KLV6400_UIR, PANEL_EVENTOS, kEventos),
-    shared(KLV6400_UIR, PANEL_HARMONICOS_GRAFICO, kHarmonicosGrafico),
-    shared(KLV6400_UIR, PANEL_HARMONICOS, kHarmonicos),
-    shared(KLV6400_UIR, PANEL_HISTORICO_OVV, kHistoricoTensiones),
-    shared(KLV6400_UIR, PANEL_HISTORICO_UNDV, kHistoricoTensiones),
-    shared(KLV6400_UIR, PANEL_HISTORICO_OVC, kHistoricoCorrientes),
-    shared(KLV6400_UIR, PANEL_HISTORICO_UNDC, kHistoricoCorrientes),
-    shared(KLV6400_UIR, PANEL_HISTORICO_OVW, kHistoricoCargas),
-    shared(KLV6400_UIR, PANEL_HISTORICO_UNDW, kHistoricoCargas),
+    shared(KLV6400_UIR, PANEL_EVENTOS, kEventRecordScreen),
+    shared(KLV6400_UIR, PANEL_HARMONICOS_GRAFICO, kHarmonicsGraph),
+    shared(KLV6400_UIR, PANEL_HARMONICOS, kHarmonicsScreen),
+    shared(KLV6400_UIR, PANEL_HISTORICO_OVV, kVoltageHistory),
+    shared(KLV6400_UIR, PANEL_HISTORICO_UNDV, kVoltageHistory),
+    shared(KLV6400_UIR, PANEL_HISTORICO_OVC, kCurrentHistory),
+    shared(KLV6400_UIR, PANEL_HISTORICO_UNDC, kCurrentHistory),
+    shared(KLV6400_UIR, PANEL_HISTORICO_OVW, kLoadHistory),
+    shared(KLV6400_UIR, PANEL_HISTORICO_UNDW, kLoadHistory),
     shared(KLV6400_UIR, PANEL_MAXMIN, kMaxMin),
-    shared(KLV6400_UIR, PANEL_MODULOS, kModulos),
-    shared(KLV6400_UIR, PANEL_FORMA_ONDA, kOnda),
+    shared(KLV6400_UIR, PANEL_MODULOS, kModulesScreen),
+    shared(KLV6400_UIR, PANEL_FORMA_ONDA, kWaveform),
     shared(KLV6400_UIR, PANEL_INOUT, kInOut),
-    shared(KLV6400_UIR, PANEL_ALARMAS, kAlarmas),
-    shared(KLV6400_UIR, PANEL_TARIFAS, kTarifas),
-    shared(KLV6400_UIR, PANEL_TOMA_DATOS, kTomaDatos),
-    shared(KLV6400_UIR, PANEL_VERSIONES, kVersiones),
-    shared(KLV6400_UIR, PANEL_ENERGIAS_CO2, kEnergiasCo2),
-    shared(BXN9_UIR, BXN9_PANEL_PRINCIPAL, kBxn9Principal),
-    shared(BXN9_UIR, BXN9_PANEL_DEMANDA, kBxn9Demanda),
-    shared(BXN9_UIR, BXN9_PANEL_TARIFAS, kBxn9Tarifas),
+    shared(KLV6400_UIR, PANEL_ALARMAS, kAlarms),
+    shared(KLV6400_UIR, PANEL_TARIFAS, kTariffScreen),
+    shared(KLV6400_UIR, PANEL_TOMA_DATOS, kDataCapture),
+    shared(KLV6400_UIR, PANEL_VERSIONES, kVersionsScreen),
+    shared(KLV6400_UIR, PANEL_ENERGIAS_CO2, kEnergyCo2),
+    shared(BXN9_UIR, BXN9_PANEL_PRINCIPAL, kBxn9Main),
+    shared(BXN9_UIR, BXN9_PANEL_DEMANDA, kBxn9Demand),
+    shared(BXN9_UIR, BXN9_PANEL_TARIFAS, kBxn9Tariffs),
     shared(BXN9_UIR, BXN9_PANEL_CO2, kBxn9Co2),
     shared(BXN9_UIR, BXN9_PANEL_XK9, kBxn9Xk9),
     shared(BXN9_UIR, BXN9_PANEL_XK12, kBxn9Xk12),

@@ -37,7 +37,7 @@ int read_record_counts(int panel)
     return 1;
 }
 
-constexpr ScreenSpec kEventos = {
+constexpr ScreenSpec kEventRecordScreen = {
     .resource = PANEL_EVENTOS,
     .panel = &Panel_Eventos,
     .read_before_display = read_record_counts,
@@ -53,7 +53,7 @@ constexpr ScreenSpec history_screen(int resource)
         .on_open = TimerStep::Leave,
         .interval = 0,
         .on_close = TimerStep::Leave,
-        .parent = &kEventos,
+        .parent = &kEventRecordScreen,
         .parent_on_open = TimerStep::Leave,
         .parent_on_close = TimerStep::Leave,
         .read_before_display = nullptr,
@@ -120,17 +120,17 @@ void download_records(int panel, const EventClass &kind)
 {
     forget_pending_events();
     int record = 0;
-    int tries_left = kIntentosHistorico;
+    int tries_left = kHistoryAttempts;
     bool go_on = true;
     // A panel closed through its close box while records arrive ends the download too.
     while (go_on && panel_is_open(panel)) {
-        Delay(kPausaHistorico);
+        Delay(kHistoryPause);
         unsigned char Registro_Historico[2 * kRecordRegisters];
         int result = Vexo_BXN9_LecturaHistoricosXK1(Puerto, Identidad, Registro_Historico, kind.file,
                                                        record, kRecordRegisters, Telefono, TCP_Puerto, IP);
         record++;
         if (result == 1) {
-            tries_left = kIntentosHistorico;
+            tries_left = kHistoryAttempts;
             dim_while_downloading(panel, 1);
             add_record_row(panel, Registro_Historico, kind.scale);
         } else if (result == -4) {
@@ -190,14 +190,14 @@ void clear_histories()
 int KLV6400_Eventos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kEventos, panel);
+        open_screen(kEventRecordScreen, panel);
     return 0;
 }
 
 int KLV6400_Terminar_Eventos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kEventos, panel);
+        close_screen(kEventRecordScreen, panel);
     return 0;
 }
 

@@ -85,8 +85,8 @@ enum { EVENTOS_CONTROLS(CONTROL_NAME) };
     X(HISTORICO_CERRAR, 6, Button)        \
     X(HISTORICO_TABLA, 7, Table)
 enum { HISTORICO_CONTROLS(CONTROL_NAME) };
-constexpr int kColumnasHistorico = 15;
+constexpr int kHistoryColumns = 15;
 // Pause before each record's request, on top of the link's own pause.
-constexpr double kPausaHistorico = 0.2;
+constexpr double kHistoryPause = 0.2;
 // Attempts at one record while the only failure is a TCP reply time-out.
-constexpr int kIntentosHistorico = 3;
+constexpr int kHistoryAttempts = 3;

@@ -39,7 +39,7 @@ constexpr ExportMember kMAXDEMA = {MAX_DEMANDA_TABLA, 6, "UNDERLOAD_"};
 // Every one of the harmonics table's 62 columns, titles and data, reaches the workbook.
 constexpr ExportMember kARMO = {HARMONICOS_TABLA, 62, "UNDERLOAD_"};
 // The energy panel's values table, four columns.
-constexpr ExportMember kEnergias = {ENERGIAS_TABLA, 4, "OVERVOLT_"};
+constexpr ExportMember kEnergyExport = {ENERGIAS_TABLA, 4, "OVERVOLT_"};
 
 // The data range ends at column O, or further right for a member of more columns.
 constexpr int kDataColumns = 15;
@@ -79,7 +79,7 @@ void fill_and_save(int panel, const ExportMember &member)
     ExcelRpt_GetWorksheetFromIndex(Libro_Excel, 1, &Hoja_Excel);
 
     for (int column = 1; column <= member.columns; column++) {
-        char title[kTituloColumna];
+        char title[kColumnTitle];
         char cell[16];
         excel_cell_name(column, 1, cell, sizeof cell);
         if (GetTableColumnAttribute(panel, member.table, column, ATTR_LABEL_TEXT, title) >= 0)
@@ -178,6 +178,6 @@ int KLV6400_Energias_Exportar(int panel, int, int event, void *, int, int)
     // With no family export's application at hand, the new workbook goes to the running one.
     if (!Aplicacion_Excel)
         Aplicacion_Excel = Aplicacion_Excel_Activa;
-    fill_and_save(panel, kEnergias);
+    fill_and_save(panel, kEnergyExport);
     return 0;
 }

@@ -43,4 +43,4 @@ int KLV6400_Energias_Exportar(int panel, int control, int event, void *callbackD
 // the documents folder, else the one shipped beside the program.
 #define ENERGIAS_PLANTILLA "Energias_KLV6400.xlsx"
 // Room of a column title read from a table: longer titles are cut to one byte less.
-constexpr int kTituloColumna = 64;
+constexpr int kColumnTitle = 64;

@@ -15,7 +15,7 @@ int Panel_Harmonicos_Grafico = 0;
 
 namespace {
 
-constexpr ScreenSpec kHarmonicos = {
+constexpr ScreenSpec kHarmonicsScreen = {
     .resource = PANEL_HARMONICOS,
     .panel = &Panel_Harmonicos,
     .timer = HARMONICOS_TIMER,
@@ -24,36 +24,36 @@ constexpr ScreenSpec kHarmonicos = {
 };
 
 // The table polls again once the graph closes.
-constexpr ScreenSpec kGrafico = {
+constexpr ScreenSpec kGraph = {
     .resource = PANEL_HARMONICOS_GRAFICO,
     .panel = &Panel_Harmonicos_Grafico,
     .timer = HARMONICOS_GRAFICO_TIMER,
     .on_open = TimerStep::RestartEnable,
     .on_close = TimerStep::RestartDisable,
-    .parent = &kHarmonicos,
+    .parent = &kHarmonicsScreen,
     .parent_on_open = TimerStep::RestartDisable,
     .parent_on_close = TimerStep::RestartEnable,
 };
 
-constexpr TickPolicy kPollTabla = {HARMONICOS_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,
+constexpr TickPolicy kTablePoll = {HARMONICOS_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,
                                    TimerStep::RestartEnable};
-constexpr TickPolicy kPollGrafico = {HARMONICOS_GRAFICO_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,
+constexpr TickPolicy kGraphPoll = {HARMONICOS_GRAFICO_TIMER, TimerStep::RestartDisable, TimerStep::RestartDisable,
                                      TimerStep::RestartEnable};
 
 // The words are unsigned hundredths.
-constexpr double kCentesimas = 100;
+constexpr double kHundredths = 100;
 
 // The first six words of the block (one per series).
 constexpr ValueSlot kThd[] = {
-    {0, HARMONICOS_THD, 1, 1, kCentesimas}, {1, HARMONICOS_THD, 2, 1, kCentesimas},
-    {2, HARMONICOS_THD, 3, 1, kCentesimas}, {3, HARMONICOS_THD, 4, 1, kCentesimas},
-    {4, HARMONICOS_THD, 5, 1, kCentesimas}, {5, HARMONICOS_THD, 6, 1, kCentesimas},
+    {0, HARMONICOS_THD, 1, 1, kHundredths}, {1, HARMONICOS_THD, 2, 1, kHundredths},
+    {2, HARMONICOS_THD, 3, 1, kHundredths}, {3, HARMONICOS_THD, 4, 1, kHundredths},
+    {4, HARMONICOS_THD, 5, 1, kHundredths}, {5, HARMONICOS_THD, 6, 1, kHundredths},
 };
 
 // Columns 1 to 5 take three fundamentals each, rows 1 to 3; the last four go to row 4 of
 // columns 6 to 9.
-constexpr int kColumnasFundamental = 5;
-constexpr int kFilasFundamental = 3;
+constexpr int kFundamentalColumns = 5;
+constexpr int kFundamentalRows = 3;
 constexpr ValueSlot kFundamentalTotal[] = {
     {15, HARMONICOS_FUNDAMENTAL, 6, 4},
     {16, HARMONICOS_FUNDAMENTAL, 7, 4},
@@ -63,14 +63,14 @@ constexpr ValueSlot kFundamentalTotal[] = {
 
 // Column x of the harmonics table shows the x-th group of six words after the first: the first
 // three series in rows 1 to 3, the other three in rows 6 to 8.
-constexpr int kFilasSerie[KLV6400_SERIES_HARMONICOS] = {1, 2, 3, 6, 7, 8};
+constexpr int kSeriesRows[KLV6400_SERIES_HARMONICOS] = {1, 2, 3, 6, 7, 8};
 
 void show_harmonics_table(int panel, const unsigned short *h)
 {
     for (int x = 1; x < KLV6400_PUNTOS_HARMONICOS; x++)
         for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++) {
             const int word = KLV6400_SERIES_HARMONICOS * x + s;
-            show_value(panel, {word, HARMONICOS_TABLA, x, kFilasSerie[s], kCentesimas}, h[word]);
+            show_value(panel, {word, HARMONICOS_TABLA, x, kSeriesRows[s], kHundredths}, h[word]);
         }
 }
 
@@ -79,7 +79,7 @@ struct HarmonicCurve {
     int color;
 };
 // Series 1 to 6, in the order they are drawn.
-constexpr HarmonicCurve kCurvas[KLV6400_SERIES_HARMONICOS] = {
+constexpr HarmonicCurve kCurves[KLV6400_SERIES_HARMONICOS] = {
     {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 255, 0)},   {HARMONICOS_GRAFICO_TENSIONES, MakeColor(0, 0, 255)},
     {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 0, 0)},     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 255, 0)},
     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(0, 0, 255)},    {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 0, 0)},
@@ -90,7 +90,7 @@ constexpr HarmonicCurve kCurvas[KLV6400_SERIES_HARMONICOS] = {
 int KLV6400_Harmonicos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kHarmonicos, panel);
+        open_screen(kHarmonicsScreen, panel);
     return 0;
 }
 
@@ -101,7 +101,7 @@ int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, 
     float fundamental[KLV6400_NUM_FUNDAMENTAL];
     unsigned short harmonicos[KLV6400_NUM_HARMONICOS];
     poll_tick(
-        kPollTabla, panel,
+        kTablePoll, panel,
         [&] {
             if (Vexo_KLV6400_LeerHarmonicos_Fundamental(Puerto, Identidad, fundamental, Telefono, TCP_Puerto, IP) != 1)
                 return -1;
@@ -110,8 +110,8 @@ int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, 
         },
         [&] {
             show_values(panel, kThd, harmonicos);
-            show_table_by_columns(panel, HARMONICOS_FUNDAMENTAL, fundamental, kColumnasFundamental,
-                                  kFilasFundamental);
+            show_table_by_columns(panel, HARMONICOS_FUNDAMENTAL, fundamental, kFundamentalColumns,
+                                  kFundamentalRows);
             show_values(panel, kFundamentalTotal, fundamental);
             show_harmonics_table(panel, harmonicos);
         });
@@ -121,14 +121,14 @@ int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, 
 int KLV6400_Terminar_Harmonicos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kHarmonicos, panel);
+        close_screen(kHarmonicsScreen, panel);
     return 0;
 }
 
 int KLV6400_Harmonicos_Modo_Grafico(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kGrafico, panel);
+        open_screen(kGraph, panel);
     return 0;
 }
 
@@ -139,7 +139,7 @@ int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int
         return 0;
     double series[KLV6400_SERIES_HARMONICOS][KLV6400_PUNTOS_HARMONICOS + 1] = {};
     poll_tick(
-        kPollGrafico, panel,
+        kGraphPoll, panel,
         [&] {
             DeleteGraphPlot(panel, HARMONICOS_GRAFICO_TENSIONES, -1, VAL_IMMEDIATE_DRAW);
             DeleteGraphPlot(panel, HARMONICOS_GRAFICO_CORRIENTES, -1, VAL_IMMEDIATE_DRAW);
@@ -148,8 +148,8 @@ int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int
         },
         [&] {
             for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++)
-                PlotY(panel, kCurvas[s].graph_control, series[s], KLV6400_PUNTOS_HARMONICOS, VAL_DOUBLE, VAL_THIN_LINE,
-                      VAL_SIMPLE_DOT, VAL_SOLID, 1, kCurvas[s].color);
+                PlotY(panel, kCurves[s].graph_control, series[s], KLV6400_PUNTOS_HARMONICOS, VAL_DOUBLE, VAL_THIN_LINE,
+                      VAL_SIMPLE_DOT, VAL_SOLID, 1, kCurves[s].color);
         });
     return 0;
 }
@@ -157,6 +157,6 @@ int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int
 int KLV6400_Terminar_Harmonicos_Grafico(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kGrafico, panel);
+        close_screen(kGraph, panel);
     return 0;
 }

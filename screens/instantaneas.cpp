@@ -12,14 +12,14 @@ int Panel_Toma_Datos = 0;
 
 namespace {
 
-constexpr ScreenSpec kTomaDatos = {
+constexpr ScreenSpec kDataCapture = {
     .resource = PANEL_TOMA_DATOS,
     .panel = &Panel_Toma_Datos,
     .filler = BXN9_Poner_Etiquetas_TOMADATOS,
     .timer = TOMA_DATOS_TIMER,
     // The interval is set after enabling, without a restart.
     .on_open = TimerStep::Enable,
-    .interval = kTomaDatosIntervalo,
+    .interval = kDataCaptureInterval,
     .on_close = TimerStep::Disable,
 };
 
@@ -27,7 +27,7 @@ constexpr ScreenSpec kTomaDatos = {
 constexpr TickPolicy kPoll = keep_polling(TOMA_DATOS_TIMER);
 
 // The means (VFMEDIA, VLMEDIA, IMEDIA) are read with the block and shown nowhere.
-constexpr ValueSlot kValores[] = {
+constexpr ValueSlot kValueList[] = {
     {BXN9_VALOR_V1, TOMA_DATOS_V1}, {BXN9_VALOR_V2, TOMA_DATOS_V2}, {BXN9_VALOR_V3, TOMA_DATOS_V3},
     {BXN9_VALOR_V12, TOMA_DATOS_V12}, {BXN9_VALOR_V23, TOMA_DATOS_V23}, {BXN9_VALOR_V31, TOMA_DATOS_V31},
     {BXN9_VALOR_IL1, TOMA_DATOS_IL1}, {BXN9_VALOR_IL2, TOMA_DATOS_IL2}, {BXN9_VALOR_IL3, TOMA_DATOS_IL3},
@@ -44,7 +44,7 @@ constexpr ValueSlot kValores[] = {
 int KLV6400_Toma_Datos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kTomaDatos, panel);
+        open_screen(kDataCapture, panel);
     return 0;
 }
 
@@ -56,13 +56,13 @@ int KLV6400_Toma_Datos_Timer(int panel, int, int event, void *, int, int)
     poll_tick(
         kPoll, panel,
         [&] { return Vexo_BXN9_LeerDatosInstantaneos(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
-        [&] { show_values(panel, kValores, valores); });
+        [&] { show_values(panel, kValueList, valores); });
     return 0;
 }
 
 int KLV6400_Terminar_Toma_Datos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kTomaDatos, panel);
+        close_screen(kDataCapture, panel);
     return 0;
 }

@@ -48,4 +48,4 @@ int KLV6400_Terminar_Toma_Datos(int panel, int control, int event, void *callbac
     X(TOMA_DATOS_FR, 9, Numeric)
 enum { TOMA_DATOS_CONTROLS(CONTROL_NAME) };
 // The poll interval, set in code whatever the panel description says.
-constexpr double kTomaDatosIntervalo = 1.0;
+constexpr double kDataCaptureInterval = 1.0;

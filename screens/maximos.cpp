@@ -14,8 +14,8 @@ int Panel_Max_Demanda = 0;
 
 namespace {
 
-static_assert(kMaxMinColumnas * kMaxMinFilas == KLV6400_NUM_MAXMIN);
-static_assert(kMaxDemandaColumnas * kMaxDemandaFilas == KLV6400_NUM_MAXDEMANDA);
+static_assert(kMaxMinColumns * kMaxMinRows == KLV6400_NUM_MAXMIN);
+static_assert(kMaxDemandColumns * kMaxDemandRows == KLV6400_NUM_MAXDEMANDA);
 
 constexpr ScreenSpec kMaxMin = {
     .resource = PANEL_MAXMIN,
@@ -27,7 +27,7 @@ constexpr ScreenSpec kMaxMin = {
 };
 
 // The maximum-demand screen has no caption filler: its panel keeps the texts of the resource file.
-constexpr ScreenSpec kMaxDemanda = {
+constexpr ScreenSpec kMaxDemandScreen = {
     .resource = PANEL_MAX_DEMANDA,
     .panel = &Panel_Max_Demanda,
     .timer = MAX_DEMANDA_TIMER,
@@ -43,7 +43,7 @@ constexpr TickPolicy kMaxMinPoll = {
     TimerStep::RestartDisable,
     TimerStep::RestartEnable,
 };
-constexpr TickPolicy kMaxDemandaPoll = {
+constexpr TickPolicy kMaxDemandPoll = {
     MAX_DEMANDA_TIMER,
     TimerStep::RestartDisable,
     TimerStep::RestartEnable,
@@ -51,13 +51,13 @@ constexpr TickPolicy kMaxDemandaPoll = {
 };
 
 // Both clears ask the same question; the timer is off only while the question and the clear run.
-constexpr ClearSpec kResetMaxMin = {
+constexpr ClearSpec kResetMaxMinBlock = {
     .timer = MAXMIN_TIMER,
     .title_label = LABEL_ENERGY,
     .question_label = LABEL_RESET_COUNTERS_QUESTION,
     .after = TimerStep::RestartEnable,
 };
-constexpr ClearSpec kResetMaxDemanda = {
+constexpr ClearSpec kResetMaxDemand = {
     .timer = MAX_DEMANDA_TIMER,
     .title_label = LABEL_ENERGY,
     .question_label = LABEL_RESET_COUNTERS_QUESTION,
@@ -90,7 +90,7 @@ int KLV6400_MaxMin_Visualizar_Timer(int panel, int, int event, void *, int, int)
     poll_tick(
         kMaxMinPoll, panel,
         [&] { return Vexo_KLV6400_LeerMaximosMinimos_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
-        [&] { show_table_by_columns(panel, MAXMIN_TABLA, valores, kMaxMinColumnas, kMaxMinFilas); });
+        [&] { show_table_by_columns(panel, MAXMIN_TABLA, valores, kMaxMinColumns, kMaxMinRows); });
     return 0;
 }
 
@@ -98,7 +98,7 @@ int KLV6400_Reset_Max_Min(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    clear_after_confirmation(kResetMaxMin, panel, [] {
+    clear_after_confirmation(kResetMaxMinBlock, panel, [] {
         Vexo_KLV6400_BorrarMaximosMinimos(Puerto, Identidad, Telefono, TCP_Puerto, IP);
     });
     return 0;
@@ -109,14 +109,14 @@ int KLV6400_Reset_Max_Min(int panel, int, int event, void *, int, int)
 int KLV6400_MaxDemanda(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kMaxDemanda, panel);
+        open_screen(kMaxDemandScreen, panel);
     return 0;
 }
 
 int KLV6400_Terminar_Max_Demanda(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kMaxDemanda, panel);
+        close_screen(kMaxDemandScreen, panel);
     return 0;
 }
 
@@ -126,9 +126,9 @@ int KLV6400_Actualizar_Max_Demanda_Timer(int panel, int, int event, void *, int,
         return 0;
     float valores[KLV6400_NUM_MAXDEMANDA];
     poll_tick(
-        kMaxDemandaPoll, panel,
+        kMaxDemandPoll, panel,
         [&] { return Vexo_KLV6400_LeerMaximaDemanda_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
-        [&] { show_table_by_columns(panel, MAX_DEMANDA_TABLA, valores, kMaxDemandaColumnas, kMaxDemandaFilas); });
+        [&] { show_table_by_columns(panel, MAX_DEMANDA_TABLA, valores, kMaxDemandColumns, kMaxDemandRows); });
     return 0;
 }
 
@@ -146,7 +146,7 @@ int KLV6400_Reset_Max_Demanda(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT)
         return 0;
-    clear_after_confirmation(kResetMaxDemanda, panel, [] {
+    clear_after_confirmation(kResetMaxDemand, panel, [] {
         Vexo_KLV6400_BorrarMaximaDemanda(Puerto, Identidad, Telefono, TCP_Puerto, IP);
     });
     return 0;

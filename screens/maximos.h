@@ -43,7 +43,7 @@ int KLV6400_Reset_Max_Demanda(int panel, int control, int event, void *callbackD
 enum { MAXMIN_CONTROLS(CONTROL_NAME) };
 enum { MAX_DEMANDA_CONTROLS(CONTROL_NAME) };
 // Table shapes: each column holds consecutive values of the read, from row 1.
-constexpr int kMaxMinColumnas = 8;
-constexpr int kMaxMinFilas = 15;
-constexpr int kMaxDemandaColumnas = 6;
-constexpr int kMaxDemandaFilas = 6;
+constexpr int kMaxMinColumns = 8;
+constexpr int kMaxMinRows = 15;
+constexpr int kMaxDemandColumns = 6;
+constexpr int kMaxDemandRows = 6;

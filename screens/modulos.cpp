@@ -17,7 +17,7 @@ int Panel_Versiones = 0;
 
 namespace {
 
-constexpr ScreenSpec kModulos = {
+constexpr ScreenSpec kModulesScreen = {
     .resource = PANEL_MODULOS,
     .panel = &Panel_Modulos,
     .timer = MODULOS_TIMER,
@@ -25,16 +25,16 @@ constexpr ScreenSpec kModulos = {
     .on_close = TimerStep::RestartDisable,
 };
 
-constexpr ScreenSpec kVersiones = {
+constexpr ScreenSpec kVersionsScreen = {
     .resource = PANEL_VERSIONES,
     .panel = &Panel_Versiones,
 };
 
 // The tick's one buffer, which each read writes from its start, and its one text.
-constexpr int kBufferEstado = 112;
-constexpr int kTextoEstado = 304;
-static_assert(kBufferEstado >= KLV6401_BYTE_TEXTO_FABRICANTE + 2 * KLV6401_REGS_TEXTO_FABRICANTE);
-constexpr int kLargoTextoFabricante = 2 * KLV6401_REGS_TEXTO_FABRICANTE;
+constexpr int kStatusBuffer = 112;
+constexpr int kStatusText = 304;
+static_assert(kStatusBuffer >= KLV6401_BYTE_TEXTO_FABRICANTE + 2 * KLV6401_REGS_TEXTO_FABRICANTE);
+constexpr int kMakerTextLength = 2 * KLV6401_REGS_TEXTO_FABRICANTE;
 
 // Config_DO1: the word at bytes 4-5 shows in three controls.
 constexpr RawField kConfigDO1[] = {
@@ -55,7 +55,7 @@ struct AlarmIndicator {
     int bit;
     int control;
 };
-constexpr AlarmIndicator kAlarmas[] = {
+constexpr AlarmIndicator kAlarmIndicators[] = {
     {1, 0, MODULOS_ALARMA_244_0}, {1, 1, MODULOS_ALARMA_244_1}, {1, 2, MODULOS_ALARMA_244_2},
     {1, 3, MODULOS_ALARMA_244_3}, {1, 4, MODULOS_ALARMA_244_4}, {1, 5, MODULOS_ALARMA_244_5},
     {1, 6, MODULOS_ALARMA_244_6}, {1, 7, MODULOS_ALARMA_244_7},
@@ -70,44 +70,44 @@ constexpr AlarmIndicator kAlarmas[] = {
 };
 
 // The input type's suffix by its code in byte 3; other codes add nothing.
-constexpr const char *kTiposEntrada[] = {"%s_80mA", "%s_0.333V", "%s_10/2.5"};
+constexpr const char *kInputKinds[] = {"%s_80mA", "%s_0.333V", "%s_10/2.5"};
 
-void show_clock(int panel, const unsigned char *estado, char *texto)
+void show_clock(int panel, const unsigned char *state, char *text)
 {
-    std::snprintf(texto, kTextoEstado, "%d-%d-%d", estado[2], estado[1], estado[0]);
-    SetCtrlVal(panel, MODULOS_FECHA, texto);
-    std::snprintf(texto, kTextoEstado, "%d:%d:%d", estado[3], estado[4], estado[5]);
-    SetCtrlVal(panel, MODULOS_HORA, texto);
+    std::snprintf(text, kStatusText, "%d-%d-%d", state[2], state[1], state[0]);
+    SetCtrlVal(panel, MODULOS_FECHA, text);
+    std::snprintf(text, kStatusText, "%d:%d:%d", state[3], state[4], state[5]);
+    SetCtrlVal(panel, MODULOS_HORA, text);
 }
 
-void show_relay(int panel, unsigned char estado)
+void show_relay(int panel, unsigned char state)
 {
-    SetCtrlVal(panel, MODULOS_RELE, estado);
-    SetCtrlAttribute(panel, MODULOS_RELE, ATTR_IMAGE_FILE, estado != 0 ? MODULOS_RELE_CERRADO : MODULOS_RELE_ABIERTO);
+    SetCtrlVal(panel, MODULOS_RELE, state);
+    SetCtrlAttribute(panel, MODULOS_RELE, ATTR_IMAGE_FILE, state != 0 ? MODULOS_RELE_CERRADO : MODULOS_RELE_ABIERTO);
 }
 
-void show_maker_information(int panel, const unsigned char *info, char *texto)
+void show_maker_information(int panel, const unsigned char *info, char *text)
 {
     const char *alimentacion = info[0] != 0 ? "SelfPower" : "AuxPower";
     const unsigned tipo = info[3];
-    if (tipo < std::size(kTiposEntrada))
-        std::snprintf(texto, kTextoEstado, kTiposEntrada[tipo], alimentacion);
+    if (tipo < std::size(kInputKinds))
+        std::snprintf(text, kStatusText, kInputKinds[tipo], alimentacion);
     else
-        std::snprintf(texto, kTextoEstado, "%s", alimentacion);
-    SetCtrlVal(panel, MODULOS_ALIMENTACION, texto);
+        std::snprintf(text, kStatusText, "%s", alimentacion);
+    SetCtrlVal(panel, MODULOS_ALIMENTACION, text);
     // The instrument fills all 32 characters without a terminating zero when the text is that long.
     const char *fabricante = reinterpret_cast<const char *>(info + KLV6401_BYTE_TEXTO_FABRICANTE);
-    const void *fin = std::memchr(fabricante, 0, kLargoTextoFabricante);
+    const void *fin = std::memchr(fabricante, 0, kMakerTextLength);
     const std::size_t largo = fin ? static_cast<std::size_t>(static_cast<const char *>(fin) - fabricante)
-                                  : kLargoTextoFabricante;
-    std::memcpy(texto, fabricante, largo);
-    texto[largo] = '\0';
-    SetCtrlVal(panel, MODULOS_FABRICANTE, texto);
+                                  : kMakerTextLength;
+    std::memcpy(text, fabricante, largo);
+    text[largo] = '\0';
+    SetCtrlVal(panel, MODULOS_FABRICANTE, text);
 }
 
 void show_alarms(int panel, const unsigned char *alarmas)
 {
-    for (const AlarmIndicator &indicador : kAlarmas)
+    for (const AlarmIndicator &indicador : kAlarmIndicators)
         SetCtrlVal(panel, indicador.control, (alarmas[indicador.byte] >> indicador.bit) & 1);
 }
 
@@ -116,14 +116,14 @@ void show_alarms(int panel, const unsigned char *alarmas)
 int KLV6400_Modulos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kModulos, panel);
+        open_screen(kModulesScreen, panel);
     return 0;
 }
 
 int KLV6400_Terminar_Modulos(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kModulos, panel);
+        close_screen(kModulesScreen, panel);
     return 0;
 }
 
@@ -135,8 +135,8 @@ int KLV6400_Modulos_Timer(int panel, int, int event, void *, int, int)
     if (event != EVENT_TIMER_TICK)
         return 0;
     apply_timer_step(panel, MODULOS_TIMER, TimerStep::RestartDisable);
-    unsigned char datos[kBufferEstado] = {};
-    char texto[kTextoEstado];
+    unsigned char datos[kStatusBuffer] = {};
+    char texto[kStatusText];
     if (Vexo2_KLV6401_LeerEstado_Total(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1) {
         apply_timer_step(panel, MODULOS_TIMER, TimerStep::RestartEnable);
         return 0;
@@ -157,13 +157,13 @@ int KLV6400_Modulos_Timer(int panel, int, int event, void *, int, int)
 int KLV6400_Versiones(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        open_screen(kVersiones, panel);
+        open_screen(kVersionsScreen, panel);
     return 0;
 }
 
 int KLV6400_Terminar_Versiones(int panel, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        close_screen(kVersiones, panel);
+        close_screen(kVersionsScreen, panel);
     return 0;
 }

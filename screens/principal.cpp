@@ -64,7 +64,7 @@ void link_lost(void)
         return;
     // Named before the switch closes the port, while the port still stands for its device.
     char text[320];
-    if (Puerto != kPuertoTCP) {
+    if (Puerto != kTcpPortControl) {
         char device[256];
         rs232_device_name(Puerto, device, sizeof device);
         std::snprintf(text, sizeof text, "%s\n(COM%d, %s)", etiqueta[LABEL_COM_PORT_ERROR], Puerto, device);
@@ -72,7 +72,7 @@ void link_lost(void)
     // As if the user had turned the switch off: the settings come back and the link closes.
     SetCtrlVal(lost_link_panel, lost_link_switch->on_off, 0);
     switch_link(lost_link_panel, *lost_link_switch);
-    if (Puerto == kPuertoTCP)
+    if (Puerto == kTcpPortControl)
         MessagePopup(translated("TCP Client"), etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
     else
         MessagePopup(etiqueta[LABEL_PORT], text);
@@ -99,7 +99,7 @@ void switch_link(int panel, const SwitchControls &c)
     GetCtrlVal(panel, PRINCIPAL_PUERTO, &Puerto);
     GetCtrlVal(panel, c.speed, &Velocidad);
     GetCtrlVal(panel, c.mode, &Modo);
-    if (Puerto == kPuertoTCP) {
+    if (Puerto == kTcpPortControl) {
         dim_serial_controls(panel, c, 1);
         dim_tcp_controls(panel, 0);
         GetCtrlVal(panel, PRINCIPAL_IP, IP);

@@ -92,4 +92,4 @@ enum { PRINCIPAL_CONEXION_CONTROLS(CONTROL_NAME) PRINCIPAL_CONTROLS(CONTROL_NAME
 enum { BXN9_PRINCIPAL_CONTROLS(CONTROL_NAME) };
 enum { ACERCA_DE_CONTROLS(CONTROL_NAME) };
 // Link selector value of the TCP client link.
-constexpr int kPuertoTCP = 99;
+constexpr int kTcpPortControl = 99;

@@ -11,55 +11,55 @@
 #include "platform/wintools/wintools.h"
 #include "services/programa.h"
 
-void Vexo_Trae_Fecha_dd_mm_aaaa(char destino[])
+void Vexo_Trae_Fecha_dd_mm_aaaa(char target[])
 {
     char fecha[11];
     std::snprintf(fecha, sizeof fecha, "%s", DateStr());
     // MM-DD-YYYY -> DD-MM-YYYY
     std::swap(fecha[0], fecha[3]);
     std::swap(fecha[1], fecha[4]);
-    std::memcpy(destino, fecha, sizeof fecha);
+    std::memcpy(target, fecha, sizeof fecha);
 }
 
-void Vexo_GEN_recortar_texto(char texto[])
+void Vexo_GEN_recortar_texto(char text[])
 {
-    size_t n = std::strlen(texto);
-    while (n > 1 && texto[n - 1] == ' ')
-        texto[--n] = '\0';
+    size_t n = std::strlen(text);
+    while (n > 1 && text[n - 1] == ' ')
+        text[--n] = '\0';
 }
 
 // The library decides whether summer time applies (-1): a fixed flag would move every moment of
 // the other season by the daylight-saving offset.
-static std::tm fields_to_tm(int dia, int mes, int anio, int hora, int minuto, int segundo)
+static std::tm fields_to_tm(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t{};
-    t.tm_mday = dia;
-    t.tm_mon = mes - 1;
-    t.tm_year = anio - 1900;
-    t.tm_hour = hora;
-    t.tm_min = minuto;
-    t.tm_sec = segundo;
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
     t.tm_isdst = -1;
     return t;
 }
 
-int Vexo_GEN_Fecha_Correcta(int dia, int mes, int anio, int hora, int minuto, int segundo)
+int Vexo_GEN_Fecha_Correcta(int day, int month, int year, int hour, int minute, int second)
 {
-    std::tm t = fields_to_tm(dia, mes, anio, hora, minuto, segundo);
+    std::tm t = fields_to_tm(day, month, year, hour, minute, second);
     std::mktime(&t);
-    bool same = t.tm_mday == dia && t.tm_mon == mes - 1 && t.tm_year == anio - 1900 && t.tm_hour == hora &&
-                t.tm_min == minuto && t.tm_sec == segundo;
+    bool same = t.tm_mday == day && t.tm_mon == month - 1 && t.tm_year == year - 1900 && t.tm_hour == hour &&
+                t.tm_min == minute && t.tm_sec == second;
     return same ? 0 : -1;
 }
 
-int Vexo_GEN_Espacio_Libre_HD(const char ruta[], double *total_mb, double *libre_mb, double *libre_porcentaje)
+int Vexo_GEN_Espacio_Libre_HD(const char path[], double *total_mb, double *libre_mb, double *libre_porcentaje)
 {
     *total_mb = 0.0;
     *libre_mb = 0.0;
     *libre_porcentaje = 0.0;
     // There are no drive letters here: the disk is the file system that holds the path itself.
     unsigned long long total = 0, libre = 0;
-    int estado = GetDiskSpace(ruta, &total, &libre);
+    int estado = GetDiskSpace(path, &total, &libre);
     if (estado < 0)
         return estado;
     *total_mb = static_cast<double>(total) / 1024.0 / 1024.0;
@@ -70,68 +70,68 @@ int Vexo_GEN_Espacio_Libre_HD(const char ruta[], double *total_mb, double *libre
     return 0;
 }
 
-void Vexo_GEN_time_t_a_fecha(time_t tiempo, int *dia, int *mes, int *anio, int *hora, int *minuto,
-                             int *segundo, int *dia_semana)
+void Vexo_GEN_time_t_a_fecha(time_t tiempo, int *day, int *month, int *year, int *hour, int *minute,
+                             int *second, int *dia_semana)
 {
     std::tm t{};
     localtime_r(&tiempo, &t);
-    *dia = t.tm_mday;
-    *mes = t.tm_mon + 1;
-    *anio = t.tm_year + 1900;
-    *hora = t.tm_hour;
-    *minuto = t.tm_min;
-    *segundo = t.tm_sec;
+    *day = t.tm_mday;
+    *month = t.tm_mon + 1;
+    *year = t.tm_year + 1900;
+    *hour = t.tm_hour;
+    *minute = t.tm_min;
+    *second = t.tm_sec;
     *dia_semana = t.tm_wday;
 }
 
-void Vexo_GEN_fecha_a_time_t(int dia, int mes, int anio, int hora, int minuto, int segundo, time_t *tiempo)
+void Vexo_GEN_fecha_a_time_t(int day, int month, int year, int hour, int minute, int second, time_t *tiempo)
 {
-    std::tm t = fields_to_tm(dia, mes, anio, hora, minuto, segundo);
+    std::tm t = fields_to_tm(day, month, year, hour, minute, second);
     *tiempo = std::mktime(&t);
 }
 
-void Vexo_GEN_fecha_a_time_t_comprobando(int *dia, int *mes, int *anio, int *hora, int *minuto, int *segundo,
+void Vexo_GEN_fecha_a_time_t_comprobando(int *day, int *month, int *year, int *hour, int *minute, int *second,
                                          int *dia_semana, time_t *tiempo)
 {
-    std::tm t = fields_to_tm(*dia, *mes, *anio, *hora, *minuto, *segundo);
+    std::tm t = fields_to_tm(*day, *month, *year, *hour, *minute, *second);
     *tiempo = std::mktime(&t);
-    *dia = t.tm_mday;
-    *mes = t.tm_mon + 1;
-    *anio = t.tm_year + 1900;
-    *hora = t.tm_hour;
-    *minuto = t.tm_min;
-    *segundo = t.tm_sec;
+    *day = t.tm_mday;
+    *month = t.tm_mon + 1;
+    *year = t.tm_year + 1900;
+    *hour = t.tm_hour;
+    *minute = t.tm_min;
+    *second = t.tm_sec;
     *dia_semana = t.tm_wday;
 }
 
-void Vexo_GEN_agregar_espacios(char texto[], int ancho)
+void Vexo_GEN_agregar_espacios(char text[], int ancho)
 {
-    size_t n = std::strlen(texto);
+    size_t n = std::strlen(text);
     size_t recortado = n;
-    while (recortado > 1 && texto[recortado - 1] == ' ')
+    while (recortado > 1 && text[recortado - 1] == ' ')
         recortado--;
     if (ancho >= PAD_BUFFER_SIZE || recortado >= PAD_BUFFER_SIZE)
         return;
-    Vexo_GEN_recortar_texto(texto);
+    Vexo_GEN_recortar_texto(text);
     if (static_cast<int>(recortado) >= ancho)
         return;
     char relleno[PAD_BUFFER_SIZE];
     int blancos = ancho - static_cast<int>(recortado);
     std::memset(relleno, ' ', blancos);
-    std::memcpy(relleno + blancos, texto, recortado + 1);
-    std::memcpy(texto, relleno, ancho + 1);
+    std::memcpy(relleno + blancos, text, recortado + 1);
+    std::memcpy(text, relleno, ancho + 1);
 }
 
-void Vexo_GEN_Cambia_Puntos_por_Comas(char texto[])
+void Vexo_GEN_Cambia_Puntos_por_Comas(char text[])
 {
-    for (char *c = texto; *c; c++)
+    for (char *c = text; *c; c++)
         if (*c == '.')
             *c = ',';
 }
 
-int Vexo_GEN_Crea_Directorio(const char ruta[])
+int Vexo_GEN_Crea_Directorio(const char path[])
 {
-    return MakeDir(ruta);
+    return MakeDir(path);
 }
 
 double Vexo_GEN_convierte_float_micro(const unsigned char *bytes)
@@ -142,9 +142,9 @@ double Vexo_GEN_convierte_float_micro(const unsigned char *bytes)
     return signo * std::ldexp(mantisa / 65536.0, exponente);
 }
 
-void Vexo_GEN_Quitar_caracter_a_texto(const char caracter[], char texto[])
+void Vexo_GEN_Quitar_caracter_a_texto(const char caracter[], char text[])
 {
-    for (char *c = texto; *c; c++)
+    for (char *c = text; *c; c++)
         if (*c == caracter[0])
             *c = ' ';
 }
@@ -158,9 +158,9 @@ void Vexo_GEN_Borra_tabla(int panel, int tabla)
 }
 
 // False when the subkey does not fit: a cut path would name another key.
-static bool program_key_path(const char subclave[], char ruta[REG_KEY_PATH_SIZE])
+static bool program_key_path(const char subclave[], char path[REG_KEY_PATH_SIZE])
 {
-    int n = std::snprintf(ruta, REG_KEY_PATH_SIZE, "SOFTWARE\\%s\\%s", NOMBRE_PROGRAMA, subclave);
+    int n = std::snprintf(path, REG_KEY_PATH_SIZE, "SOFTWARE\\%s\\%s", NOMBRE_PROGRAMA, subclave);
     return n >= 0 && n < REG_KEY_PATH_SIZE;
 }
 
@@ -184,24 +184,24 @@ int Vexo_GEN_Escribir_int_REG(const char subclave[], const char nombre[], int va
     return WT_RegWriteULong(WT_KEY_HKLM, ruta, nombre, static_cast<uint32_t>(valor), 1);
 }
 
-int Vexo_GEN_Leer_char_REG(const char subclave[], const char nombre[], char texto[])
+int Vexo_GEN_Leer_char_REG(const char subclave[], const char nombre[], char text[])
 {
-    texto[0] = '\0';
+    text[0] = '\0';
     char ruta[REG_KEY_PATH_SIZE];
     if (!program_key_path(subclave, ruta))
         return WT_REG_KEY_NOT_OPENED;
     unsigned tamanio = 0;
-    int estado = WT_RegReadString(WT_KEY_HKLM, ruta, nombre, reinterpret_cast<unsigned char *>(texto),
+    int estado = WT_RegReadString(WT_KEY_HKLM, ruta, nombre, reinterpret_cast<unsigned char *>(text),
                                   REG_TEXT_SIZE, &tamanio);
     if (estado != WT_REG_OK)
-        texto[0] = '\0';
+        text[0] = '\0';
     return estado;
 }
 
-int Vexo_GEN_Escribir_char_REG(const char subclave[], const char nombre[], const char texto[])
+int Vexo_GEN_Escribir_char_REG(const char subclave[], const char nombre[], const char text[])
 {
     char ruta[REG_KEY_PATH_SIZE];
     if (!program_key_path(subclave, ruta))
         return WT_REG_KEY_NOT_OPENED;
-    return WT_RegWriteString(WT_KEY_HKLM, ruta, nombre, texto);
+    return WT_RegWriteString(WT_KEY_HKLM, ruta, nombre, text);
 }

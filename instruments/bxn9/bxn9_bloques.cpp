@@ -10,7 +10,7 @@ namespace {
 // Value k of the energies-and-times block sits at register 66 + 2k.
 constexpr int energy_register(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
 
-constexpr RegisterBlock kEnergiasTiempos[] = {
+constexpr RegisterBlock kEnergyTimes[] = {
     quiet_read(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
     span_row(energy_register(0), 2 * 9, Decode::Float, 0),
     span_row(energy_register(9), 2 * 2, Decode::Int32, 9),
@@ -26,16 +26,16 @@ constexpr RegisterBlock kVirtual[] = {
     {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL_2, .count = BXN9_REGS_VIRTUAL_2, .form = Decode::Float,
      .dest = 4},
 };
-constexpr RegisterBlock kContadoresTarifas[] = {
+constexpr RegisterBlock kTariffCounterBlock[] = {
     quiet_read(BXN9_REG_CONTADORES_TARIFAS, BXN9_REGS_CONTADORES_TARIFAS, Decode::Float)};
 constexpr RegisterBlock kMaxMin[] = {quiet_read(BXN9_REG_MAXMIN, BXN9_REGS_MAXMIN, Decode::Float)};
-constexpr RegisterBlock kMaximaDemanda[] = {
+constexpr RegisterBlock kMaximumDemand[] = {
     quiet_read(BXN9_REG_MAXIMA_DEMANDA, BXN9_REGS_MAXIMA_DEMANDA, Decode::Float)};
-constexpr RegisterBlock kCostesTarifas[] = {
+constexpr RegisterBlock kTariffCostBlock[] = {
     quiet_read(BXN9_REG_COSTES_TARIFAS, BXN9_REGS_COSTES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kEmisionesCO2[] = {quiet_read(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kCalidad[] = {quiet_read(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWord)};
-constexpr RegisterBlock kHarmonicosTHD[] = {
+constexpr RegisterBlock kCO2Emissions[] = {quiet_read(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kQuality[] = {quiet_read(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWord)};
+constexpr RegisterBlock kHarmonicsTHD[] = {
     quiet_read(BXN9_REG_THD, BXN9_REGS_HARMONICOS_THD, Decode::Word, {.function = kFnReadInput})};
 constexpr RegisterBlock fft(int k)
 {
@@ -43,10 +43,10 @@ constexpr RegisterBlock fft(int k)
                       {.dest = BXN9_PASO_FFT * k});
 }
 constexpr RegisterBlock kFFT[BXN9_BLOQUES_FFT] = {fft(0), fft(1), fft(2), fft(3), fft(4), fft(5)};
-constexpr RegisterBlock kConfigCostes[] = {
+constexpr RegisterBlock kCostSettings[] = {
     quiet_read(BXN9_REG_CONFIG_COSTES, BXN9_REGS_CONFIG_COSTES, Decode::Word100)};
 constexpr RegisterBlock kConfigCO2[] = {quiet_read(BXN9_REG_CONFIG_CO2, BXN9_REGS_CONFIG_CO2, Decode::Word100)};
-constexpr RegisterBlock kConfigMaximaDemanda[] = {
+constexpr RegisterBlock kMaximumDemandSettings[] = {
     quiet_read(BXN9_REG_CONFIG_MAXIMA_DEMANDA, BXN9_REGS_CONFIG_MAXIMA_DEMANDA, Decode::Word)};
 
 } // namespace
@@ -54,7 +54,7 @@ constexpr RegisterBlock kConfigMaximaDemanda[] = {
 int Vexo_BXN9_LeerEnergias_Tiempos(int Puerto, unsigned char Identidad, double out[22], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergiasTiempos, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergyTimes, out);
 }
 int Vexo_BXN9_Leer_Virtual(int Puerto, unsigned char Identidad, float out[8], char *Telefono, int TCP_Puerto,
                            char *IP)
@@ -64,7 +64,7 @@ int Vexo_BXN9_Leer_Virtual(int Puerto, unsigned char Identidad, float out[8], ch
 int Vexo_BXN9_LeerContadoresTarifas(int Puerto, unsigned char Identidad, float out[34], char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kContadoresTarifas, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffCounterBlock, out);
 }
 int Vexo_BXN9_LeerMaxMin(int Puerto, unsigned char Identidad, float out[54], char *Telefono, int TCP_Puerto,
                          char *IP)
@@ -74,27 +74,27 @@ int Vexo_BXN9_LeerMaxMin(int Puerto, unsigned char Identidad, float out[54], cha
 int Vexo_BXN9_LeerMaximaDemanda(int Puerto, unsigned char Identidad, float out[22], char *Telefono, int TCP_Puerto,
                                 char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximaDemanda, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximumDemand, out);
 }
 int Vexo_BXN9_LeerCostesTarifas(int Puerto, unsigned char Identidad, float out[34], char *Telefono, int TCP_Puerto,
                                 char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCostesTarifas, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffCostBlock, out);
 }
 int Vexo_BXN9_LeerEmisionesCO2Tarifas(int Puerto, unsigned char Identidad, float out[34], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEmisionesCO2, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCO2Emissions, out);
 }
 int Vexo_BXN9_LeerCalidad(int Puerto, unsigned char Identidad, float out[15], char *Telefono, int TCP_Puerto,
                           char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCalidad, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kQuality, out);
 }
 int Vexo_BXN9_LeerHarmonicosTHD(int Puerto, unsigned char Identidad, float out[18], char *Telefono, int TCP_Puerto,
                                 char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kHarmonicosTHD, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kHarmonicsTHD, out);
 }
 int Vexo_BXN9_LeerFFT(int Puerto, unsigned char Identidad, float out[412], char *Telefono, int TCP_Puerto,
                       char *IP)
@@ -104,7 +104,7 @@ int Vexo_BXN9_LeerFFT(int Puerto, unsigned char Identidad, float out[412], char 
 int Vexo_BXN9_LeerConfigCostesTarifas(int Puerto, unsigned char Identidad, float out[32], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigCostes, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCostSettings, out);
 }
 int Vexo_BXN9_LeerConfigEmisionesCO2Tarifas(int Puerto, unsigned char Identidad, float out[32], char *Telefono,
                                             int TCP_Puerto, char *IP)
@@ -114,5 +114,5 @@ int Vexo_BXN9_LeerConfigEmisionesCO2Tarifas(int Puerto, unsigned char Identidad,
 int Vexo_BXN9_LeerConfigMaximaDemanda(int Puerto, unsigned char Identidad, unsigned short out[4], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigMaximaDemanda, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximumDemandSettings, out);
 }

@@ -7,18 +7,18 @@
 
 namespace {
 
-constexpr int kRegsReles = 2 * BXN9_REGS_CONFIG_RELE;  // DO1 then DO2
+constexpr int kRelayRegs = 2 * BXN9_REGS_CONFIG_RELE;  // DO1 then DO2
 
-constexpr RegisterBlock kModulosConectados[] = {
+constexpr RegisterBlock kConnectedModules[] = {
     {.function = kFnReadInput, .first = BXN9_REG_MODULOS_CONECTADOS, .count = BXN9_REGS_MODULOS_CONECTADOS,
      .form = Decode::Word}};
-constexpr RegisterBlock kConfigReles[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_CONFIG_DO1, .count = kRegsReles},
-    {.function = kFnReadInput, .first = BXN9_REG_ESTADO_RELES, .count = 1, .dest = 2 * kRegsReles},
+constexpr RegisterBlock kRelaySettings[] = {
+    {.function = kFnReadInput, .first = BXN9_REG_CONFIG_DO1, .count = kRelayRegs},
+    {.function = kFnReadInput, .first = BXN9_REG_ESTADO_RELES, .count = 1, .dest = 2 * kRelayRegs},
 };
-constexpr RegisterBlock kConfiguracionBasica[] = {
+constexpr RegisterBlock kBasicConfiguration[] = {
     {.function = kFnReadInput, .first = BXN9_REG_CONFIG_BASICA, .count = BXN9_REGS_CONFIG_BASICA}};
-constexpr RegisterBlock kVersionesFirmware[] = {
+constexpr RegisterBlock kFirmwareVersions[] = {
     {.function = kFnReadInput, .first = BXN9_REG_VERSIONES_FIRMWARE, .count = BXN9_REGS_VERSIONES_FIRMWARE}};
 
 } // namespace
@@ -26,12 +26,12 @@ constexpr RegisterBlock kVersionesFirmware[] = {
 int Vexo_BXN9_LeerModulosConectados(int Puerto, unsigned char Identidad, unsigned short out[2], char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kModulosConectados, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConnectedModules, out);
 }
 int Vexo_BXN9_LeerConfigRelesBXN9(int Puerto, unsigned char Identidad, unsigned char out[38], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigReles, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kRelaySettings, out);
 }
 int Vexo_BXN9_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                 int TCP_Puerto, char *IP)
@@ -56,7 +56,7 @@ int Vexo_BXN9_EscribirModoDO2(int Puerto, unsigned char Identidad, const unsigne
 int Vexo_BXN9_LeerConfiguracionBasica(int Puerto, unsigned char Identidad, unsigned char out[44], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfiguracionBasica, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBasicConfiguration, out);
 }
 int Vexo_BXN9_EscribirConfiguracionBasica(int, unsigned char, const unsigned char *, char *, int, char *)
 {
@@ -100,5 +100,5 @@ int Vexo_BXN9_EscribirFechaHora(int Puerto, unsigned char Identidad, const unsig
 int Vexo_BXN9_LeerVersionesFirmware(int Puerto, unsigned char Identidad, unsigned char out[80], char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kVersionesFirmware, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kFirmwareVersions, out);
 }

@@ -26,10 +26,10 @@ int read_thd(const LinkArgs &link, int j, float *out)
 int Vexo_BXN9_LeerDatosInstantaneos(int Puerto, unsigned char Identidad, float out[30], char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    static const RegisterBlock kBloque[] = {
+    static const RegisterBlock kBlockTable[] = {
         {.function = kFnReadInput, .first = BXN9_REG_INSTANTANEOS, .count = BXN9_REGS_INSTANTANEOS,
          .form = Decode::Float}};
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBloque, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBlockTable, out);
 }
 
 int Vexo_BXN9_Leer_V1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)

@@ -10,27 +10,27 @@ namespace {
 
 constexpr int kInfoBlock = KLV6400_REGS_INFO_FABRICANTE / 2;
 
-constexpr RegisterBlock kFechaHora[] = {
+constexpr RegisterBlock kDateAndTime[] = {
     quiet_read(KLV6400_REG_FECHA_HORA, KLV6400_REGS_FECHA_HORA, Decode::Raw)};
-constexpr RegisterBlock kEstadoDO1[] = {quiet_read(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
-constexpr RegisterBlock kEstadoDI12[] = {quiet_read(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
-constexpr RegisterBlock kEstadoEquipo[] = {quiet_read(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
-constexpr RegisterBlock kTipoEquipo[] = {quiet_read(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
-constexpr RegisterBlock kContadoresDI[] = {
+constexpr RegisterBlock kDO1State[] = {quiet_read(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
+constexpr RegisterBlock kDI12State[] = {quiet_read(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
+constexpr RegisterBlock kInstrumentStatus[] = {quiet_read(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
+constexpr RegisterBlock kInstrumentType[] = {quiet_read(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
+constexpr RegisterBlock kDiCounterBlock[] = {
     quiet_read(KLV6400_REG_CONTADORES_DI, 2 * KLV6400_NUM_DI, Decode::Int32)};
-constexpr RegisterBlock kPesoPulso[] = {quiet_read(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
-constexpr RegisterBlock kEstadoTotal[] = {quiet_read(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
-constexpr RegisterBlock kInfoFabricante[] = {
+constexpr RegisterBlock kPulseWeight[] = {quiet_read(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
+constexpr RegisterBlock kWholeStatus[] = {quiet_read(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
+constexpr RegisterBlock kMakerInfoBlock[] = {
     quiet_read(KLV6400_REG_INFO_FABRICANTE, kInfoBlock, Decode::Raw),
     quiet_read(KLV6400_REG_INFO_FABRICANTE + kInfoBlock, kInfoBlock, Decode::Raw, {.dest = 2 * kInfoBlock}),
 };
 constexpr RegisterBlock kEventRecord[] = {
     quiet_read(KLV6400_REG_EVENT_RECORD, KLV6400_REGS_EVENT_RECORD, Decode::Raw)};
-constexpr RegisterBlock kNumeroRecords[] = {
+constexpr RegisterBlock kRecordCount[] = {
     quiet_read(KLV6400_REG_NUMERO_RECORDS, KLV6400_REGS_NUMERO_RECORDS, Decode::Raw)};
-constexpr RegisterBlock kConfigBasica[] = {
+constexpr RegisterBlock kBasicSettings[] = {
     quiet_read(KLV6400_REG_CONFIG_BASICA, KLV6400_REGS_CONFIG_BASICA, Decode::Raw)};
-constexpr RegisterBlock kConfigMaxDemanda[] = {
+constexpr RegisterBlock kMaxDemandSettings[] = {
     quiet_read(KLV6400_REG_CONFIG_MAXDEMANDA, KLV6400_REGS_CONFIG_MAXDEMANDA, Decode::Raw)};
 constexpr RegisterBlock kConfigQualify[] = {
     quiet_read(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
@@ -40,13 +40,13 @@ constexpr RegisterBlock kConfigDO1[] = {
 };
 constexpr RegisterBlock kConfigDI12[] = {
     quiet_read(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
-constexpr RegisterBlock kTarifasConfig[] = {
+constexpr RegisterBlock kTariffConfigBlock[] = {
     quiet_read(KLV6400_REG_TARIFAS_CONFIG, KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word),
     quiet_read(KLV6400_REG_TARIFAS_CONFIG + KLV6400_REGS_TARIFAS_CONFIG_1,
                KLV6400_REGS_TARIFAS_CONFIG - KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word,
                {.dest = KLV6400_REGS_TARIFAS_CONFIG_1}),
 };
-constexpr RegisterBlock kAlarmasLimites[] = {
+constexpr RegisterBlock kAlarmLimitBlock[] = {
     quiet_read(KLV6400_REG_ALARMAS_LIMITES, 2 * KLV6400_NUM_ALARMAS_LIMITES_1, Decode::Float),
     quiet_read(KLV6400_REG_ALARMAS_LIMITES_2, 2 * KLV6400_NUM_ALARMAS_LIMITES_2, Decode::Float,
                {.dest = KLV6400_NUM_ALARMAS_LIMITES_1}),
@@ -54,21 +54,21 @@ constexpr RegisterBlock kAlarmasLimites[] = {
 
 // Register 2055 sits inside the basic configuration but belongs to the DO1 configuration, so the
 // basic write skips its two bytes.
-constexpr int kBasicaFirstRegs = KLV6400_REG_CONFIG_DO1_NOVENO - KLV6400_REG_CONFIG_BASICA;
-constexpr WriteBlock kEscribirConfigBasica[] = {
-    {.first = KLV6400_REG_CONFIG_BASICA, .count = kBasicaFirstRegs, .offset = 0},
-    {.first = KLV6400_REG_CONFIG_DO1_NOVENO + 1, .count = KLV6400_REGS_CONFIG_BASICA - kBasicaFirstRegs - 1,
-     .offset = 2 * (kBasicaFirstRegs + 1)},
+constexpr int kBasicFirstRegs = KLV6400_REG_CONFIG_DO1_NOVENO - KLV6400_REG_CONFIG_BASICA;
+constexpr WriteBlock kWriteBasicSettings[] = {
+    {.first = KLV6400_REG_CONFIG_BASICA, .count = kBasicFirstRegs, .offset = 0},
+    {.first = KLV6400_REG_CONFIG_DO1_NOVENO + 1, .count = KLV6400_REGS_CONFIG_BASICA - kBasicFirstRegs - 1,
+     .offset = 2 * (kBasicFirstRegs + 1)},
 };
-constexpr WriteBlock kEscribirMaxDemanda[] = {
+constexpr WriteBlock kWriteMaxDemand[] = {
     {.first = KLV6400_REG_CONFIG_MAXDEMANDA + 1, .count = KLV6400_REGS_CONFIG_MAXDEMANDA - 1}};
-constexpr WriteBlock kEscribirQualify[] = {{.first = KLV6400_REG_CONFIG_QUALIFY, .count = KLV6400_REGS_CONFIG_QUALIFY}};
-constexpr WriteBlock kEscribirConfigDO1[] = {
+constexpr WriteBlock kWriteQualify[] = {{.first = KLV6400_REG_CONFIG_QUALIFY, .count = KLV6400_REGS_CONFIG_QUALIFY}};
+constexpr WriteBlock kWriteDO1Settings[] = {
     {.first = KLV6400_REG_CONFIG_DO1, .count = KLV6400_REGS_CONFIG_DO1, .offset = 0},
     {.first = KLV6400_REG_CONFIG_DO1_NOVENO, .count = 1, .offset = 2 * KLV6400_REGS_CONFIG_DO1},
 };
-constexpr WriteBlock kEscribirConfigDI12[] = {{.first = KLV6400_REG_CONFIG_DI12, .count = KLV6400_REGS_CONFIG_DI12}};
-constexpr WriteBlock kEscribirTarifasConfig[] = {
+constexpr WriteBlock kWriteDI12Settings[] = {{.first = KLV6400_REG_CONFIG_DI12, .count = KLV6400_REGS_CONFIG_DI12}};
+constexpr WriteBlock kWriteTariffSettings[] = {
     {.first = KLV6400_REG_TARIFAS_CONFIG, .count = KLV6400_REGS_TARIFAS_CONFIG}};
 
 template <int N, typename T>
@@ -87,12 +87,12 @@ int write(const LinkArgs &link, const WriteBlock (&blocks)[N], const unsigned ch
 int Vexo_KLV6400_LeerFechaHora(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kFechaHora, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kDateAndTime, out);
 }
 int Vexo_KLV6400_LeerEstadoDO1(int Puerto, unsigned char Identidad, unsigned char out[2], char *Telefono,
                                int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoDO1, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kDO1State, out);
 }
 int Vexo_KLV6400_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned char out[2], char *Telefono,
                                 int TCP_Puerto, char *IP)
@@ -102,7 +102,7 @@ int Vexo_KLV6400_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned ch
 int Vexo_KLV6400_LeerEstadoDI12(int Puerto, unsigned char Identidad, unsigned char out[2], char *Telefono,
                                 int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoDI12, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kDI12State, out);
 }
 int Vexo_KLV6400_LeerEstado_DI1_DI2(int Puerto, unsigned char Identidad, unsigned char out[2], char *Telefono,
                                     int TCP_Puerto, char *IP)
@@ -112,32 +112,32 @@ int Vexo_KLV6400_LeerEstado_DI1_DI2(int Puerto, unsigned char Identidad, unsigne
 int Vexo_KLV6400_LeerEstadoEquipo(int Puerto, unsigned char Identidad, unsigned char out[2], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoEquipo, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInstrumentStatus, out);
 }
 int Vexo_KLV6400_LeerTipoEquipo(int Puerto, unsigned char Identidad, unsigned char out[2], char *Telefono,
                                 int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTipoEquipo, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInstrumentType, out);
 }
 int Vexo_KLV6400_LeerEstadoDI12_Contadores(int Puerto, unsigned char Identidad, int out[2], char *Telefono,
                                            int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kContadoresDI, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kDiCounterBlock, out);
 }
 int Vexo_KLV6400_LeerEstadoDI12_PesoPulso(int Puerto, unsigned char Identidad, float out[2], char *Telefono,
                                           int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kPesoPulso, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kPulseWeight, out);
 }
 int Vexo_KLV6400_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoTotal, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWholeStatus, out);
 }
 int Vexo_KLV6400_LeerInfo_Fabricante(int Puerto, unsigned char Identidad, unsigned char out[64], char *Telefono,
                                      int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInfoFabricante, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMakerInfoBlock, out);
 }
 int Vexo_KLV6400_Leer_Event_Record(int Puerto, unsigned char Identidad, unsigned char out[40], char *Telefono,
                                    int TCP_Puerto, char *IP)
@@ -147,17 +147,17 @@ int Vexo_KLV6400_Leer_Event_Record(int Puerto, unsigned char Identidad, unsigned
 int Vexo_KLV6400_Leer_Numero_Records(int Puerto, unsigned char Identidad, unsigned char out[20], char *Telefono,
                                      int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kNumeroRecords, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kRecordCount, out);
 }
 int Vexo_KLV6400_LeerConfig_Basica(int Puerto, unsigned char Identidad, unsigned char out[26], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigBasica, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBasicSettings, out);
 }
 int Vexo_KLV6400_LeerConfig_MaxDemanda(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                        int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kConfigMaxDemanda, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaxDemandSettings, out);
 }
 int Vexo_KLV6400_LeerConfig_Qualify(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                     int TCP_Puerto, char *IP)
@@ -177,43 +177,43 @@ int Vexo_KLV6400_LeerConfig_DI1_DI2(int Puerto, unsigned char Identidad, unsigne
 int Vexo_KLV6400_LeerTarifas_Config_Total(int Puerto, unsigned char Identidad, unsigned short out[43],
                                           char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasConfig, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffConfigBlock, out);
 }
 int Vexo_KLV6400_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[18], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasLimites, out);
+    return read({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmLimitBlock, out);
 }
 
 int Vexo_KLV6400_EscribirConfigBasica(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                       char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigBasica, Datos);
+    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteBasicSettings, Datos);
 }
 int Vexo_KLV6400_EscribirMaxDemanda(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                     char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirMaxDemanda, Datos);
+    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteMaxDemand, Datos);
 }
 int Vexo_KLV6400_EscribirQualify(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                                  int TCP_Puerto, char *IP)
 {
-    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirQualify, Datos);
+    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteQualify, Datos);
 }
 int Vexo_KLV6400_Escribir_Config_DO1(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                      char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigDO1, Datos);
+    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteDO1Settings, Datos);
 }
 int Vexo_KLV6400_Escribir_Config_DI1_DI2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                          char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigDI12, Datos);
+    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteDI12Settings, Datos);
 }
 int Vexo_KLV6400_EscribirTarifas_Config_Total(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                               char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirTarifasConfig, Datos);
+    return write({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteTariffSettings, Datos);
 }
 
 // The alarm limits go through the library's own multi-register write, with its own buffers.

@@ -20,7 +20,7 @@ constexpr RegisterBlock paced(int word, int count)
 {
     return quiet_read(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kHarmonicsPause});
 }
-constexpr RegisterBlock kBloques[] = {
+constexpr RegisterBlock kHarmonicBlocks[] = {
     paced(0, 12), paced(12, 60), paced(72, 60), paced(132, 60), paced(192, 60), paced(252, 60), paced(312, 66),
 };
 static_assert(312 + 66 == KLV6400_NUM_HARMONICOS);
@@ -35,8 +35,8 @@ int TMP_Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, c
     double *const series[KLV6400_SERIES_HARMONICOS] = {Serie1, Serie2, Serie3, Serie4, Serie5, Serie6};
     int serie = 1;
     int indice = 0;
-    for (const RegisterBlock &block : kBloques) {
-        uint16_t words[buffer_extent(kBloques)];  // each block from element 0
+    for (const RegisterBlock &block : kHarmonicBlocks) {
+        uint16_t words[buffer_extent(kHarmonicBlocks)];  // each block from element 0
         if (read_blocks(link, &block, 1, words) != 1)
             return -1;
         for (int i = 0; i < block.count; ++i) {

@@ -11,17 +11,17 @@ constexpr int kHarmonicsBlock = 62;
 constexpr int kHarmonicsBlocks = 6;
 constexpr int kMaxMinBlock = KLV6400_NUM_MAXMIN / KLV6400_BLOQUES_MAXMIN;
 
-constexpr RegisterBlock kEnergias[] = {
+constexpr RegisterBlock kEnergies[] = {
     quiet_read(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Float)};
-constexpr RegisterBlock kEnergiasBasicas[] = {
+constexpr RegisterBlock kBasicEnergies[] = {
     quiet_read(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS_BASICAS, Decode::Float)};
-constexpr RegisterBlock kTarifas[] = {
+constexpr RegisterBlock kTariffs[] = {
     quiet_read(KLV6400_REG_TARIFAS, 2 * KLV6400_NUM_TARIFAS_1, Decode::Float),
     quiet_read(KLV6400_REG_TARIFAS_2, 2 * KLV6400_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6400_NUM_TARIFAS_1}),
 };
-constexpr RegisterBlock kCalidadFlotantes[] = {
+constexpr RegisterBlock kPowerQualityFloats[] = {
     quiet_read(KLV6400_REG_CALIDAD_FLOTANTES, 2 * KLV6400_NUM_CALIDAD_FLOTANTES, Decode::Float)};
-constexpr RegisterBlock kCalidadRegistros[] = {
+constexpr RegisterBlock kPowerQualityRegisters[] = {
     quiet_read(KLV6400_REG_CALIDAD_REGISTROS, KLV6400_NUM_CALIDAD_REGISTROS_1, Decode::Word),
     quiet_read(KLV6400_REG_CALIDAD_REGISTROS_2, KLV6400_NUM_CALIDAD_REGISTROS_2, Decode::Word,
                {.dest = KLV6400_NUM_CALIDAD_REGISTROS_1}),
@@ -37,7 +37,7 @@ constexpr RegisterBlock harmonics_block(int k)
     const double pause = k + 1 < kHarmonicsBlocks ? kHarmonicsPause : 0;
     return quiet_read(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, {.dest = dest, .pause = pause});
 }
-constexpr RegisterBlock kHarmonicos[] = {
+constexpr RegisterBlock kHarmonics[] = {
     quiet_read(KLV6400_REG_HARMONICOS, kHarmonicsHead, Decode::Word, {.pause = kHarmonicsPause}),
     harmonics_block(0), harmonics_block(1), harmonics_block(2),
     harmonics_block(3), harmonics_block(4), harmonics_block(5),
@@ -49,9 +49,9 @@ constexpr RegisterBlock maxmin_block(int k)
     return quiet_read(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float,
                       {.dest = kMaxMinBlock * k});
 }
-constexpr RegisterBlock kMaximosMinimos[] = {maxmin_block(0), maxmin_block(1), maxmin_block(2), maxmin_block(3)};
+constexpr RegisterBlock kMaximaMinima[] = {maxmin_block(0), maxmin_block(1), maxmin_block(2), maxmin_block(3)};
 
-constexpr RegisterBlock kMaximaDemanda[] = {
+constexpr RegisterBlock kMaximumDemand[] = {
     quiet_read(KLV6400_REG_MAXDEMANDA, 2 * KLV6400_NUM_MAXDEMANDA, Decode::Float)};
 
 // One read of 18 floats of which eight are kept.
@@ -79,27 +79,27 @@ int clear(const LinkArgs &link, unsigned char code) { return clear_a9(link, code
 int Vexo_KLV6400_LeerEnergias(int Puerto, unsigned char Identidad, double out[25], char *Telefono, int TCP_Puerto,
                               char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergias, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergies, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerEnergias_Basicas(int Puerto, unsigned char Identidad, double out[9], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEnergiasBasicas, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBasicEnergies, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerTarifas_Total(int Puerto, unsigned char Identidad, float out[65], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifas, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffs, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerCalidad_Flotantes(int Puerto, unsigned char Identidad, float out[21], char *Telefono,
                                        int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCalidadFlotantes, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kPowerQualityFloats, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerCalidad_Registros(int Puerto, unsigned char Identidad, unsigned short out[19],
                                        char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kCalidadRegistros, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kPowerQualityRegisters, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerHarmonicos_Fundamental(int Puerto, unsigned char Identidad, float out[19], char *Telefono,
                                             int TCP_Puerto, char *IP)
@@ -109,17 +109,17 @@ int Vexo_KLV6400_LeerHarmonicos_Fundamental(int Puerto, unsigned char Identidad,
 int Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, unsigned short out[378],
                                       char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kHarmonicos, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kHarmonics, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerMaximosMinimos_Total(int Puerto, unsigned char Identidad, float out[120], char *Telefono,
                                           int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximosMinimos, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximaMinima, out, Frames::Shared);
 }
 int Vexo_KLV6400_LeerMaximaDemanda_Total(int Puerto, unsigned char Identidad, float out[36], char *Telefono,
                                          int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximaDemanda, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMaximumDemand, out, Frames::Shared);
 }
 int Vexo_KLV6400_Leer_Virtual(int Puerto, unsigned char Identidad, float out[8], char *Telefono, int TCP_Puerto,
                               char *IP)

@@ -13,53 +13,53 @@ constexpr RegisterBlock kConfigDO1[] = {
     quiet_read(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
     quiet_read(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, {.dest = 2 * KLV6401_REGS_CONFIG_DO1}),
 };
-constexpr RegisterBlock kEstadoDO1[] = {quiet_read(KLV6401_BOBINA_DO1, 1, Decode::Raw,
+constexpr RegisterBlock kDO1State[] = {quiet_read(KLV6401_BOBINA_DO1, 1, Decode::Raw,
                                                    {.expected = KLV6401_ESPERADO_ESTADO_DO1,
                                                     .function = kFnReadCoils})};
-constexpr RegisterBlock kEstadoTotal[] = {
+constexpr RegisterBlock kWholeStatus[] = {
     quiet_read(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
-constexpr RegisterBlock kAlarmasEstado[] = {
+constexpr RegisterBlock kAlarmStateBlock[] = {
     quiet_read(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
-constexpr RegisterBlock kInfoFabricante[] = {
+constexpr RegisterBlock kMakerInfoBlock[] = {
     quiet_read(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
     quiet_read(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw,
                {.dest = KLV6401_BYTE_TEXTO_FABRICANTE}),
 };
-constexpr RegisterBlock kTarifasTotal[] = {
+constexpr RegisterBlock kTariffTotal[] = {
     quiet_read(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
     quiet_read(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6401_NUM_TARIFAS_1}),
 };
-constexpr RegisterBlock kTarifasConfig[] = {
+constexpr RegisterBlock kTariffConfigBlock[] = {
     quiet_read(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
     quiet_read(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
                KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word,
                {.dest = KLV6401_REGS_TARIFAS_CONFIG_1}),
 };
 // The two alarm reads pass their register count as the expected length, not their data bytes.
-constexpr RegisterBlock kAlarmasLimites[] = {
+constexpr RegisterBlock kAlarmLimitBlock[] = {
     quiet_read(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float,
                {.expected = KLV6401_REGS_ALARMAS_LIMITES}),
     quiet_read(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::Word,
                {.dest = KLV6401_REGS_ALARMAS_LIMITES / 2, .expected = KLV6401_REGS_ALARMAS_LIMITES_2}),
 };
-constexpr RegisterBlock kAlarmasActivacion[] = {
+constexpr RegisterBlock kAlarmActivationBlock[] = {
     quiet_read(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::Word,
                {.expected = KLV6401_REGS_ALARMAS_ACTIVACION}),
     quiet_read(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::Word,
                {.dest = KLV6401_REGS_ALARMAS_ACTIVACION, .expected = KLV6401_REGS_ALARMAS_ACTIVACION_2}),
 };
 
-constexpr WriteBlock kEscribirConfigDO1[] = {
+constexpr WriteBlock kWriteDO1Settings[] = {
     {.first = KLV6401_REG_CONFIG_DO1, .count = KLV6401_REGS_CONFIG_DO1, .offset = 0},
     {.first = KLV6401_REG_CONFIG_DO1_2053, .count = 1, .offset = 2 * KLV6401_REGS_CONFIG_DO1},
 };
-constexpr WriteBlock kEscribirTarifasConfig[] = {
+constexpr WriteBlock kWriteTariffSettings[] = {
     {.first = KLV6401_REG_TARIFAS_CONFIG, .count = KLV6401_REGS_TARIFAS_CONFIG}};
 
-int read_waveform(const LinkArgs &link, int canal, short *out, Frames frames)
+int read_waveform(const LinkArgs &link, int channel, short *out, Frames frames)
 {
     const RegisterBlock block[] = {
-        quiet_read(klv6401_waveform_register(canal), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
+        quiet_read(klv6401_waveform_register(channel), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
     return read_blocks(link, block, out, frames);
 }
 
@@ -80,12 +80,12 @@ int Vexo2_KLV6401_LeerConfig_DO1(int Puerto, unsigned char Identidad, unsigned c
 int Vexo2_KLV6401_Escribir_Config_DO1(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                       char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigDO1, Datos);
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteDO1Settings, Datos);
 }
 int Vexo2_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned char *out, char *Telefono,
                                  int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoDO1, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kDO1State, out);
 }
 int Vexo2_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                     int TCP_Puerto, char *IP)
@@ -95,32 +95,32 @@ int Vexo2_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigne
 int Vexo2_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoTotal, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWholeStatus, out);
 }
 int Vexo2_KLV6401_LeerAlarmas_Estado(int Puerto, unsigned char Identidad, unsigned char out[6], char *Telefono,
                                      int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasEstado, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmStateBlock, out);
 }
 int Vexo2_KLV6401_LeerInfo_Fabricante(int Puerto, unsigned char Identidad, unsigned char out[64], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInfoFabricante, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMakerInfoBlock, out);
 }
 int Vexo2_KLV6401_LeerTarifas_Total(int Puerto, unsigned char Identidad, float out[65], char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasTotal, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffTotal, out);
 }
 int Vexo2_KLV6401_LeerTarifas_Config_Total(int Puerto, unsigned char Identidad, unsigned short out[43],
                                            char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasConfig, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffConfigBlock, out);
 }
 int Vexo2_KLV6401_EscribirTarifas_Config_Total(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                                char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirTarifasConfig, Datos);
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteTariffSettings, Datos);
 }
 int Vexo2_KLV6401_LeerFormaOnda_U1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
@@ -155,7 +155,7 @@ int Vexo2_KLV6401_LeerFormaOnda_I3(int Puerto, unsigned char Identidad, short ou
 int Vexo2_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[60], char *Telefono,
                                        int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasLimites, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmLimitBlock, out);
 }
 int Vexo2_KLV6401_Escribir_Alarmas_Limites(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                            char *Telefono, int TCP_Puerto, char *IP)
@@ -172,7 +172,7 @@ int Vexo2_KLV6401_Escribir_Alarmas_Limites_2(int Puerto, unsigned char Identidad
 int Vexo2_KLV6401_Leer_Alarmas_Activacion(int Puerto, unsigned char Identidad, int out[31], char *Telefono,
                                           int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasActivacion, out);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmActivationBlock, out);
 }
 int Vexo2_KLV6401_Escribir_Alarmas_Activacion(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                               char *Telefono, int TCP_Puerto, char *IP)
@@ -197,12 +197,12 @@ int Vexo_KLV6401_LeerConfig_DO1(int Puerto, unsigned char Identidad, unsigned ch
 int Vexo_KLV6401_Escribir_Config_DO1(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                      char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirConfigDO1, Datos, Frames::Shared);
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteDO1Settings, Datos, Frames::Shared);
 }
 int Vexo_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned char *out, char *Telefono,
                                 int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoDO1, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kDO1State, out, Frames::Shared);
 }
 int Vexo_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                    int TCP_Puerto, char *IP)
@@ -212,32 +212,32 @@ int Vexo_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned
 int Vexo_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEstadoTotal, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWholeStatus, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerAlarmas_Estado(int Puerto, unsigned char Identidad, unsigned char out[6], char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasEstado, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmStateBlock, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerInfo_Fabricante(int Puerto, unsigned char Identidad, unsigned char out[64], char *Telefono,
                                      int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kInfoFabricante, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kMakerInfoBlock, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerTarifas_Total(int Puerto, unsigned char Identidad, float out[65], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasTotal, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffTotal, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerTarifas_Config_Total(int Puerto, unsigned char Identidad, unsigned short out[43],
                                           char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTarifasConfig, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kTariffConfigBlock, out, Frames::Shared);
 }
 int Vexo_KLV6401_EscribirTarifas_Config_Total(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                               char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kEscribirTarifasConfig, Datos,
+    return write_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kWriteTariffSettings, Datos,
                         Frames::Shared);
 }
 int Vexo_KLV6401_LeerFormaOnda_U1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
@@ -273,12 +273,12 @@ int Vexo_KLV6401_LeerFormaOnda_I3(int Puerto, unsigned char Identidad, short out
 int Vexo_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[60], char *Telefono,
                                       int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasLimites, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmLimitBlock, out, Frames::Shared);
 }
 int Vexo_KLV6401_Leer_Alarmas_Activacion(int Puerto, unsigned char Identidad, int out[31], char *Telefono,
                                          int TCP_Puerto, char *IP)
 {
-    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmasActivacion, out, Frames::Shared);
+    return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kAlarmActivationBlock, out, Frames::Shared);
 }
 
 // The alarm writers never used the shared pair: the copy's are its namesakes.

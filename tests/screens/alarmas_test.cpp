@@ -20,21 +20,21 @@ using Words = std::vector<uint16_t>;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kEventRecord = 2016;
-constexpr uint16_t kLimites = 2128, kLimites2 = 2268, kActivacion = 2276, kActivacion2 = 2314;
+constexpr uint16_t kLimitsFirst = 2128, kLimits2First = 2268, kActivationFirst = 2276, kActivation2First = 2314;
 // The main panel's buttons of the two screens.
-constexpr int kBotonEventRecord = 40;
-constexpr int kBotonAlarmas = 41;
+constexpr int kEventRecordButton = 40;
+constexpr int kAlarmsButton = 41;
 
 // Entry k: bytes 10k+1 .. 10k+6, then the value 1000k + 7; the last entry's value is 0xFFFE.
 Words event_record_words()
 {
     Words w;
-    for (int k = 0; k < kEntradasEventRecord; k++) {
+    for (int k = 0; k < kEventRecordEntries; k++) {
         int b = 10 * k;
         w.push_back(static_cast<uint16_t>((b + 1) << 8 | (b + 2)));
         w.push_back(static_cast<uint16_t>((b + 3) << 8 | (b + 4)));
         w.push_back(static_cast<uint16_t>((b + 5) << 8 | (b + 6)));
-        w.push_back(k == kEntradasEventRecord - 1 ? 0xFFFE : static_cast<uint16_t>(1000 * k + 7));
+        w.push_back(k == kEventRecordEntries - 1 ? 0xFFFE : static_cast<uint16_t>(1000 * k + 7));
     }
     return w;
 }
@@ -43,11 +43,11 @@ double expected_event_field(int entry, int field)
 {
     if (field < 6)
         return 10 * entry + field + 1;
-    return entry == kEntradasEventRecord - 1 ? 65534 : 1000 * entry + 7;
+    return entry == kEventRecordEntries - 1 ? 65534 : 1000 * entry + 7;
 }
 
-float limit_value(int k) { return k < kNumLimitesFlotantes ? 1000.5f + k : 100.0f + k; }
-int activation_value(int k) { return k == kActivacionSinControl ? 9999 : 200 + k; }
+float limit_value(int k) { return k < kFloatLimitCount ? 1000.5f + k : 100.0f + k; }
+int activation_value(int k) { return k == kActivationWithoutControl ? 9999 : 200 + k; }
 
 class AlarmasTest : public ScreenTest {
 protected:
@@ -55,36 +55,36 @@ protected:
     {
         sim_.set_holding_registers(kEventRecord, event_record_words());
         std::vector<float> limits;
-        for (int k = 0; k < kNumLimitesFlotantes; k++)
+        for (int k = 0; k < kFloatLimitCount; k++)
             limits.push_back(limit_value(k));
-        sim_.set_floats(sim::Table::Holding, kLimites, limits);
+        sim_.set_floats(sim::Table::Holding, kLimitsFirst, limits);
         Words limits2, activation;
-        for (int k = kNumLimitesFlotantes; k < kNumLimitesAlarma; k++)
+        for (int k = kFloatLimitCount; k < kAlarmLimitCount; k++)
             limits2.push_back(static_cast<uint16_t>(limit_value(k)));
-        sim_.set_holding_registers(kLimites2, limits2);
-        for (int k = 0; k < kNumActivacionAlarma; k++)
+        sim_.set_holding_registers(kLimits2First, limits2);
+        for (int k = 0; k < kAlarmActivationCount; k++)
             activation.push_back(static_cast<uint16_t>(activation_value(k)));
-        sim_.set_holding_registers(kActivacion, Words(activation.begin(), activation.begin() + 24));
-        sim_.set_holding_registers(kActivacion2, Words(activation.begin() + 24, activation.end()));
+        sim_.set_holding_registers(kActivationFirst, Words(activation.begin(), activation.begin() + 24));
+        sim_.set_holding_registers(kActivation2First, Words(activation.begin() + 24, activation.end()));
         start();
     }
     void TearDown() override { finish({Panel_Event_Record, Panel_Alarmas}); }
     int open(int button)
     {
-        return open_from_main(button, button == kBotonEventRecord ? Panel_Event_Record : Panel_Alarmas);
+        return open_from_main(button, button == kEventRecordButton ? Panel_Event_Record : Panel_Alarmas);
     }
     void expect_event_record(int panel)
     {
-        for (int k = 0; k < kEntradasEventRecord; k++)
+        for (int k = 0; k < kEventRecordEntries; k++)
             for (int f = 0; f < 7; f++)
-                EXPECT_EQ(value_of(panel, kControlesEventRecord[k][f]), expected_event_field(k, f))
+                EXPECT_EQ(value_of(panel, kEventRecordControls[k][f]), expected_event_field(k, f))
                     << "entry " << k << " field " << f;
     }
 };
 
 TEST_F(AlarmasTest, TheEventRecordOpensWithItsTimerAndReadsNothingBeforeTheFirstTick)
 {
-    int panel = open(kBotonEventRecord);
+    int panel = open(kEventRecordButton);
     ASSERT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(panel), 1);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
@@ -95,7 +95,7 @@ TEST_F(AlarmasTest, TheEventRecordOpensWithItsTimerAndReadsNothingBeforeTheFirst
 
 TEST_F(AlarmasTest, EachEventRecordTickShowsTheFiveEntries)
 {
-    int panel = open(kBotonEventRecord);
+    int panel = open(kEventRecordButton);
     ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
@@ -110,12 +110,12 @@ TEST_F(AlarmasTest, EachEventRecordTickShowsTheFiveEntries)
 
     sim_.set_holding_registers(kEventRecord, Words(20, 0x0101));
     ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
-    EXPECT_EQ(value_of(panel, kControlesEventRecord[4][6]), 257);
+    EXPECT_EQ(value_of(panel, kEventRecordControls[4][6]), 257);
 }
 
 TEST_F(AlarmasTest, AFailedEventRecordReadStopsThePollUntilTheEraseButton)
 {
-    int panel = open(kBotonEventRecord);
+    int panel = open(kEventRecordButton);
     ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
     sim_.set_holding_registers(kEventRecord, Words(20, 0));
     sim_.push_fault(sim::Fault::exception(4));
@@ -138,13 +138,13 @@ TEST_F(AlarmasTest, AFailedEventRecordReadStopsThePollUntilTheEraseButton)
     EXPECT_EQ(log[0].data, (Bytes{0xA9, 0xA3, 0xFF, 0xFF}));
     EXPECT_EQ(timer_enabled_of(panel, EVENT_RECORD_TIMER), 1);
     ASSERT_EQ(ui_test_timer_tick(panel, EVENT_RECORD_TIMER), 1);
-    EXPECT_EQ(value_of(panel, kControlesEventRecord[0][0]), 0);
+    EXPECT_EQ(value_of(panel, kEventRecordControls[0][0]), 0);
 }
 
 // A failed erase restarts the timer all the same.
 TEST_F(AlarmasTest, AFailedEraseStillRestartsThePoll)
 {
-    int panel = open(kBotonEventRecord);
+    int panel = open(kEventRecordButton);
     sim_.push_fault(sim::Fault::exception(3));
     ASSERT_EQ(ui_test_commit(panel, EVENT_RECORD_BORRAR), 1);
     EXPECT_EQ(sim_.request_count(), 1u);
@@ -154,11 +154,11 @@ TEST_F(AlarmasTest, AFailedEraseStillRestartsThePoll)
 
 TEST_F(AlarmasTest, ClosingTheEventRecordBringsTheMainPanelBack)
 {
-    int panel = open(kBotonEventRecord);
+    int panel = open(kEventRecordButton);
     ASSERT_EQ(ui_test_commit(panel, EVENT_RECORD_CERRAR), 1);
     EXPECT_EQ(ui_test_panel_exists(panel), 0);
     EXPECT_EQ(ui_test_is_visible(main_), 1);
-    int again = open(kBotonEventRecord);
+    int again = open(kEventRecordButton);
     ASSERT_EQ(ui_test_close_panel(again), 1);
     EXPECT_EQ(ui_test_panel_exists(again), 0);
     EXPECT_EQ(ui_test_is_visible(main_), 1);
@@ -166,7 +166,7 @@ TEST_F(AlarmasTest, ClosingTheEventRecordBringsTheMainPanelBack)
 
 TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
 {
-    int panel = open(kBotonAlarmas);
+    int panel = open(kAlarmsButton);
     ASSERT_GT(panel, 0);
     EXPECT_EQ(ui_test_is_visible(main_), 0);
     EXPECT_EQ(Panel_Anterior, main_);
@@ -178,18 +178,18 @@ TEST_F(AlarmasTest, TheAlarmScreenLoadsOnceOnItsFirstTick)
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 4u);
-    const uint16_t firsts[] = {kLimites, kLimites2, kActivacion, kActivacion2};
+    const uint16_t firsts[] = {kLimitsFirst, kLimits2First, kActivationFirst, kActivation2First};
     const uint16_t counts[] = {112, 4, 24, 7};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(log[i].function, 3);
         EXPECT_EQ(log[i].first, firsts[i]);
         EXPECT_EQ(log[i].count, counts[i]);
     }
-    for (int k = 0; k < kNumLimitesAlarma; k++)
-        EXPECT_FLOAT_EQ(value_of(panel, kControlesLimites[k]), limit_value(k)) << "limit " << k;
-    for (int k = 0; k < kNumActivacionAlarma; k++)
-        if (kControlesActivacion[k] > 0) {
-            EXPECT_EQ(value_of(panel, kControlesActivacion[k]), activation_value(k)) << "word " << k;
+    for (int k = 0; k < kAlarmLimitCount; k++)
+        EXPECT_FLOAT_EQ(value_of(panel, kLimitControls[k]), limit_value(k)) << "limit " << k;
+    for (int k = 0; k < kAlarmActivationCount; k++)
+        if (kActivationControls[k] > 0) {
+            EXPECT_EQ(value_of(panel, kActivationControls[k]), activation_value(k)) << "word " << k;
         }
     EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 0);
     EXPECT_EQ(ui_test_is_dimmed(panel, ALARMAS_VALIDAR), 0);
@@ -219,16 +219,16 @@ TEST_F(AlarmasTest, AFailedAlarmReadLeavesItsControlsAndTheTimerOff)
                            {"16-bit limits", 1, 2, false, "\n(2128 - 2271)"},
                            {"activation", 2, 3, true, "\n(2276 - 2320)"}};
     for (const Case &c : kCases) {
-        int panel = open(kBotonAlarmas);
+        int panel = open(kAlarmsButton);
         sim_.clear_log();
         for (int i = 0; i < c.failing_request; i++)
             sim_.push_fault(sim::Fault::none());
         sim_.push_fault(sim::Fault::exception(2));
         ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
         EXPECT_EQ(sim_.request_count(), c.sent) << c.name;
-        EXPECT_EQ(value_of(panel, kControlesLimites[0]), c.limits_shown ? limit_value(0) : 0) << c.name;
-        EXPECT_EQ(value_of(panel, kControlesLimites[59]), c.limits_shown ? limit_value(59) : 0) << c.name;
-        EXPECT_EQ(value_of(panel, kControlesActivacion[0]), 0) << c.name;
+        EXPECT_EQ(value_of(panel, kLimitControls[0]), c.limits_shown ? limit_value(0) : 0) << c.name;
+        EXPECT_EQ(value_of(panel, kLimitControls[59]), c.limits_shown ? limit_value(59) : 0) << c.name;
+        EXPECT_EQ(value_of(panel, kActivationControls[0]), 0) << c.name;
         EXPECT_EQ(timer_enabled_of(panel, ALARMAS_TIMER), 0) << c.name;
         // The link error text, and the registers that could not be loaded.
         ASSERT_EQ(ui_test_popup_count(), 1) << c.name;
@@ -242,21 +242,21 @@ TEST_F(AlarmasTest, AFailedAlarmReadLeavesItsControlsAndTheTimerOff)
 
 TEST_F(AlarmasTest, ValidateWritesEveryControlInFourBlocks)
 {
-    int panel = open(kBotonAlarmas);
+    int panel = open(kAlarmsButton);
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
     // What the controls take of these: 1234.9, 0.4, and their range's ends.
-    const double kLimites16[] = {1234.9, 0.4, -1.5, 70000};
+    const double kLimits16[] = {1234.9, 0.4, -1.5, 70000};
     for (int i = 0; i < 4; i++)
-        ASSERT_EQ(ui_test_commit_value(panel, kControlesLimites[kNumLimitesFlotantes + i], kLimites16[i]), 1);
-    ASSERT_EQ(ui_test_commit_value(panel, kControlesLimites[3], -2.25), 1);
-    ASSERT_EQ(ui_test_commit_value(panel, kControlesActivacion[0], 70000), 1);
-    ASSERT_EQ(ui_test_commit_value(panel, kControlesActivacion[30], -1), 1);
+        ASSERT_EQ(ui_test_commit_value(panel, kLimitControls[kFloatLimitCount + i], kLimits16[i]), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, kLimitControls[3], -2.25), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, kActivationControls[0], 70000), 1);
+    ASSERT_EQ(ui_test_commit_value(panel, kActivationControls[30], -1), 1);
     sim_.clear_log();
     ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
 
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 4u);
-    const uint16_t firsts[] = {kLimites, kLimites2, kActivacion, kActivacion2};
+    const uint16_t firsts[] = {kLimitsFirst, kLimits2First, kActivationFirst, kActivation2First};
     const uint16_t counts[] = {112, 4, 24, 7};
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(log[i].function, 16);
@@ -293,22 +293,22 @@ TEST_F(AlarmasTest, ValidateWritesTheGroupsThatLoadedAndOnlyThose)
         bool validate;        // the button takes input
         std::vector<uint16_t> written;
     } kCases[] = {
-        {"nothing", -1, true, {kLimites, kLimites2, kActivacion, kActivacion2}},
+        {"nothing", -1, true, {kLimitsFirst, kLimits2First, kActivationFirst, kActivation2First}},
         {"limits", 0, false, {}},
         {"16-bit limits", 1, false, {}},
-        {"activation", 2, true, {kLimites, kLimites2}},
-        {"second activation block", 3, true, {kLimites, kLimites2}},
+        {"activation", 2, true, {kLimitsFirst, kLimits2First}},
+        {"second activation block", 3, true, {kLimitsFirst, kLimits2First}},
     };
-    Words activation2 = sim_.get_registers(sim::Table::Holding, kActivacion2, 7);
+    Words activation2 = sim_.get_registers(sim::Table::Holding, kActivation2First, 7);
     activation2[2] = 0;
     const std::map<uint16_t, Words> kAsRead = {
-        {kLimites, sim_.get_registers(sim::Table::Holding, kLimites, 112)},
-        {kLimites2, sim_.get_registers(sim::Table::Holding, kLimites2, 4)},
-        {kActivacion, sim_.get_registers(sim::Table::Holding, kActivacion, 24)},
-        {kActivacion2, activation2},
+        {kLimitsFirst, sim_.get_registers(sim::Table::Holding, kLimitsFirst, 112)},
+        {kLimits2First, sim_.get_registers(sim::Table::Holding, kLimits2First, 4)},
+        {kActivationFirst, sim_.get_registers(sim::Table::Holding, kActivationFirst, 24)},
+        {kActivation2First, activation2},
     };
     for (const auto &c : kCases) {
-        int panel = open(kBotonAlarmas);
+        int panel = open(kAlarmsButton);
         if (c.failing_request >= 0)
             fail_after(sim_, c.failing_request, 4);
         ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1) << c.name;
@@ -331,10 +331,10 @@ TEST_F(AlarmasTest, ValidateWritesTheGroupsThatLoadedAndOnlyThose)
 // The 16-bit limits and the activation words take nothing their registers cannot hold.
 TEST_F(AlarmasTest, SixteenBitControlsHoldOnlyWhatTheirRegistersCan)
 {
-    int panel = open(kBotonAlarmas);
+    int panel = open(kAlarmsButton);
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
-    std::vector<int> controls(kControlesLimites + kNumLimitesFlotantes, kControlesLimites + kNumLimitesAlarma);
-    for (int control : kControlesActivacion)
+    std::vector<int> controls(kLimitControls + kFloatLimitCount, kLimitControls + kAlarmLimitCount);
+    for (int control : kActivationControls)
         if (control > 0)
             controls.push_back(control);
     for (int control : controls) {
@@ -349,13 +349,13 @@ TEST_F(AlarmasTest, SixteenBitControlsHoldOnlyWhatTheirRegistersCan)
 // behind the panel's back) refuses the whole validate with a message: nothing is sent.
 TEST_F(AlarmasTest, AValueTheRegisterCannotHoldRefusesTheWholeValidate)
 {
-    int panel = open(kBotonAlarmas);
+    int panel = open(kAlarmsButton);
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
     const struct {
         int control;
         double value;
-    } kCases[] = {{kControlesLimites[kNumLimitesFlotantes], 70000}, {kControlesLimites[59], -1},
-                  {kControlesActivacion[0], 65536}, {kControlesActivacion[30], -1}};
+    } kCases[] = {{kLimitControls[kFloatLimitCount], 70000}, {kLimitControls[59], -1},
+                  {kActivationControls[0], 65536}, {kActivationControls[30], -1}};
     for (const auto &c : kCases) {
         double was = value_of(panel, c.control);
         SetCtrlAttribute(panel, c.control, ATTR_MIN_VALUE, -1e6);
@@ -377,28 +377,28 @@ TEST_F(AlarmasTest, AValueTheRegisterCannotHoldRefusesTheWholeValidate)
 // number that large) refuses the whole validate.
 TEST_F(AlarmasTest, FloatLimitsGoBackAsTheirVeryBytesAndOnlySinglesGo)
 {
-    const Words kLeido = {0x7F80, 0x0000, 0xFF80, 0x0000, 0x7F80, 0x0001};
-    sim_.set_holding_registers(kLimites, kLeido);
-    int panel = open(kBotonAlarmas);
+    const Words kAsReadWords = {0x7F80, 0x0000, 0xFF80, 0x0000, 0x7F80, 0x0001};
+    sim_.set_holding_registers(kLimitsFirst, kAsReadWords);
+    int panel = open(kAlarmsButton);
     ASSERT_EQ(ui_test_timer_tick(panel, ALARMAS_TIMER), 1);
-    EXPECT_EQ(text_of(panel, kControlesLimites[0]), "Inf");
-    EXPECT_EQ(text_of(panel, kControlesLimites[1]), "-Inf");
-    EXPECT_EQ(text_of(panel, kControlesLimites[2]), "NaN");
+    EXPECT_EQ(text_of(panel, kLimitControls[0]), "Inf");
+    EXPECT_EQ(text_of(panel, kLimitControls[1]), "-Inf");
+    EXPECT_EQ(text_of(panel, kLimitControls[2]), "NaN");
     sim_.clear_log();
     ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 4u);
     Words sent = log[0].words();
-    EXPECT_EQ(Words(sent.begin(), sent.begin() + 6), kLeido);
-    EXPECT_EQ(sent, sim_.get_registers(sim::Table::Holding, kLimites, 112));
+    EXPECT_EQ(Words(sent.begin(), sent.begin() + 6), kAsReadWords);
+    EXPECT_EQ(sent, sim_.get_registers(sim::Table::Holding, kLimitsFirst, 112));
 
     for (double beyond : {1e39, -1e39}) {
-        SetCtrlVal(panel, kControlesLimites[5], beyond);
+        SetCtrlVal(panel, kLimitControls[5], beyond);
         ui_test_clear_popups();
         sim_.clear_log();
         ASSERT_EQ(ui_test_commit(panel, ALARMAS_VALIDAR), 1);
         EXPECT_EQ(sim_.request_count(), 0u) << beyond;
-        expect_refused(panel, kControlesLimites[5]);
+        expect_refused(panel, kLimitControls[5]);
     }
 }
 

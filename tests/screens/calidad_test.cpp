@@ -17,7 +17,7 @@ using namespace screens_test;
 namespace {
 
 // The main panel's button of the screen.
-constexpr int kBotonCalidad = 15;
+constexpr int kQualityButton = 15;
 
 constexpr int kFloatControls[] = {15, 14, 13, 12, 11, 10, 9, 8};
 // Words W0 to W18 as the instrument holds them: 1388 to 1399, then 1403 to 1409.
@@ -53,7 +53,7 @@ protected:
         start();
     }
     void TearDown() override { finish({Panel_Onda, Panel_Calidad}); }
-    int open() { return open_from_main(kBotonCalidad, Panel_Calidad, CALIDAD_TIMER); }
+    int open() { return open_from_main(kQualityButton, Panel_Calidad, CALIDAD_TIMER); }
     int open_waveform(int quality, std::initializer_list<int> ticked)
     {
         EXPECT_EQ(ui_test_commit(quality, CALIDAD_FORMA_ONDA), 1);

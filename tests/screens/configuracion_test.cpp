@@ -22,15 +22,15 @@ namespace {
 using Words = std::vector<uint16_t>;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kBasica = 2049, kMaxDemanda = 2062, kQualify = 2066, kDO1 = 2102, kReg2053 = 2053;
+constexpr uint16_t kBasicFirst = 2049, kMaxDemandFirst = 2062, kQualify = 2066, kDO1 = 2102, kReg2053 = 2053;
 constexpr uint16_t kCoilDO1 = 4;
 // The main panel's button of the configuration screen.
-constexpr int kBotonConfiguracion = 10;
+constexpr int kConfigurationButton = 10;
 
 // 2049 .. 2061: bytes 0x01 0x03, 500, 100, 7, [2053], 0x02 0x05, [2055], 230, 400, 70000, -2.
-const Words kBasicaWords = {0x0103, 500, 100, 7, 0x0009, 0x0205, 0x4444, 230, 400, 0x0001, 0x1170, 0xFFFF, 0xFFFE};
+const Words kBasicWords = {0x0103, 500, 100, 7, 0x0009, 0x0205, 0x4444, 230, 400, 0x0001, 0x1170, 0xFFFF, 0xFFFE};
 // 2062 .. 2065: 2063's low byte 15, 60, 1.
-const Words kMaxDemandaWords = {0x1111, 0x220F, 60, 1};
+const Words kMaxDemandWords = {0x1111, 0x220F, 60, 1};
 const Words kQualifyWords = {235, 2070, 1000, 250};
 // 2102 .. 2109: mode 2, 12.34, 7, 2.5, 230.0, 10.0; then 2053.
 const Words kDO1Words = {2, 1234, 7, 250, 0x4366, 0x0000, 0x4120, 0x0000};
@@ -39,15 +39,15 @@ class Configuracion : public ScreenTest {
 protected:
     void SetUp() override
     {
-        sim_.set_holding_registers(kBasica, kBasicaWords);
-        sim_.set_holding_registers(kMaxDemanda, kMaxDemandaWords);
+        sim_.set_holding_registers(kBasicFirst, kBasicWords);
+        sim_.set_holding_registers(kMaxDemandFirst, kMaxDemandWords);
         sim_.set_holding_registers(kQualify, kQualifyWords);
         sim_.set_holding_registers(kDO1, kDO1Words);
         sim_.set_coils(kCoilDO1, {true});
         start();
     }
     void TearDown() override { finish({Panel_InOut, Panel_Configuracion}); }
-    int open_config() { return open_from_main(kBotonConfiguracion, Panel_Configuracion); }
+    int open_config() { return open_from_main(kConfigurationButton, Panel_Configuracion); }
     // The configuration screen, opened on first asking; the I/O screen opened in front of it
     // likewise.
     int screen(bool inout)
@@ -91,7 +91,7 @@ TEST_F(Configuracion, OpeningReadsTheThreeBlocksAndShowsThemInPlaceOfTheMainPane
     ASSERT_GT(panel, 0);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 3u);
-    const uint16_t firsts[] = {kBasica, kMaxDemanda, kQualify};
+    const uint16_t firsts[] = {kBasicFirst, kMaxDemandFirst, kQualify};
     const uint16_t counts[] = {13, 4, 4};
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(log[i].function, 3);
@@ -128,7 +128,7 @@ TEST_F(Configuracion, AnyFailedReadOfTheOpenerLeavesTheMainPanelDisplayed)
     } kCases[] = {{"basic", 0}, {"maximum demand", 1}, {"qualify", 2}};
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
-        expect_failed_opening(sim_, main_, kBotonConfiguracion, c.failing_request, Panel_Configuracion,
+        expect_failed_opening(sim_, main_, kConfigurationButton, c.failing_request, Panel_Configuracion,
                               CONFIG_VALIDAR);
     }
     // The main panel still opens the screen.
@@ -210,12 +210,12 @@ TEST_F(Configuracion, ValidatePausesOneSecondBeforeTheNextBlock)
     // Each gap also holds the transaction's closing pause of 0.15 s.
     double gap_after_basic = log[2].time - log[1].time;
     double gap_after_demand = log[3].time - log[2].time;
-    EXPECT_GE(gap_after_basic, kPausaEscrituraConfig + 0.1);
-    EXPECT_LT(gap_after_basic, kPausaEscrituraConfig + 1.0);
-    EXPECT_GE(gap_after_demand, kPausaEscrituraConfig + 0.1);
-    EXPECT_LT(gap_after_demand, kPausaEscrituraConfig + 1.0);
+    EXPECT_GE(gap_after_basic, kSettingsWritePause + 0.1);
+    EXPECT_LT(gap_after_basic, kSettingsWritePause + 1.0);
+    EXPECT_GE(gap_after_demand, kSettingsWritePause + 0.1);
+    EXPECT_LT(gap_after_demand, kSettingsWritePause + 1.0);
     // No pause between the basic block's two requests beyond the transaction's own.
-    EXPECT_LT(log[1].time - log[0].time, kPausaEscrituraConfig);
+    EXPECT_LT(log[1].time - log[0].time, kSettingsWritePause);
 }
 
 TEST_F(Configuracion, TheIOScreenReadsTheRelayOutputAndClosesBackToTheConfiguration)
@@ -282,17 +282,17 @@ TEST_F(Configuracion, AnyFailedReadOfTheRelayOutputLeavesTheConfigurationDisplay
 // and the ends of each scale: validating what was read sends it back byte for byte.
 TEST_F(Configuracion, ValidatingUnchangedValuesSendsBackWhatWasRead)
 {
-    const Words kQualifyLeido = {65535, 1, 234, 53};
-    const Words kDO1Leido = {2, 235, 7, 65535, 0x4366, 0x0000, 0x4120, 0x0000};
-    sim_.set_holding_registers(kQualify, kQualifyLeido);
-    sim_.set_holding_registers(kDO1, kDO1Leido);
+    const Words kQualifyAsRead = {65535, 1, 234, 53};
+    const Words kDO1AsRead = {2, 235, 7, 65535, 0x4366, 0x0000, 0x4120, 0x0000};
+    sim_.set_holding_registers(kQualify, kQualifyAsRead);
+    sim_.set_holding_registers(kDO1, kDO1AsRead);
     sim_.set_holding_registers(kReg2053, {0x0009});
     int panel = open_inout();
     sim_.clear_log();
     ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].words(), kDO1Leido);
+    EXPECT_EQ(log[0].words(), kDO1AsRead);
     EXPECT_EQ(log[1].words(), (Words{0x0009}));
 
     ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
@@ -300,11 +300,11 @@ TEST_F(Configuracion, ValidatingUnchangedValuesSendsBackWhatWasRead)
     ASSERT_EQ(ui_test_commit(Panel_Configuracion, CONFIG_VALIDAR), 1);
     log = sim_.take_log();
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].words(), Words(kBasicaWords.begin(), kBasicaWords.begin() + 6));
-    EXPECT_EQ(log[1].words(), Words(kBasicaWords.begin() + 7, kBasicaWords.end()));
+    EXPECT_EQ(log[0].words(), Words(kBasicWords.begin(), kBasicWords.begin() + 6));
+    EXPECT_EQ(log[1].words(), Words(kBasicWords.begin() + 7, kBasicWords.end()));
     // The high byte of 2063 goes as 0 whatever was read.
-    EXPECT_EQ(log[2].words(), (Words{static_cast<uint16_t>(kMaxDemandaWords[1] & 0x00FF), kMaxDemandaWords[2], kMaxDemandaWords[3]}));
-    EXPECT_EQ(log[3].words(), kQualifyLeido);
+    EXPECT_EQ(log[2].words(), (Words{static_cast<uint16_t>(kMaxDemandWords[1] & 0x00FF), kMaxDemandWords[2], kMaxDemandWords[3]}));
+    EXPECT_EQ(log[3].words(), kQualifyAsRead);
 }
 
 // Each control that feeds a 16-bit register (or a byte) takes nothing beyond what it can hold.
@@ -489,7 +489,7 @@ TEST_F(Configuracion, After2053WriteWithALostReplyTheConfigurationReadsItAgain)
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 3);
-    EXPECT_EQ(log[0].first, kBasica);
+    EXPECT_EQ(log[0].first, kBasicFirst);
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_STREQ(ui_test_popup_title(0), etiqueta[LABEL_ERROR]);
     EXPECT_EQ(sim_.get_register(sim::Table::Holding, kReg2053), 77);
@@ -499,7 +499,7 @@ TEST_F(Configuracion, After2053WriteWithALostReplyTheConfigurationReadsItAgain)
     log = sim_.take_log();
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0].function, 3);
-    EXPECT_EQ(log[0].first, kBasica);
+    EXPECT_EQ(log[0].first, kBasicFirst);
     EXPECT_EQ(log[1].function, 16);
     EXPECT_EQ(log[1].words(), (Words{0x0103, 500, 100, 7, 77, 0x0205}));
     EXPECT_EQ(ui_test_popup_count(), 0);

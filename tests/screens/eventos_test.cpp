@@ -26,7 +26,7 @@ struct Clase {
     int file;
     double scale;
 };
-const Clase kClases[] = {
+const Clase kEventClasses[] = {
     {"OVV", 15, PANEL_HISTORICO_OVV, 8, 10},     {"UNDV", 16, PANEL_HISTORICO_UNDV, 9, 10},
     {"OVC", 17, PANEL_HISTORICO_OVC, 10, 1000},  {"UNDC", 18, PANEL_HISTORICO_UNDC, 11, 1000},
     {"OVW", 19, PANEL_HISTORICO_OVW, 12, 1},     {"UNDW", 20, PANEL_HISTORICO_UNDW, 13, 1},
@@ -34,7 +34,7 @@ const Clase kClases[] = {
 // Control of count k of panel 7.
 const int kCountControls[] = {12, 11, 10, 9, 8, 7, 13, 5, 3, 2};
 constexpr uint16_t kPassword = 0x4D2B;
-constexpr int kEventosBorrar = 21;
+constexpr int kEventRecordClear = 21;
 // A download pauses at every record, and waits its whole reply wait for each TCP time-out: a
 // twentieth of real time keeps the tests short.
 constexpr double kDownloadPauses = 0.05;
@@ -63,11 +63,11 @@ protected:
         counts[0] = 0x1234;
         sim_.set_holding_registers(KLV6400_REG_NUMERO_RECORDS, counts);
         sim_.set_input_registers(BXN9_REG_PASSWORD_USUARIO, {kPassword});
-        for (const Clase &c : kClases)
+        for (const Clase &c : kEventClasses)
             fill_file(c.file, 3);
         sim_.add_clear_hook([](sim::Sim &s, uint8_t form, uint8_t code) {
             if (form == 0xAA && code == 7)
-                for (const Clase &c : kClases)
+                for (const Clase &c : kEventClasses)
                     s.clear_file(static_cast<uint16_t>(c.file));
         });
         // Connecting commits the main panel's control 2 (the port): no download may take it
@@ -168,7 +168,7 @@ TEST_P(Eventos, AFailedCountReadLeavesTheUserOnTheMainPanel)
 // and closed back to the events panel as it was.
 TEST_P(Eventos, EachClassDownloadsItsOwnFileWithItsScale)
 {
-    for (const Clase &c : kClases) {
+    for (const Clase &c : kEventClasses) {
         SCOPED_TRACE(c.name);
         int panel = open_class(c);
         int events = Panel_Eventos;
@@ -213,7 +213,7 @@ TEST_P(Eventos, EachClassDownloadsItsOwnFileWithItsScale)
 TEST_P(Eventos, ARefusedFirstRecordEndsTheDownloadWithNothingAppended)
 {
     fill_file(8, 0);
-    int panel = open_class(kClases[0]);
+    int panel = open_class(kEventClasses[0]);
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);
     EXPECT_EQ(rows(panel), 0);
     EXPECT_EQ(records_asked(), std::vector<int>{0});
@@ -223,7 +223,7 @@ TEST_P(Eventos, ARefusedFirstRecordEndsTheDownloadWithNothingAppended)
 
 TEST_P(Eventos, ASecondDownloadAppendsTheSameRecordsAgain)
 {
-    const Clase &c = kClases[2];
+    const Clase &c = kEventClasses[2];
     int panel = open_class(c);
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);
@@ -250,7 +250,7 @@ int press_stop_after_two_rows(int panel, int, int event, void *, int, int)
 TEST_P(Eventos, TheStopControlEndsTheDownloadAfterItsPass)
 {
     fill_file(8, 40);
-    int panel = open_class(kClases[0]);
+    int panel = open_class(kEventClasses[0]);
     int timer = NewCtrl(panel, CTRL_TIMER, "", 0, 0);
     SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 0.001);
     InstallCtrlCallback(panel, timer, press_stop_after_two_rows, nullptr);
@@ -277,7 +277,7 @@ int close_after_two_rows(int panel, int, int event, void *, int, int)
 TEST_P(Eventos, TheCloseBoxCannotCloseTheClassPanelDuringItsDownload)
 {
     fill_file(8, 40);
-    int panel = open_class(kClases[0]);
+    int panel = open_class(kEventClasses[0]);
     int timer = NewCtrl(panel, CTRL_TIMER, "", 0, 0);
     SetCtrlAttribute(panel, timer, ATTR_INTERVAL, 0.001);
     InstallCtrlCallback(panel, timer, close_after_two_rows, nullptr);
@@ -296,10 +296,10 @@ TEST_P(Eventos, TheClearsReadThePasswordAskAndEraseOnYes)
         const char *name;
         bool class_panel;
         int control;
-    } buttons[] = {{"events panel", false, kEventosBorrar}, {"class panel", true, HISTORICO_BORRAR}};
+    } buttons[] = {{"events panel", false, kEventRecordClear}, {"class panel", true, HISTORICO_BORRAR}};
     for (const Button &b : buttons) {
         SCOPED_TRACE(b.name);
-        int panel = b.class_panel ? open_class(kClases[0]) : open_events();
+        int panel = b.class_panel ? open_class(kEventClasses[0]) : open_events();
         // Return answers no, as the default button is no.
         for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
             fill_file(8, 3);
@@ -349,7 +349,7 @@ TEST_P(Eventos, ALongLabelIsCutToTheTitlesRoom)
     etiqueta = labels.data();
     int panel = open_events();
     ui_test_queue_popup_answer(0);
-    ASSERT_EQ(ui_test_commit(panel, kEventosBorrar), 1);
+    ASSERT_EQ(ui_test_commit(panel, kEventRecordClear), 1);
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_EQ(std::string(ui_test_popup_title(0)), "XK1. RESET " + std::string(111 - 11, 'x'));
     etiqueta = english;
@@ -364,7 +364,7 @@ class EventosTcp : public Eventos {};
 TEST_P(EventosTcp, TimeOutsAskTheSameRecordAgainUpToThreeTimes)
 {
     fill_file(8, 9);
-    int panel = open_class(kClases[0]);
+    int panel = open_class(kEventClasses[0]);
     for (int i = 0; i < 5; i++)
         sim_.push_fault(sim::Fault::none());
     for (int i = 0; i < 2; i++)
@@ -376,8 +376,8 @@ TEST_P(EventosTcp, TimeOutsAskTheSameRecordAgainUpToThreeTimes)
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);
     EXPECT_EQ(records_asked(), (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 5, 6, 7, 7, 7}));
     ASSERT_EQ(rows(panel), 7);
-    expect_row(panel, 6, kClases[0], 5);
-    expect_row(panel, 7, kClases[0], 6);
+    expect_row(panel, 6, kEventClasses[0], 5);
+    expect_row(panel, 7, kEventClasses[0], 6);
     expect_undimmed(panel);
 }
 
@@ -385,7 +385,7 @@ TEST_P(EventosTcp, TimeOutsAskTheSameRecordAgainUpToThreeTimes)
 TEST_P(EventosTcp, EachRecordTakesAtLeastBothPauses)
 {
     utility_set_delay_scale(1.0);
-    int panel = open_class(kClases[0]);
+    int panel = open_class(kEventClasses[0]);
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 4u);
@@ -404,7 +404,7 @@ class EventosSerie : public Eventos {};
 
 TEST_P(EventosSerie, ASingleLostReplyEndsTheDownload)
 {
-    int panel = open_class(kClases[0]);
+    int panel = open_class(kEventClasses[0]);
     sim_.push_fault(sim::Fault::none());
     sim_.push_fault(sim::Fault::no_reply());
     ASSERT_EQ(ui_test_commit(panel, HISTORICO_DESCARGAR), 1);

@@ -173,7 +173,7 @@ TEST_F(Exportar, EachEventClassExportsItsTableUnderItsPrefix)
         ASSERT_EQ(ui_test_commit(panel, HISTORICO_EXPORTAR), 1);
         EXPECT_EQ(ui_test_popup_count(), 0);
         auto wb = saved(c.prefix, before);
-        expect_table(wb, panel, HISTORICO_TABLA, kColumnasHistorico, 5);
+        expect_table(wb, panel, HISTORICO_TABLA, kHistoryColumns, 5);
         EXPECT_EQ(wb.texts.at("A1"), "Start day");
         EXPECT_EQ(wb.numbers.count("O6"), 1u);
         EXPECT_EQ(wb.sheets.size(), 1u);

@@ -16,7 +16,7 @@ using namespace screens_test;
 namespace {
 
 // The main panel's button of the screen.
-constexpr int kBotonHarmonicos = 14;
+constexpr int kHarmonicsButton = 14;
 
 // Word k of the block: distinct, with hundredths that the graph drops.
 uint16_t word(int k) { return static_cast<uint16_t>(1000 + 7 * k); }
@@ -45,7 +45,7 @@ protected:
         start();
     }
     void TearDown() override { finish({Panel_Harmonicos_Grafico, Panel_Harmonicos}); }
-    int open() { return open_from_main(kBotonHarmonicos, Panel_Harmonicos, HARMONICOS_TIMER); }
+    int open() { return open_from_main(kHarmonicsButton, Panel_Harmonicos, HARMONICOS_TIMER); }
     int open_graph(int table)
     {
         EXPECT_EQ(ui_test_commit(table, HARMONICOS_GRAFICO), 1);

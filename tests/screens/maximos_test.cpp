@@ -32,10 +32,10 @@ struct Screen {
     uint8_t clear_code;
     bool keeps_polling;
 };
-const Screen kMaxMin = {"MaxMin", 13, &Panel_MaxMin, MAXMIN_TIMER, MAXMIN_TABLA, kMaxMinColumnas, kMaxMinFilas,
+const Screen kMaxMin = {"MaxMin", 13, &Panel_MaxMin, MAXMIN_TIMER, MAXMIN_TABLA, kMaxMinColumns, kMaxMinRows,
                         KLV6400_REG_MAXMIN, KLV6400_NUM_MAXMIN, 4, MAXMIN_RESET, MAXMIN_CERRAR, 0xA2, false};
-const Screen kMaxDemanda = {"MaxDemanda", 12, &Panel_Max_Demanda, MAX_DEMANDA_TIMER, MAX_DEMANDA_TABLA,
-                            kMaxDemandaColumnas, kMaxDemandaFilas, KLV6400_REG_MAXDEMANDA, KLV6400_NUM_MAXDEMANDA,
+const Screen kMaxDemandScreen = {"MaxDemanda", 12, &Panel_Max_Demanda, MAX_DEMANDA_TIMER, MAX_DEMANDA_TABLA,
+                            kMaxDemandColumns, kMaxDemandRows, KLV6400_REG_MAXDEMANDA, KLV6400_NUM_MAXDEMANDA,
                             1, MAX_DEMANDA_RESET, MAX_DEMANDA_CERRAR, 0xA1, true};
 
 std::vector<float> distinct_values(int count, float base)
@@ -190,7 +190,7 @@ TEST_P(Maximos, ClosingBringsBackTheMainPanel)
     EXPECT_EQ(ui_test_is_visible(main_), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Maximos, testing::Values(&kMaxMin, &kMaxDemanda),
+INSTANTIATE_TEST_SUITE_P(Screens, Maximos, testing::Values(&kMaxMin, &kMaxDemandScreen),
                          [](const testing::TestParamInfo<const Screen *> &info) { return info.param->name; });
 
 using MaxMin = Maximos;
@@ -233,7 +233,7 @@ TEST_P(MaxDemanda, ReadsInTheChosenLanguageAndItsValidateButtonSendsNothing)
     EXPECT_EQ(ui_test_popup_count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, MaxDemanda, testing::Values(&kMaxDemanda),
+INSTANTIATE_TEST_SUITE_P(Screen, MaxDemanda, testing::Values(&kMaxDemandScreen),
                          [](const testing::TestParamInfo<const Screen *> &info) { return info.param->name; });
 
 }  // namespace

@@ -20,8 +20,8 @@ using namespace screens_test;
 namespace {
 
 // The main panel's buttons of the two screens.
-constexpr int kBotonEstado = 17;
-constexpr int kBotonVersiones = 43;
+constexpr int kStatusButton = 17;
+constexpr int kVersionsButton = 43;
 
 // Indicator of each bit, by byte of Alarmas_Estado.
 struct Bit {
@@ -60,7 +60,7 @@ protected:
         start();
     }
     void TearDown() override { finish({Panel_Modulos, Panel_Versiones}); }
-    int open() { return open_from_main(kBotonEstado, Panel_Modulos, MODULOS_TIMER); }
+    int open() { return open_from_main(kStatusButton, Panel_Modulos, MODULOS_TIMER); }
     void set_alarms(std::vector<uint8_t> bytes)
     {
         sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO,
@@ -212,7 +212,7 @@ TEST_F(Modulos, ClosingTheStatusScreenDisplaysTheMainPanel)
 
 TEST_F(Modulos, TheVersionsScreenReadsNothingAndReturnsToItsCaller)
 {
-    ASSERT_EQ(ui_test_commit(main_, kBotonVersiones), 1);
+    ASSERT_EQ(ui_test_commit(main_, kVersionsButton), 1);
     int panel = Panel_Versiones;
     ASSERT_EQ(ui_test_panel_exists(panel), 1);
     EXPECT_EQ(ui_test_is_visible(panel), 1);

@@ -279,7 +279,7 @@ TEST_F(Interruptor, TcpLinkDimsTheSerialControlsAndCarriesTransactions)
 {
     sim_.set_address(9);
     connect(main_, sim_, Link::Tcp);
-    EXPECT_EQ(Puerto, kPuertoTCP);
+    EXPECT_EQ(Puerto, kTcpPortControl);
     EXPECT_EQ(Identidad, 9);
     EXPECT_STREQ(IP, "127.0.0.1");
     EXPECT_GT(TCP_Puerto, 0);
@@ -358,7 +358,7 @@ TEST_F(Interruptor, SerialLinkOverAPtyEmptiesTheTcpSettings)
 
 TEST_F(Interruptor, AClosedTcpPortShowsItsPopupAndLeavesTheSwitchOn)
 {
-    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kPuertoTCP);
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kTcpPortControl);
     ui_test_commit_text(main_, PRINCIPAL_IP, "127.0.0.1");
     ui_test_commit_value(main_, PRINCIPAL_TCP_PUERTO, closed_port());
     ui_test_queue_popup_answer(1);
@@ -427,7 +427,7 @@ TEST_F(Interruptor, TheBxn9TwinUsesItsOwnSwitchBaudAndModeControls)
 {
     int bxn9 = LoadPanel(0, BXN9_UIR, BXN9_PANEL_PRINCIPAL);
     ASSERT_GT(bxn9, 0) << ui_last_error();
-    SetCtrlVal(bxn9, PRINCIPAL_PUERTO, kPuertoTCP);
+    SetCtrlVal(bxn9, PRINCIPAL_PUERTO, kTcpPortControl);
     SetCtrlVal(bxn9, PRINCIPAL_IP, "127.0.0.1");
     SetCtrlVal(bxn9, PRINCIPAL_TCP_PUERTO, closed_port());
     SetCtrlVal(bxn9, PRINCIPAL_IDENTIDAD, 33);
