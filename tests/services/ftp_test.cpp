@@ -389,6 +389,53 @@ TEST_F(Ftp, FailedArchiveSendsNothing)
     fs::remove(sub / "fresh.zip");
 }
 
+// A server that takes deletions but refuses the new archive (its storage full): its one copy
+// must still be there, and the failure said.
+TEST_F(Ftp, RefusedUploadKeepsTheServersCopy)
+{
+    const char *refusing = R"(
+import os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+root, portfile = sys.argv[1:3]
+auth = DummyAuthorizer()
+auth.add_user('u', 'p', root, perm='elradfmw')
+class Full(FTPHandler):
+    def ftp_STOR(self, file, mode='w'):
+        self.respond('552 Exceeded storage allocation.')
+Full.authorizer = auth
+server = FTPServer(('127.0.0.1', 0), Full)
+with open(portfile + '.tmp', 'w') as f: f.write(str(server.address[1]))
+os.rename(portfile + '.tmp', portfile)
+server.serve_forever()
+)";
+    fs::path root = base / "full", portFile = base / "full-port";
+    fs::create_directories(root);
+    pid_t full = -1;
+    const char *argv[] = {"python3", "-c", refusing, root.c_str(), portFile.c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&full, "/usr/bin/python3", nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+    for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
+        usleep(10000);
+    std::string saved = read_file(settings);
+    write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + read_file(portFile) + "\nUser = u\nPassword = p\n");
+    write_file(sub / "full.mdb", "local\n");
+    write_file(root / "full.zip", "the server's only copy\n");
+
+    ui_test_queue_popup_answer(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "full.mdb", sub_name.c_str()), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(root / "full.zip"), "the server's only copy\n");
+    EXPECT_NE(said.find("FTP"), std::string::npos) << "the failure is not said";
+
+    write_file(settings, saved);
+    kill(full, SIGTERM);
+    waitpid(full, nullptr, 0);
+    fs::remove(sub / "full.mdb");
+    fs::remove(sub / "full.zip");
+}
+
 TEST_F(Ftp, ServerThatNeverAnswersEndsTheExchangeAtTheTimeLimit)
 {
     // A listener that never accepts: the client connects and waits for a greeting that never comes.
