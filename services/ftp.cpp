@@ -18,6 +18,9 @@ namespace {
 constexpr int PATH_SIZE = 1024;
 constexpr int SETTING_SIZE = 256;
 constexpr int COMMANDS_SIZE = 2048;
+constexpr int OUTPUT_SIZE = 8192;
+// The name an upload has on the server until it is known to be whole: the archive's name and this.
+const char TEMPORARY_SUFFIX[] = ".part";
 
 const char TITLE[] = "FTP Service";
 const char QUESTION[] = "Do you really want to use the FTP connection to upload/download your database?\n"
@@ -187,6 +190,96 @@ bool join(char out[], const char *a, const char *b, const char *c)
     return n > 0 && n < PATH_SIZE;
 }
 
+// Runs the client on the commands, in the program's folder where the subdirectory of an "lcd"
+// command lies; what it prints in output. Its exit status, or below 0 (said on standard error)
+// when it did not run or was stopped.
+int run_client(const FtpSettings &s, const char *programa, const char *commands, char output[], double timeLimit)
+{
+    // -n: no automatic login; -V: no display of the server's replies; -g: names are taken as
+    // they are, never as patterns.
+    const char *ftp_args[] = {"ftp", "-n", "-V", "-g", s.host, s.port, nullptr};
+    int status = run_program_output(FTP_CLIENT_PATH, ftp_args, programa, commands, output, OUTPUT_SIZE, timeLimit);
+    if (status < 0)
+        fprintf(stderr, status == RUN_TIMED_OUT ? "FTP exchange stopped: the client took too long\n"
+                                                : "FTP exchange not done: the client did not run\n");
+    return status;
+}
+
+// How many times the client's output gives a size for the remote file, and the last size given:
+// the client prints the answer to its "size" command as the name, a tab and the size, and
+// nothing of that form when the file is missing.
+int sizes_given(const char *output, const char *remote, long long *size)
+{
+    int seen = 0;
+    size_t n = strlen(remote);
+    *size = -1;
+    for (const char *line = output; *line;) {
+        const char *end = strchr(line, '\n');
+        if (!end)
+            end = line + strlen(line);
+        if (static_cast<size_t>(end - line) > n + 1 && strncmp(line, remote, n) == 0 && line[n] == '\t') {
+            ++seen;
+            char *stop = nullptr;
+            long long value = strtoll(line + n + 1, &stop, 10);
+            *size = stop == end ? value : -1;
+        }
+        line = *end ? end + 1 : end;
+    }
+    return seen;
+}
+
+// True when the output shows the server holding the remote file, once, at exactly that size.
+bool holds_exactly(const char *output, const char *remote, long long size)
+{
+    long long given = -1;
+    return sizes_given(output, remote, &given) == 1 && given == size;
+}
+
+bool session(char commands[], const char *login, const char *body)
+{
+    snprintf(commands, COMMANDS_SIZE, "%s", login);
+    // Sizes are answered only for binary transfers.
+    return append(commands, "binary\n") && append(commands, body) && append(commands, "close\nquit\n");
+}
+
+// Puts the archive on the server under a temporary name, and only once the server is seen to
+// hold all of it there, replaces the server's copy with it. The client says nothing of a failed
+// transfer in its exit status, so the server is asked for the size of what it stored; until
+// then the server's copy is not touched, whatever happened to the transfer.
+void upload(const FtpSettings &s, const char *programa, const char *login, const char *zip, const char *local,
+            long long size, double timeLimit)
+{
+    char temporary[FTP_NAME_MAX + sizeof TEMPORARY_SUFFIX];
+    snprintf(temporary, sizeof temporary, "%s%s", zip, TEMPORARY_SUFFIX);
+    char body[COMMANDS_SIZE] = "", commands[COMMANDS_SIZE], output[OUTPUT_SIZE] = "";
+    // A temporary copy left by an earlier failure is removed first and asked for, so that one
+    // that could not be removed is seen and never passes for this one's.
+    bool fits = append_command(body, "delete", temporary) && append_command(body, "size", temporary) &&
+                append_command(body, "put", local, temporary) && append_command(body, "size", temporary) &&
+                session(commands, login, body);
+    int status = fits ? run_client(s, programa, commands, output, timeLimit) : RUN_NOT_STARTED;
+    if (status < 0 || !holds_exactly(output, temporary, size)) {
+        fprintf(stderr, "FTP upload failed: the server did not store the whole archive; its copy of %s is kept\n",
+                zip);
+        // What was stored of it goes, unless the server did not answer in time: then it would
+        // only be waited for once more, and the next upload removes it first.
+        body[0] = '\0';
+        if (status >= 0 && append_command(body, "delete", temporary) && session(commands, login, body))
+            run_client(s, programa, commands, output, timeLimit);
+    } else {
+        body[0] = '\0';
+        long long left = -1;
+        bool placed = append_command(body, "delete", zip) && append_command(body, "rename", temporary, zip) &&
+                      append_command(body, "size", zip) && append_command(body, "size", temporary) &&
+                      session(commands, login, body) && run_client(s, programa, commands, output, timeLimit) >= 0 &&
+                      holds_exactly(output, zip, size) && sizes_given(output, temporary, &left) == 0;
+        if (!placed)
+            fprintf(stderr, "FTP upload incomplete: the archive is on the server as %s but may not be in place of %s\n",
+                    temporary, zip);
+    }
+    pwhash_wipe(commands, sizeof commands);
+}
+
 // Unpacks the file from the archive fetched and puts it in place of the database only once it is
 // whole: 7-Zip writes into a fresh private folder beside the database, and only a regular file of
 // the file's name (no link, nothing from a folder of the archive) is renamed over it. Null, or
@@ -207,6 +300,10 @@ const char *replace_from_archive(const char *folder, const char *archive, const 
         reason = "7-Zip found the archive damaged or incomplete";
     else if (!join(copy, unpacked, name, nullptr) || regular_file_size(copy) < 0)
         reason = "the archive holds no regular file of that name";
+    // The database keeps the permissions it had (a new one is the user's alone), never the
+    // archive's: a member may be stored unreadable or setuid.
+    else if (take_permissions_of(copy, database, 0600) != 0)
+        reason = "the new copy could not be given the database's permissions";
     else if (rename(copy, database) != 0)
         reason = "the new copy could not be put in its place";
     remove_folder_tree(unpacked);
@@ -262,11 +359,11 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
 
     // The commands reach the client through its standard input, so the password is never
     // written to a file.
-    char comandos[COMMANDS_SIZE] = "";
-    bool cabe = append(comandos, "user ") && append_word(comandos, ajustes.user) && append(comandos, " ") &&
-                append_word(comandos, ajustes.password) && append(comandos, "\n");
+    char entrada[COMMANDS_SIZE] = "";
+    bool cabe = append(entrada, "user ") && append_word(entrada, ajustes.user) && append(entrada, " ") &&
+                append_word(entrada, ajustes.password) && append(entrada, "\n");
     if (subdirectorio[0])
-        cabe = cabe && append_command(comandos, "lcd", subdirectorio);
+        cabe = cabe && append_command(entrada, "lcd", subdirectorio);
 
     // The client takes a local name as its own path ("./"), so that no name is read as a command.
     char local[FTP_NAME_MAX + 3];
@@ -274,12 +371,11 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
     const double limite = time_limit();
     // An archive left from an earlier run must never be sent or unpacked in place of this one's.
     remove(local_zip);
-    bool seguir = true;
+    bool seguir = cabe;
     if (subir) {
         const char *zip_args[] = {"7za", "a", "-tzip", "-y", "-spd", "--", local_zip, local_archivo, nullptr};
         int estado = run_program(ZIP_PROGRAM_PATH, zip_args, programa, nullptr, 1, limite);
-        // The server's copy is deleted before the put, so nothing reaches the server unless the
-        // archive to put is there.
+        // Nothing reaches the server unless the archive to put is there.
         if (estado != 0) {
             fprintf(stderr, "FTP upload not done: 7-Zip failed (%d)\n", estado);
             seguir = false;
@@ -287,33 +383,27 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
             fprintf(stderr, "FTP upload not done: 7-Zip wrote no archive %s\n", zip);
             seguir = false;
         }
-        cabe = cabe && append_command(comandos, "delete", zip) && append_command(comandos, "put", local, zip);
+        if (seguir)
+            upload(ajustes, programa, entrada, zip, local, regular_file_size(local_zip), limite);
     } else {
-        cabe = cabe && append_command(comandos, "get", zip, local);
-    }
-    cabe = cabe && append(comandos, "close\nquit\n");
-
-    if (cabe && seguir) {
-        // -n: no automatic login; -V: no display of the server's replies; -g: names are taken
-        // as they are, never as patterns. The client works in the program's folder, where the
-        // subdirectory of the "lcd" command lies.
-        const char *ftp_args[] = {"ftp", "-n", "-V", "-g", ajustes.host, ajustes.port, nullptr};
-        int estado = run_program(FTP_CLIENT_PATH, ftp_args, programa, comandos, 1, limite);
-        if (estado < 0) {
-            fprintf(stderr, estado == RUN_TIMED_OUT ? "FTP exchange stopped: the client took too long\n"
-                                                    : "FTP exchange not done: the client did not run\n");
-            seguir = false;
-        } else if (estado != 0 && !subir) {
-            fprintf(stderr, "FTP exchange failed: the client ended with %d\n", estado);
-            seguir = false;
+        char comandos[COMMANDS_SIZE];
+        snprintf(comandos, sizeof comandos, "%s", entrada);
+        seguir = seguir && append_command(comandos, "get", zip, local) && append(comandos, "close\nquit\n");
+        if (seguir) {
+            char salida[OUTPUT_SIZE];
+            int estado = run_client(ajustes, programa, comandos, salida, limite);
+            if (estado > 0)
+                fprintf(stderr, "FTP exchange failed: the client ended with %d\n", estado);
+            seguir = estado == 0;
         }
+        pwhash_wipe(comandos, sizeof comandos);
     }
-    pwhash_wipe(comandos, sizeof comandos);
+    pwhash_wipe(entrada, sizeof entrada);
     pwhash_wipe(&ajustes, sizeof ajustes);
 
     if (!subir) {
-        const char *motivo = !cabe || !seguir ? "the archive was not fetched"
-                                              : replace_from_archive(carpeta, local_zip, archivo, local_archivo, limite);
+        const char *motivo =
+            !seguir ? "the archive was not fetched" : replace_from_archive(carpeta, local_zip, archivo, local_archivo, limite);
         if (motivo)
             fprintf(stderr, "FTP download not used, %s kept as it was: %s\n", archivo, motivo);
     }

@@ -64,3 +64,12 @@ int remove_folder_tree(const char path[])
     std::filesystem::remove_all(path, error);
     return error ? -1 : 0;
 }
+
+int take_permissions_of(const char path[], const char model[], unsigned fallback)
+{
+    if (!path || !model)
+        return -1;
+    struct stat info;
+    mode_t permissions = stat(model, &info) == 0 ? info.st_mode & 07777 : static_cast<mode_t>(fallback & 07777);
+    return chmod(path, permissions) == 0 ? 0 : -1;
+}

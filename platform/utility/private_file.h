@@ -25,3 +25,7 @@ long long regular_file_size(const char path[]);
 
 // Removes the folder and all it holds, without following symbolic links. 0, or -1.
 int remove_folder_tree(const char path[]);
+
+// Gives the file at the path the permissions of the file at model (followed when it is a link),
+// or the fallback permissions when model is missing. 0, or -1.
+int take_permissions_of(const char path[], const char model[], unsigned fallback);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,10 +89,9 @@ int wait_for(pid_t pid, int *status, double timeLimit)
     }
 }
 
-} // namespace
-
-int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
-                int quietOutput, double timeLimit)
+// As run_program; the program's standard output goes to outputFd when that is not -1.
+int run(const char *path, const char *const argv[], const char *workingFolder, const char *input, int quietOutput,
+        int outputFd, double timeLimit)
 {
     if (!path || path[0] != '/' || !argv || !argv[0])
         return RUN_NOT_STARTED;
@@ -105,7 +105,9 @@ int run_program(const char *path, const char *const argv[], const char *workingF
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (quietOutput)
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    else if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (workingFolder)
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder);
@@ -138,6 +140,39 @@ int run_program(const char *path, const char *const argv[], const char *workingF
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return RUN_WAIT_FAILED;
+}
+
+} // namespace
+
+int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
+                int quietOutput, double timeLimit)
+{
+    return run(path, argv, workingFolder, input, quietOutput, -1, timeLimit);
+}
+
+int run_program_output(const char *path, const char *const argv[], const char *workingFolder, const char *input,
+                       char output[], std::size_t size, double timeLimit)
+{
+    if (!output || size == 0)
+        return RUN_NOT_STARTED;
+    output[0] = '\0';
+    // The output is kept in memory only: no file another program could read or swap.
+    int fd = memfd_create("program-output", MFD_CLOEXEC);
+    if (fd < 0)
+        return RUN_NOT_STARTED;
+    int result = run(path, argv, workingFolder, input, 1, fd, timeLimit);
+    size_t used = 0;
+    while (used < size - 1) {
+        ssize_t n = pread(fd, output + used, size - 1 - used, static_cast<off_t>(used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    output[used] = '\0';
+    close(fd);
+    return result;
 }
 
 int start_program(const char *path, const char *const argv[])

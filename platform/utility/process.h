@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program directly, without a command interpreter, so that no argument can
 // change what runs.
+#include <cstddef>
 
 enum {
     RUN_NOT_STARTED = -1, // the path is not absolute, the arguments are missing, or exec failed
@@ -16,6 +17,11 @@ enum {
 // to 255, 128 + n after signal n), or a negative RUN_ code.
 int run_program(const char *path, const char *const argv[], const char *workingFolder, const char *input,
                 int quietOutput, double timeLimit = 0);
+
+// As run_program, with the program's standard output kept: its first size - 1 bytes, ended by a
+// null character, in output.
+int run_program_output(const char *path, const char *const argv[], const char *workingFolder, const char *input,
+                       char output[], std::size_t size, double timeLimit = 0);
 
 // Starts the program at the absolute path with argv (as above) and does not wait for it: it runs
 // on by itself, with no input and its output discarded, and is never left behind as a zombie.

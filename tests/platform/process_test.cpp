@@ -46,4 +46,15 @@ TEST(Process, BackgroundChildEndsWhenItsProgramExitsNormally)
     rmdir(folder);
 }
 
+TEST(Process, OutputIsKeptUpToItsSizeWithTheExitStatus)
+{
+    const char *argv[] = {"sh", "-c", "cat; echo said; exit 3", nullptr};
+    char output[64];
+    EXPECT_EQ(run_program_output("/bin/sh", argv, nullptr, "typed\n", output, sizeof output, 30), 3);
+    EXPECT_STREQ(output, "typed\nsaid\n");
+    char small[4];
+    EXPECT_EQ(run_program_output("/bin/sh", argv, nullptr, "typed\n", small, sizeof small, 30), 3);
+    EXPECT_STREQ(small, "typ");
+}
+
 } // namespace

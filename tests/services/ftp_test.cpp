@@ -37,26 +37,33 @@ const char kUser[] = "klv user";
 // Blanks, a quote and a backslash: the client must get them exactly.
 const char kPassword[] = "pa ss\\w\"rd 7";
 
-// A real FTP server on loopback that notes every login in a file.
-const char kServer[] = R"(
-import os, sys, logging
+// A real FTP server on loopback for one user, serving a folder through the class Handler that
+// the text between the two parts defines. Once it listens it writes its port number to a file.
+const char kServerStart[] = R"(
+import errno, logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
-root, user, password, log, portfile = sys.argv[1:6]
+root, user, password, portfile, log = sys.argv[1:6]
 logging.basicConfig(level=logging.ERROR)
 auth = DummyAuthorizer()
 auth.add_user(user, password, root, perm='elradfmw')
-class Handler(FTPHandler):
-    def on_login(self, name):
-        with open(log, 'a') as f: f.write('login ' + name + '\n')
-    def on_login_failed(self, name, password):
-        with open(log, 'a') as f: f.write('failed ' + name + '\n')
+)";
+const char kServerEnd[] = R"(
 Handler.authorizer = auth
 server = FTPServer(('127.0.0.1', 0), Handler)
 with open(portfile + '.tmp', 'w') as f: f.write(str(server.address[1]))
 os.rename(portfile + '.tmp', portfile)
 server.serve_forever()
+)";
+// The suite's own server notes every login in the log file.
+const char kLoggingHandler[] = R"(
+class Handler(FTPHandler):
+    def on_login(self, name):
+        with open(log, 'a') as f: f.write('login ' + name + '\n')
+    def on_login_failed(self, name, password):
+        with open(log, 'a') as f: f.write('failed ' + name + '\n')
 )";
 
 std::string read_file(const fs::path &path)
@@ -72,10 +79,29 @@ void write_file(const fs::path &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The server's process, and its port in port; -1 when it did not start.
+pid_t start_server(const std::string &handler, const fs::path &root, const char *user, const char *password,
+                   const fs::path &log, std::string &port)
+{
+    std::string script = kServerStart + handler + kServerEnd;
+    fs::path portFile = root.string() + "-port";
+    fs::create_directories(root);
+    fs::remove(portFile);
+    pid_t pid = -1;
+    const char *argv[] = {"python3", "-c", script.c_str(), root.c_str(), user, password, portFile.c_str(),
+                          log.c_str(), nullptr};
+    if (posix_spawn(&pid, "/usr/bin/python3", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+        return -1;
+    for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
+        usleep(10000);
+    port = read_file(portFile);
+    return port == "<missing>" ? -1 : pid;
+}
+
 class Ftp : public testing::Test {
 protected:
     static inline fs::path base, server_root, login_log, program, sub, settings;
-    static inline std::string sub_name;
+    static inline std::string sub_name, saved_settings;
     static inline pid_t server = -1;
 
     static void SetUpTestSuite()
@@ -86,15 +112,9 @@ protected:
         server_root = base / "server";
         fs::create_directory(server_root);
         login_log = base / "logins";
-        fs::path portFile = base / "port";
-        std::string script = kServer;
-        const char *argv[] = {"python3", "-c", script.c_str(), server_root.c_str(), kUser, kPassword,
-                              login_log.c_str(), portFile.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&server, "/usr/bin/python3", nullptr, nullptr, const_cast<char **>(argv), environ), 0);
-        for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
-            usleep(10000);
-        std::string port = read_file(portFile);
-        ASSERT_NE(port, "<missing>") << "FTP server did not start";
+        std::string port;
+        server = start_server(kLoggingHandler, server_root, kUser, kPassword, login_log, port);
+        ASSERT_GT(server, 0) << "FTP server did not start";
 
         settings = fs::path(wt_config_dir()) / FTP_SETTINGS_FILE;
         write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + port + "\nUser = " + kUser + "\nPassword = \"" +
@@ -153,6 +173,32 @@ protected:
         scan(wt_config_dir(), true);
         scan(server_root, true);
         return found;
+    }
+    // A second server, for user "u" with password "p"; the settings point at it until
+    // stop_other_server.
+    static pid_t start_other_server(const std::string &handler, const fs::path &root)
+    {
+        std::string port;
+        pid_t pid = start_server(handler, root, "u", "p", base / "other-log", port);
+        if (pid < 0)
+            return -1;
+        saved_settings = read_file(settings);
+        write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + port + "\nUser = u\nPassword = p\n");
+        return pid;
+    }
+    static void stop_other_server(pid_t pid)
+    {
+        write_file(settings, saved_settings);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    static std::vector<fs::path> file_names(const fs::path &folder)
+    {
+        std::vector<fs::path> names;
+        for (auto &e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     static std::string unzip_member(const fs::path &archive, const char *member)
     {
@@ -273,6 +319,7 @@ TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
 {
     write_file("script.ftp", std::string("USER x\n") + kPassword + "\n");
     write_file(sub / "base.mdb", "the database\n");
+    write_file(server_root / "base.zip", "an older archive\n");
     ui_test_queue_popup_answer(1);
     EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "base.mdb", sub_name.c_str()), 0);
     ASSERT_EQ(ui_test_popup_count(), 1);
@@ -281,9 +328,11 @@ TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
     EXPECT_STREQ(ui_test_popup_message(0),
                  "Do you really want to use the FTP connection to upload/download your database?\n"
                  "If not sure, answer NO.");
-    EXPECT_EQ(login_count(), 1);
+    // One session puts it under a temporary name, the next puts it in place of the older one.
+    EXPECT_EQ(login_count(), 2);
     ASSERT_TRUE(fs::exists(server_root / "base.zip"));
     EXPECT_EQ(unzip_member(server_root / "base.zip", "base.mdb"), "the database\n");
+    EXPECT_EQ(file_names(server_root), std::vector<fs::path>{"base.zip"});
     EXPECT_FALSE(fs::exists("script.ftp"));
 
     // The download replaces the local copy with the server's.
@@ -291,7 +340,7 @@ TEST_F(Ftp, UploadThenDownloadBringsTheFileBack)
     fs::remove(sub / "base.zip");
     ui_test_queue_popup_answer(1);
     EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "base.mdb", sub_name.c_str()), 0);
-    EXPECT_EQ(login_count(), 2);
+    EXPECT_EQ(login_count(), 3);
     EXPECT_EQ(read_file(sub / "base.mdb"), "the database\n");
     EXPECT_FALSE(fs::exists("script.ftp"));
     EXPECT_EQ(files_holding_password(), std::vector<std::string>{});
@@ -387,6 +436,95 @@ TEST_F(Ftp, FailedArchiveSendsNothing)
     EXPECT_EQ(read_file(server_root / "fresh.zip"), "newer on the server");
     fs::remove(server_root / "fresh.zip");
     fs::remove(sub / "fresh.zip");
+}
+
+// Servers that take deletions but not the whole new archive: one refuses it (its storage full),
+// one's disk fills up halfway through it. Their one copy must still be there, nothing else left
+// beside it, and the failure said.
+TEST_F(Ftp, RefusedUploadKeepsTheServersCopy)
+{
+    const char *refusing = R"(
+class Handler(FTPHandler):
+    def ftp_STOR(self, file, mode='w'):
+        self.respond('552 Exceeded storage allocation.')
+)";
+    const char *filling = R"(
+class Filling:
+    def __init__(self, f): self.f, self.left = f, 1000
+    def write(self, data):
+        if len(data) > self.left:
+            self.f.write(data[:self.left]); self.left = 0
+            raise OSError(errno.ENOSPC, 'No space left on device')
+        self.left -= len(data); return self.f.write(data)
+    def __getattr__(self, name): return getattr(self.f, name)
+class FullDisk(AbstractedFS):
+    def open(self, filename, mode):
+        f = AbstractedFS.open(self, filename, mode)
+        return Filling(f) if 'w' in mode else f
+class Handler(FTPHandler):
+    abstracted_fs = FullDisk
+)";
+    // Data that does not compress, so that the archive is well above what the disk takes.
+    std::string database(20000, ' ');
+    std::mt19937 random(11);
+    for (char &c : database)
+        c = static_cast<char>(random());
+    for (const char *handler : {refusing, filling}) {
+        SCOPED_TRACE(handler);
+        fs::path root = base / "full";
+        fs::remove_all(root);
+        pid_t full = start_other_server(handler, root);
+        ASSERT_GT(full, 0);
+        write_file(sub / "full.mdb", database);
+        write_file(root / "full.zip", "the server's only copy\n");
+
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "full.mdb", sub_name.c_str()), 0);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_file(root / "full.zip"), "the server's only copy\n");
+        EXPECT_NE(said.find("FTP"), std::string::npos) << "the failure is not said";
+        EXPECT_EQ(file_names(root), std::vector<fs::path>{"full.zip"});
+
+        stop_other_server(full);
+        fs::remove(sub / "full.mdb");
+        fs::remove(sub / "full.zip");
+    }
+}
+
+TEST_F(Ftp, DownloadedDatabaseKeepsThePermissionsOfTheOneItReplaces)
+{
+    fs::path stage = base / "modes";
+    fs::create_directories(stage);
+    struct Case {
+        unsigned member; // as stored in the archive
+        int database;    // the local database's, -1 for none
+        unsigned expected;
+    } cases[] = {{0000, 0640, 0640}, {04777, 0600, 0600}, {0644, -1, 0600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.member);
+        write_file(stage / "mode.mdb", "the server's database\n");
+        chmod((stage / "mode.mdb").c_str(), c.member);
+        fs::path archive = server_root / "mode.zip";
+        fs::remove(archive);
+        const char *argv[] = {"7za", "a", "-tzip", "-y", "--", archive.c_str(), "mode.mdb", nullptr};
+        ASSERT_EQ(run_program(ZIP_PROGRAM_PATH, argv, stage.c_str(), nullptr, 1), 0);
+        fs::remove(sub / "mode.mdb");
+        if (c.database >= 0) {
+            write_file(sub / "mode.mdb", "local\n");
+            chmod((sub / "mode.mdb").c_str(), static_cast<mode_t>(c.database));
+        }
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "mode.mdb", sub_name.c_str()), 0);
+        EXPECT_EQ(read_file(sub / "mode.mdb"), "the server's database\n");
+        struct stat info {};
+        ASSERT_EQ(stat((sub / "mode.mdb").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        fs::remove(stage / "mode.mdb");
+    }
+    fs::remove(sub / "mode.mdb");
+    fs::remove(sub / "mode.zip");
+    fs::remove(server_root / "mode.zip");
 }
 
 TEST_F(Ftp, ServerThatNeverAnswersEndsTheExchangeAtTheTimeLimit)
