@@ -233,9 +233,8 @@ int KLV6400_Validar_Config_Alarmas(int panel, int, int event, void *, int, int)
     bool con_activacion = activation_loaded_on == panel;
     unsigned char activacion[2 * kAlarmActivationCount] = {};
     for (int i = 0; con_activacion && i < kAlarmActivationCount; i++) {
-        // Word 26 (register 2316) has no control and goes as 0, as this write has always sent
-        // it: an instrument gets from a validate the same word there as it always has, whatever
-        // a read returned.
+        // Word 26 (register 2316) has no control and goes as 0 whatever a read returned: this
+        // write fixes it at 0.
         if (kActivationControls[i] == 0)
             continue;
         int valor = 0;

@@ -49,9 +49,8 @@ constexpr RawField kBasicFields[] = {
 constexpr int kBasic2053 = 8;
 
 // Offsets in the record as read from 2062; the write starts at byte 2 (register 2063). The byte
-// before the control's (the high byte of 2063) has no control and is sent as 0, as this write
-// has always sent it: an instrument gets from a validate the same register 2063 as it always
-// has, whatever a read returned there.
+// before the control's (the high byte of 2063) has no control and is sent as 0 whatever a read
+// returned there: this write fixes it at 0.
 constexpr RawField kMaxDemandFields[] = {
     {3, RawForm::Byte, CONFIG_2063_BAJO},
     {4, RawForm::Word, CONFIG_2064},

@@ -97,9 +97,8 @@ void show_tariffs(int panel, const float *values)
 // ---- Tariff-configuration screen --------------------------------------------------------------
 
 // Each shown register word of the configuration split over two one-byte controls: its high byte
-// and its low byte. Words 0 and 12 are not shown and are always written as 0, as this write has
-// always sent them: an instrument gets from a validate the same two words as it always has,
-// whatever a read returned there.
+// and its low byte. Words 0 and 12 are not shown and are written as 0 whatever a read returned
+// there: this write fixes them at 0.
 struct WordControls {
     int word;
     int high;

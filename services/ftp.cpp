@@ -331,8 +331,8 @@ int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo,
     char zip[FTP_NAME_MAX + 1];
     if (ftp_archive_name(archivo, zip) != 0 || !valid_folder(subdirectorio))
         return 0;
-    // Commands no longer go through a file; one an earlier version left behind holds the
-    // password and goes.
+    // The commands go to the client on its standard input, never through a file; a script file of
+    // that name in the folder would hold the password in the clear, so it goes.
     remove("script.ftp");
     char programa[PATH_SIZE];
     if (GetProjectDir(programa) != 0)

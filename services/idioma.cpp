@@ -409,7 +409,7 @@ void report_settings_not_saved(void)
     if (const char *folder = wt_config_dir())
         std::snprintf(text, sizeof text, translated("Could not save the settings in %s"), folder);
     else
-        std::snprintf(text, sizeof text, translated("Could not save the settings: no settings folder may be used"));
+        std::snprintf(text, sizeof text, "%s", translated("Could not save the settings: no settings folder may be used"));
     report_language_error(text);
 }
 
@@ -516,6 +516,30 @@ int Vexo_Modificar_Idioma_Seleccionado(void)
     RemovePopup(0);
     DiscardPanel(d.panel);
     return value;
+}
+
+// The built-in Russian table (also left in `etiqueta`), or null when the program must end: on the
+// first run the font values are set to a Cyrillic font and a restart is asked for, since the
+// Cyrillic texts need that font and it only takes effect after a restart.
+static const char **russian_label_table(void)
+{
+    char font[301];
+    read_dialog_font(font);
+    if (font[0] == '\0') {
+        if (write_font_values(CYRILLIC_FONT))
+            show_restart_request();
+        else
+            report_settings_not_saved();
+        return nullptr;
+    }
+    const char **table = new_label_table(RUSSIAN_TABLE_SLOTS);
+    if (!table) {
+        report_language_error(translated("Not enough memory"));
+        return nullptr;
+    }
+    fill_russian_labels(table);
+    etiqueta = table;
+    return table;
 }
 
 const char **Vexo_AsignarIdioma(void)

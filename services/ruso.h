@@ -5,6 +5,6 @@
 enum { RUSSIAN_TABLE_SLOTS = 500, RUSSIAN_TEXT_COUNT = 378 };
 #define CYRILLIC_FONT "Arial CYR"
 
-// The Russian table (also left in `etiqueta`), or null when the program must end: on the first
-// run the font values are set to a Cyrillic font and a restart is asked for.
-const char **russian_label_table(void);
+// Puts the built-in texts into the first RUSSIAN_TEXT_COUNT slots of a table of at least
+// RUSSIAN_TABLE_SLOTS; the other slots are left as they are.
+void fill_russian_labels(const char **table);

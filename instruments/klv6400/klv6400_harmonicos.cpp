@@ -10,9 +10,8 @@
 
 namespace {
 
-// The graph plots whole hundredths; the remainder is dropped on purpose, as the graph has always
-// drawn it: the curves show the order of magnitude, and the table screen beside it shows each word
-// to the hundredth. Nothing is written back from the graph.
+// The graph plots whole hundredths; the remainder is dropped on purpose: the curves show the order
+// of magnitude, and the table screen beside it shows each word to the hundredth. Nothing is written back from the graph.
 constexpr int kDivisor = 100;
 
 // Every block holds a multiple of six registers, so each starts with series 1.
