@@ -39,8 +39,8 @@ int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsign
                                          char *telefono, int visualiza, int paridad, int bits, int stops);
 
 // Frame builders, shared with the tests: the number of bytes written into frame.
-int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int direccion);
-int ft12_variable_frame(unsigned char *frame, int control, int direccion, const unsigned char *datos, int n);
+int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int address);
+int ft12_variable_frame(unsigned char *frame, int control, int address, const unsigned char *data, int n);
 // The reply time-out of an exchange at that baud rate, before any extra; variable selects the
 // variable-frame exchange's own rate for 9600 baud.
-double ft12_base_timeout(int velocidad, int variable);
+double ft12_base_timeout(int baud, int variable);

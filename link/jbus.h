@@ -40,8 +40,8 @@ int Vexo_TransmitirDatos(int puerto, unsigned char *pregunta, int longitud, unsi
 // The relay-client link (empty address, VEXO_CLIENTE on). The relay code installs its client
 // exchange here; the arguments are those of Vexo_TransmitirDatos without the address and port.
 // While none is installed the relay link fails (1).
-typedef int (*JbusRelayClient)(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta,
-                               int velocidad, char *telefono, int visualiza, int extra);
+typedef int (*JbusRelayClient)(int port, unsigned char *request, int length, unsigned char *reply,
+                               int baud, char *phone, int show, int extra);
 extern JbusRelayClient jbus_relay_client;
 
 // CRC-16/MODBUS of the first longitud bytes, written low byte first behind them.
@@ -58,11 +58,11 @@ int Vexo_Cliente_TCPIP_recibir_de_servidor2(unsigned handle, int event, int erro
 
 // Shared with the other serial exchanges of the link (FT1.2 frames).
 // The reply time-out of this exchange's baud table (300 to 19200; any other rate 5.5 s).
-double jbus_base_timeout(int velocidad);
+double jbus_base_timeout(int baud);
 // The seconds the phone text (as given, before it is cut) and the port add to a serial time-out:
 // GSM or modem extra when the text is not empty, port extra above port 3. Reads the settings part
 // of the GSM extra on the first number that begins with "6".
-double jbus_timeout_extras(const char *telefono, int puerto);
+double jbus_timeout_extras(const char *phone, int port);
 // How a serial exchange opens its port: the framing, and whether a direct line clears RTS and
 // sets DTR once open.
 struct JbusPortSettings {
@@ -73,23 +73,23 @@ struct JbusPortSettings {
 };
 // Opens a serial port (queues of 512 bytes), trying up to 60 times 0.02 s apart. The serial
 // library's result of the last try (negative: not opened).
-int jbus_open_port(int puerto, int velocidad, const JbusPortSettings &settings = {});
+int jbus_open_port(int port, int baud, const JbusPortSettings &settings = {});
 // Brings up the serial link of an exchange, telefono already cut at its first blank: a direct
 // line (no number) has its port closed and opened again; a modem line hangs up a call that
 // differs in number, port or speed, then opens the port and dials unless its call is up. 0 with
 // *modem telling which line it is; otherwise the exchange's result (1), its failure reported.
-int jbus_serial_link_up(int puerto, int velocidad, const char *telefono, int visualiza,
+int jbus_serial_link_up(int port, int baud, const char *phone, int show,
                         const JbusPortSettings &settings, bool *modem);
 // Ends a serial exchange that was answered: both queues emptied, a direct port closed or the
 // modem's inactivity timer restarted, the idle picture. 0.
-int jbus_serial_done(SerialLink &link, int puerto, bool modem);
+int jbus_serial_done(SerialLink &link, int port, bool modem);
 // Traces, while a trace switch is on: the request bytes, and a reply of `leidos` bytes of which
 // `esperados` were expected (an error line when fewer arrived).
 void jbus_trace_request(const unsigned char *bytes, int count);
-void jbus_trace_reply(const unsigned char *bytes, int leidos, int esperados);
+void jbus_trace_reply(const unsigned char *bytes, int received, int expected);
 // Hands a failure text to the error popup with the title "<error label> - <program name>". The
 // exchanges format their texts into buffers of this size.
-void jbus_report(const char *texto);
+void jbus_report(const char *text);
 constexpr int JBUS_TEXT_SIZE = 304;
 // What an attempt of an exchange came to: a reply, or a kind of failure. The first four kinds are
 // retried once; a short echo and an exception reply (the instrument refused the request: asking
@@ -119,17 +119,17 @@ const char *jbus_failure_label(int failure);
 // Ends a serial exchange after a failure: error picture, the failure's text when visualiza is set
 // ("<label>\n(<port>)" for a write, otherwise "<label>\n(<port><address><baud><phone>)" run
 // together; none for an exception reply), idle picture, the port closed when cerrar is set. 1.
-int jbus_serial_failure(int puerto, const unsigned char *pregunta, int velocidad, const char *telefono, int visualiza,
-                        int cerrar, int failure);
+int jbus_serial_failure(int port, const unsigned char *request, int baud, const char *phone, int show,
+                        int close_port, int failure);
 // A serial port that would not open: its text when visualiza is set. 1.
-int jbus_port_failure(int puerto, int visualiza);
+int jbus_port_failure(int port, int show);
 // Cuts a phone number in place at its first blank; an empty text then means a direct line.
-void jbus_cut_phone_number(char *telefono);
+void jbus_cut_phone_number(char *phone);
 // A modem link: hangs up the remembered call when the number, the port or the speed differ from
 // it, and remembers these.
-void jbus_follow_call(const char *telefono, int puerto, int velocidad);
+void jbus_follow_call(const char *phone, int port, int baud);
 // Dials on an open port: 0 when the modem connected at the link's speed; otherwise the call is hung
 // up (a refused speed reported when visualiza is set) and the result is 1.
-int jbus_dial(int puerto, const char *telefono, int velocidad, int visualiza);
+int jbus_dial(int port, const char *phone, int baud, int show);
 // 1 when the two bytes behind the first `longitud` bytes of the reply are their CRC, low byte first.
-int jbus_crc_matches(const unsigned char *reply, int longitud);
+int jbus_crc_matches(const unsigned char *reply, int length);

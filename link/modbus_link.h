@@ -28,9 +28,9 @@ public:
         unsigned char rx_block[256] = {};  // the last block received
     } tcp;
 
-    int open(int puerto, int velocidad, int bits, int paridad, int stops, unsigned short tcp_port, const char *ip);
-    void close(int puerto);
-    ModbusResult transact(int puerto, unsigned char *frame, int length, unsigned char *reply, int expected,
+    int open(int port, int baud, int bits, int parity, int stops, unsigned short tcp_port, const char *ip);
+    void close(int port);
+    ModbusResult transact(int port, unsigned char *frame, int length, unsigned char *reply, int expected,
                           int tcp_port, const char *ip, int reply_size);
     void on_lost(void (*handler)(void)) { lost_handler_ = handler; }
 
@@ -56,7 +56,7 @@ private:
     // The two paths: each returns the transaction's code and the length of the reply it placed,
     // and leaves the ending sequence to transact() (the serial path also runs one of its own when
     // the attempt fails before a reply, so a failed attempt shows the error picture twice).
-    int serial_transaction(int puerto, unsigned char *frame, int length, const ModbusRequest &request,
+    int serial_transaction(int port, unsigned char *frame, int length, const ModbusRequest &request,
                            unsigned char *reply, int reply_size, int *reply_length);
     // pause_after_write: Modbus TCP spaces its write from the wait by the link pause. A numbered
     // codec takes its transaction identifier from the counter here, after any reconnection.

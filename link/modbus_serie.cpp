@@ -15,12 +15,12 @@ constexpr double kCoilsTimeout = 5.0;  // a read of coils may take longer to ans
 
 } // namespace
 
-int ModbusTransport::serial_transaction(int puerto, unsigned char *frame, int length, const ModbusRequest &request,
+int ModbusTransport::serial_transaction(int port, unsigned char *frame, int length, const ModbusRequest &request,
                                         unsigned char *reply, int reply_size, int *reply_length)
 {
     unsigned char wire[kMaxFrameLength + kCrcLength];
     const int n = kRtuCodec.encode(frame, length, request, wire);
-    SerialLink link(puerto, kReplyTimeout);
+    SerialLink link(port, kReplyTimeout);
     // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
     link.flush();
 

@@ -78,12 +78,12 @@ bool ModbusTransport::reconnect()
     return false;
 }
 
-int ModbusTransport::open(int puerto, int velocidad, int bits, int paridad, int stops, unsigned short tcp_port,
+int ModbusTransport::open(int port, int baud, int bits, int parity, int stops, unsigned short tcp_port,
                           const char *ip)
 {
-    if (puerto < kFirstTcpPort) {
+    if (port < kFirstTcpPort) {
         serial_loss_told_ = false;
-        return OpenComConfig(puerto, "", velocidad, paridad, bits, stops, kQueueSize, kQueueSize);
+        return OpenComConfig(port, "", baud, parity, bits, stops, kQueueSize, kQueueSize);
     }
     const int status = connect(tcp_port, ip);
     if (status >= 0) {
@@ -93,19 +93,19 @@ int ModbusTransport::open(int puerto, int velocidad, int bits, int paridad, int 
     return status;
 }
 
-void ModbusTransport::close(int puerto)
+void ModbusTransport::close(int port)
 {
-    if (puerto >= kFirstTcpPort)
+    if (port >= kFirstTcpPort)
         DisconnectFromTCPServer(tcp.handle);
     else
-        CloseCom(puerto);
+        CloseCom(port);
 }
 
-ModbusResult ModbusTransport::transact(int puerto, unsigned char *frame, int length, unsigned char *reply,
+ModbusResult ModbusTransport::transact(int port, unsigned char *frame, int length, unsigned char *reply,
                                        int expected, int tcp_port, const char *ip, int reply_size)
 {
     link_show_picture(ICONO_REPOSO);
-    const bool tcp_link = puerto >= kFirstTcpPort;
+    const bool tcp_link = port >= kFirstTcpPort;
     if (tcp_link && empty(ip))
         return {-3, 0};
     if (frame == nullptr || reply == nullptr || length < kMinFrameLength || length > kMaxFrameLength ||
@@ -120,11 +120,11 @@ ModbusResult ModbusTransport::transact(int puerto, unsigned char *frame, int len
     int reply_length = 0;
     int code;
     if (!tcp_link) {
-        code = serial_transaction(puerto, frame, length, request, reply, reply_size, &reply_length);
+        code = serial_transaction(port, frame, length, request, reply, reply_size, &reply_length);
         // The device went away under the open port: no later transaction can reach it.
-        if (code != 1 && !serial_loss_told_ && rs232_device_gone(puerto) == 1)
+        if (code != 1 && !serial_loss_told_ && rs232_device_gone(port) == 1)
             lost_ = serial_loss_told_ = true;
-    } else if (tcp_port == kModbusTcpPort || puerto == kModbusTcpSelector) {
+    } else if (tcp_port == kModbusTcpPort || port == kModbusTcpSelector) {
         code = socket_transaction(kMbapCodec, true, frame, length, request, reply, reply_size, &reply_length);
     } else {
         code = socket_transaction(kRtuCodec, false, frame, length, request, reply, reply_size, &reply_length);

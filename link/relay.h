@@ -79,7 +79,7 @@ int Vexo_Cliente_TCPIP_recibir_de_servidor(unsigned handle, int event, int error
 char *convierte_mensaje_a_texto(const unsigned char *bytes, int count);
 // Each group of three characters (a shorter last one as it is) as a byte, into a shared buffer
 // of RELAY_MESSAGE_SIZE bytes (the text beyond what it holds is not taken); returns it.
-unsigned char *texto_a_mensaje(const char *texto);
+unsigned char *texto_a_mensaje(const char *text);
 // The local time now as asctime's text (it ends with a line feed).
 char *Dame_la_Hora(void);
 int Vexo_Abrir_Puerto_TCPIP(void);
@@ -94,11 +94,11 @@ struct RelayRequest {
     unsigned char bytes[RELAY_MAX_REQUEST_BYTES];
 };
 // The request text (its length, the NUL not counted), or -1 when a field does not fit.
-int relay_format_request(const RelayRequest &request, char texto[RELAY_REQUEST_SIZE]);
+int relay_format_request(const RelayRequest &request, char text[RELAY_REQUEST_SIZE]);
 // 1 when the text is a whole request: every field of its width in digits, the separators, a
 // length of 1 to 74 that matches the digit groups behind it, every group 000 to 255, a phone
 // number of at most 19 digits.
-int relay_parse_request(const char *texto, RelayRequest *request);
+int relay_parse_request(const char *text, RelayRequest *request);
 
 // Test hook: the time a request has to arrive whole from its first byte (1 s), and the time
 // after which a conversation that sent nothing is closed (30 s).
