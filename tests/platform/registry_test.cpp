@@ -256,6 +256,15 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
 }
 
 // Two copies of the program writing at once: every write of each is in the store afterwards.
+// A store whose lines end with a lone carriage return (saved so by an editor) keeps its settings
+// when another one is written.
+TEST_F(Registry, WriteKeepsAStoreWithCarriageReturnLineEnds)
+{
+    write_store("; Settings\r[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\\\\Tests\"]\r\"Kept\" = sz \"abc\"\r");
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Other", "x"), WT_REG_OK);
+    EXPECT_NE(read_store().find("abc"), std::string::npos) << read_store();
+}
+
 TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing)
 {
     constexpr int kEach = 100;

@@ -336,6 +336,21 @@ TEST_F(Password, DamagedStoreLinesAroundTheHashFailClosed)
     }
 }
 
+// A store saved by an editor that ends lines with a lone carriage return still holds the
+// password: the check asks for it and refuses a wrong one.
+TEST_F(Password, StoreWithCarriageReturnLineEndsStillAsks)
+{
+    ASSERT_EQ(add({type(0, "pw"), type(1, "pw"), accept()}), 1);
+    std::ofstream(store_file(), std::ios::binary | std::ios::trunc)
+        << "; Settings\r[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\r\"Main\" = sz \"" + stored() + "\"\r";
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+    bool asked = false;
+    ui_test_queue_popup_answer(1);
+    LoopSteps run({[&] { asked = Password_Panel > 0; }, type(0, "wrong")});
+    EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+    EXPECT_TRUE(asked);
+}
+
 // Only the hashing parameters the program writes are honoured: a hash of the right password made
 // with any others (a cost raised by hand) is refused, and it is never worked out.
 TEST_F(Password, HashWithOtherParametersIsRefusedBeforeAnyHashing)
