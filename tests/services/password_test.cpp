@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 
 std::string key()
 {
@@ -318,6 +319,14 @@ TEST_F(Password, DamagedStoreLinesAroundTheHashFailClosed)
         {"damaged key after another key", language + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401]\n" + value},
         {"key without its opening bracket",
          language + "\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\n" + value},
+        {"value name holding a control byte",
+         "[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\n\"Ma\x01in\" = sz \"" + stored() + "\"\n"},
+        // Lines that end with bytes the store does not take for line ends: the first line holds
+        // them all and does not read.
+        {"form feeds between the lines",
+         "; Settings\f[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\f\"Main\" = sz \"" + stored() + "\"\f"},
+        {"NULs between the lines",
+         "; Settings\0[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\0\"Main\" = sz \""s + stored() + "\"\0"s},
     };
     int messages = wrong_messages();
     for (const auto &c : cases) {
