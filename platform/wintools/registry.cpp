@@ -1,6 +1,8 @@
 // Registry values kept in a text file of our own, registry.ini in the settings folder.
 //
-// Format (UTF-8, one entry per line, written whole on every change):
+// Format (UTF-8, one entry per line, written whole on every change; a line ends with a line feed,
+// a carriage return and a line feed, or a lone carriage return, as editors save it, and is written
+// back ending with a line feed):
 //
 //   ; comment
 //   ["HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401\\Language"]
@@ -15,9 +17,10 @@
 // Inside quotes a backslash escapes: \\ \" \n \r \t and \xHH (any byte but 0). Key paths and value
 // names match without regard to ASCII case and keep the spelling they were first written with.
 // A line that does not read as one of these (a missing quote, an unknown escape, a number too
-// large) is passed over by every read, and so are the value lines after a key line that does not
-// read (a quoted key followed by "]" is a key line too), up to the next good key line: they belong
-// to no key, never to the key above them. While the store holds such a line, a value that is not
+// large, a control byte other than a tab anywhere in it, comments included) is passed over by
+// every read, and so are the value lines after a key line that does not read (a quoted key
+// followed by "]" is a key line too), up to the next good key line: they belong to no key, never
+// to the key above them. While the store holds such a line, a value that is not
 // found reads as "not read", not as missing: it may stand behind the damaged line, and a missing
 // password would let anyone in. Rewrites keep such lines as they stand, in their place: a
 // damaged line may hold a setting someone can still mend by hand, and it must never cost the
@@ -35,6 +38,7 @@
 
 #include "platform/utility/utility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -140,6 +144,14 @@ struct Cursor {
     }
 };
 
+// Never written unescaped: one in a line means the line was damaged, and a comment holding one may
+// be a whole store whose line ends are not ours, with a password in it.
+bool is_control(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7f;
+}
+
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -160,7 +172,7 @@ bool read_quoted(Cursor &c, std::string *out)
         char ch = c.s[c.i++];
         if (ch == '"')
             return true;
-        if (ch == '\0')
+        if (is_control(ch))
             return false;
         if (ch != '\\') {
             *out += ch;
@@ -238,13 +250,17 @@ Value *find_value(Key &key, std::string_view name, bool readOnly = false)
     return readOnly ? nullptr : damaged;
 }
 
-// A quoted text followed by "]" is a key line that lost its "[", never a value line.
+// A quoted text followed by "]" is a key line that lost its "[", never a value line, even when
+// the text itself does not read.
 bool looks_like_key_line(Cursor c)
 {
     if (c.take('['))
         return true;
-    std::string ignored;
-    if (!read_quoted(c, &ignored))
+    if (!c.take('"'))
+        return false;
+    while (!c.at_end() && c.s[c.i] != '"')
+        c.i += c.s[c.i] == '\\' ? 2 : 1;
+    if (!c.take('"'))
         return false;
     c.skip_blanks();
     return c.take(']');
@@ -330,15 +346,21 @@ void parse_store(std::string_view text, Store &store)
         text.remove_prefix(3);
     long current = -1;
     while (!text.empty()) {
-        size_t end = text.find('\n');
+        size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
         const std::string_view asItStood = line;
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        if (end == std::string_view::npos)
+            end = text.size();
+        else if (text.compare(end, 2, "\r\n") == 0)
+            ++end;
+        text.remove_prefix(std::min(end + 1, text.size()));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
         Cursor c{line};
         c.skip_blanks();
-        if (c.at_end() || c.s[c.i] == ';')
+        if (c.at_end())
+            continue;
+        if (c.s[c.i] == ';' && std::find_if(line.begin(), line.end(), is_control) == line.end())
             continue;
         if (looks_like_key_line(c)) {
             if (!key_line(c, store, &current)) {

@@ -207,7 +207,8 @@ TEST_F(Registry, DamagedStoreKeepsWhatStillReads)
 TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
 {
     const struct {
-        const char *what, *line;
+        const char *what;
+        std::string line;
         bool keyLine;
     } cases[] = {
         {"key line without its closing quote", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language]", true},
@@ -217,10 +218,21 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
         {"value without its closing quote", "\"Language\" = sz \"2", false},
         {"value with an unknown escape", "\"Language\" = sz \"\\q\"", false},
         {"number too large", "\"Language\" = dword 99999999999", false},
+        // Stray control bytes, wherever they stand, make a line that does not read; they never
+        // end it.
+        {"key line holding a NUL", "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Else\0where\"]"s, true},
+        {"key line without its opening bracket holding a NUL",
+         "\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Else\0where\"]"s, true},
+        {"key line without its opening bracket, single backslashes", "\"HKLM\\SOFTWARE\\KLV6401\\Elsewhere\"]", true},
+        {"value name holding a control byte", "\"Lang\x01uage\" = sz \"2\"", false},
+        {"value holding a NUL", "\"Language\" = sz \"2\0\""s, false},
+        {"value followed by a control byte", "\"Language\" = sz \"2\"\x1a", false},
+        {"comment holding a NUL", "; note\0\"Language\" = sz \"2\""s, false},
+        {"comment holding a form feed", "; note\f\"Language\" = sz \"2\"", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string damaged = std::string(c.line) + "\n";
+        const std::string damaged = c.line + "\n";
         write_store("[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Before\"]\n\"Kept\" = sz \"before\"\n"
                    "[\"HKLM\\\\SOFTWARE\\\\KLV6401\\\\Language\"]\n" +
                    damaged +
@@ -255,7 +267,38 @@ TEST_F(Registry, ADamagedLineNeverCostsAnotherSetting)
     }
 }
 
+// A store whose lines end with a lone carriage return, or with a carriage return and a line feed
+// (saved so by an editor), reads as it was written and keeps its settings when another one is
+// written.
+TEST_F(Registry, WriteKeepsAStoreWithCarriageReturnLineEnds)
+{
+    const struct {
+        const char *what, *ends[4];
+    } cases[] = {
+        {"lone carriage returns", {"\r", "\r", "\r", "\r"}},
+        {"carriage returns and line feeds", {"\r\n", "\r\n", "\r\n", "\r\n"}},
+        {"mixed", {"\r", "\r\n", "\n", "\r"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_store("; Settings"s + c.ends[0] + "[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\\\\Tests\"]" + c.ends[1] +
+                    "\"Kept\" = sz \"abc\"" + c.ends[2] + "\"N\" = dword 5" + c.ends[3]);
+        EXPECT_EQ(read_text(kKey, "Kept").text, "abc");
+        // No line is taken for damaged: a value never stored is missing.
+        EXPECT_EQ(read_text(kKey, "Other").status, WT_REG_VALUE_MISSING);
+        ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Other", "x"), WT_REG_OK);
+        EXPECT_NE(read_store().find("abc"), std::string::npos) << read_store();
+        EXPECT_EQ(read_text(kKey, "Kept").text, "abc");
+        EXPECT_EQ(read_text(kKey, "Other").text, "x");
+        unsigned long n = 0;
+        EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, kKey, "N", &n, 0), WT_REG_OK);
+        EXPECT_EQ(n, 5u);
+        unlink(store_file().c_str());
+    }
+}
+
 // Two copies of the program writing at once: every write of each is in the store afterwards.
+
 TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing)
 {
     constexpr int kEach = 100;

@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 
 std::string key()
 {
@@ -318,6 +319,14 @@ TEST_F(Password, DamagedStoreLinesAroundTheHashFailClosed)
         {"damaged key after another key", language + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\KLV6401]\n" + value},
         {"key without its opening bracket",
          language + "\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\n" + value},
+        {"value name holding a control byte",
+         "[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\n\"Ma\x01in\" = sz \"" + stored() + "\"\n"},
+        // Lines that end with bytes the store does not take for line ends: the first line holds
+        // them all and does not read.
+        {"form feeds between the lines",
+         "; Settings\f[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\f\"Main\" = sz \"" + stored() + "\"\f"},
+        {"NULs between the lines",
+         "; Settings\0[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\0\"Main\" = sz \""s + stored() + "\"\0"s},
     };
     int messages = wrong_messages();
     for (const auto &c : cases) {
@@ -334,6 +343,21 @@ TEST_F(Password, DamagedStoreLinesAroundTheHashFailClosed)
         EXPECT_EQ(wrong_messages(), ++messages);
         EXPECT_EQ(Vexo_GEN_Annadir_Password(), -1);
     }
+}
+
+// A store saved by an editor that ends lines with a lone carriage return still holds the
+// password: the check asks for it and refuses a wrong one.
+TEST_F(Password, StoreWithCarriageReturnLineEndsStillAsks)
+{
+    ASSERT_EQ(add({type(0, "pw"), type(1, "pw"), accept()}), 1);
+    std::ofstream(store_file(), std::ios::binary | std::ios::trunc)
+        << "; Settings\r[\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\KLV6401\"]\r\"Main\" = sz \"" + stored() + "\"\r";
+    EXPECT_EQ(Vexo_GEN_Existe_Password(), 1);
+    bool asked = false;
+    ui_test_queue_popup_answer(1);
+    LoopSteps run({[&] { asked = Password_Panel > 0; }, type(0, "wrong")});
+    EXPECT_EQ(Vexo_GEN_Verificar_Password(), -1);
+    EXPECT_TRUE(asked);
 }
 
 // Only the hashing parameters the program writes are honoured: a hash of the right password made
