@@ -163,20 +163,30 @@ int run_program(int argc, char *argv[])
     if (InitCVIRTEEx(argc, argv, nullptr) == 0)
         return 0;
     register_callback_table();
-    Panel_Principal = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
-    if (Panel_Principal < 0) {
-        // Without its main panel the program has nothing to show: the loader's "file:line: what"
-        // tells whoever started it what to mend.
-        std::fprintf(stderr, "%s\n", ui_last_error());
+    auto load_main_panel = [] {
+        Panel_Principal = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);
+        if (Panel_Principal < 0) {
+            // Without its main panel the program has nothing to show: the loader's "file:line: what"
+            // tells whoever started it what to mend.
+            std::fprintf(stderr, "%s\n", ui_last_error());
+            return false;
+        }
+        SetCtrlVal(Panel_Principal, PRINCIPAL_INTERRUPTOR, 0);
+        return true;
+    };
+    if (!load_main_panel())
         return 1;
-    }
-    SetCtrlVal(Panel_Principal, PRINCIPAL_INTERRUPTOR, 0);
     etiqueta = Vexo_AsignarIdioma();
     if (!etiqueta) {
         // The main panel is never shown; it goes with the process.
         DiscardPanel(Panel_Principal);
         return -1;
     }
+    // Its own texts were put in as it loaded, before a language was chosen: loaded again, it
+    // shows them in the chosen one.
+    DiscardPanel(Panel_Principal);
+    if (!load_main_panel())
+        return 1;
     KLV6400_Poner_Etiquetas_PRINCIPAL(Panel_Principal, etiqueta);
     put_shared_captions(KLV6400_UIR, PANEL_PRINCIPAL, Panel_Principal);
     Vexo_GEN_Presenta_iconos_comunicaciones_solo_semaforo();

@@ -108,6 +108,30 @@ TEST_F(Programa, StartsInTheStoredLanguageAndEndsWithZeroOnClose)
     EXPECT_EQ(ui_test_popup_count(), 0);
 }
 
+// The main panel is loaded before the language is known; what the user sees of it, its own
+// texts as well as the label table's, is in the stored language all the same.
+TEST_F(Programa, TheMainPanelsOwnTextsComeInTheStoredLanguage)
+{
+    store_language("4");
+    std::vector<UiTestShownText> modes;
+    std::string port;
+    int rc = run({
+        [&] {
+            port = label_of(Panel_Principal, PRINCIPAL_PUERTO);
+            ui_test_shown_texts(Panel_Principal, PRINCIPAL_MODO, modes);
+        },
+        [&] { ui_test_close_panel(Panel_Principal); },
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(port, "Porta");
+    std::vector<std::string> items;
+    for (const UiTestShownText &t : modes)
+        if (t.what.rfind("item", 0) == 0)
+            items.push_back(t.text);
+    EXPECT_EQ(items, (std::vector<std::string>{"8 bits, sem paridade, 1 stop", "8 bits, paridade ímpar, 1 stop",
+                                               "8 bits, paridade par, 1 stop", "8 bits, sem paridade, 2 stop"}));
+}
+
 TEST_F(Programa, TheExitButtonEndsWithZero)
 {
     store_language("2");
