@@ -204,12 +204,12 @@ void CZ_CalculoCRC(char *text)
     text[longitud + kChecksumChars] = '\0';
 }
 
-int CZ_TransmitirDatos(int port, char *comando, char *reply, int respuesta_deseada, int show, int, int)
+int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, int show, int, int)
 {
     cz_reply_length = 0;
     if (reply)
         memset(reply, 0, CZ_REPLY_SIZE);
-    if (strnlen(comando, CZ_COMMAND_MAX + 1) > CZ_COMMAND_MAX || (respuesta_deseada && !reply))
+    if (strnlen(command, CZ_COMMAND_MAX + 1) > CZ_COMMAND_MAX || (reply_wanted && !reply))
         return 1;
     if (Telefono_Anterior[0] || Puerto_Anterior != port || Velocidad_Anterior != CZ_BAUD) {
         Vexo_Colgar_Modem();
@@ -221,18 +221,18 @@ int CZ_TransmitirDatos(int port, char *comando, char *reply, int respuesta_desea
     SerialLink link(port, kReplyTimeout);
     link_show_picture(ICONO_ENVIO);
     link.flush();
-    CZ_CalculoCRC(comando);
+    CZ_CalculoCRC(command);
     char enmarcado[CZ_COMMAND_SIZE];
-    snprintf(enmarcado, sizeof enmarcado, "%c%s%c", CZ_STX, comando, CZ_EOT);
-    memcpy(comando, enmarcado, strlen(enmarcado) + 1);
-    const int total = static_cast<int>(strlen(comando));
+    snprintf(enmarcado, sizeof enmarcado, "%c%s%c", CZ_STX, command, CZ_EOT);
+    memcpy(command, enmarcado, strlen(enmarcado) + 1);
+    const int total = static_cast<int>(strlen(command));
 
     const int outcome = jbus_attempts(link, [&]() -> int {
         link_show_picture(ICONO_ENVIO);
         link.flush();
-        if (link.write_all(comando, total) < total)
+        if (link.write_all(command, total) < total)
             return JBUS_WRITE_FAILURE;
-        if (!respuesta_deseada)
+        if (!reply_wanted)
             return JBUS_ANSWERED;
         int got = link.read_through(reply, CZ_REPLY_MAX, CZ_EOT);
         if (got > 0 && reply[got - 1] == CZ_EOT)
@@ -270,14 +270,14 @@ int CZ_CZ2000_LeerContadorCont(int port, int page, int meter, int *reading, int,
     return read_meter(port, page, meter, reading, 0);
 }
 
-int CZ_CZ2000_LeerBUS(int port, int contadores[CZ_BUS_METERS], int lecturas[CZ_BUS_METERS], int, int)
+int CZ_CZ2000_LeerBUS(int port, int meters[CZ_BUS_METERS], int readings[CZ_BUS_METERS], int, int)
 {
     release_port(port);
     Delay(kPortRest);
     char bus[CZ_BUS_SIZE] = "";
     size_t bus_length = 0;
-    memset(contadores, 0, sizeof(int) * CZ_BUS_METERS);
-    memset(lecturas, 0, sizeof(int) * CZ_BUS_METERS);
+    memset(meters, 0, sizeof(int) * CZ_BUS_METERS);
+    memset(readings, 0, sizeof(int) * CZ_BUS_METERS);
     if (jbus_open_port(port, CZ_BAUD) < 0) {
         report_label(LABEL_COM_PORT_ERROR);
         return 1;
@@ -318,8 +318,8 @@ int CZ_CZ2000_LeerBUS(int port, int contadores[CZ_BUS_METERS], int lecturas[CZ_B
             continue;
         }
         if (guardados < CZ_BUS_METERS) {
-            contadores[guardados] = record.contador;
-            lecturas[guardados] = record.lectura;
+            meters[guardados] = record.contador;
+            readings[guardados] = record.lectura;
             ++guardados;
         }
     }

@@ -24,21 +24,21 @@ enum {
 #define CZ_DEFAULT_ACCESS_VALUE "5PNZR7161"
 
 // Transforms the command text in place and appends its four checksum characters and a NUL.
-void CZ_CalculoCRC(char *texto);
+void CZ_CalculoCRC(char *text);
 
 // One command on a port that is open already. The command buffer (CZ_COMMAND_SIZE bytes) is
-// rewritten with the framed command. With respuesta_deseada set, the reply before its EOT goes
-// into respuesta (CZ_REPLY_SIZE bytes), ended by a NUL; its length is left in cz_reply_length.
+// rewritten with the framed command. With reply_wanted set, the reply before its EOT goes
+// into reply (CZ_REPLY_SIZE bytes), ended by a NUL; its length is left in cz_reply_length.
 // 0 success, 1 failure (a command longer than CZ_COMMAND_MAX is refused before anything is sent).
-int CZ_TransmitirDatos(int puerto, char *comando, char *respuesta, int respuesta_deseada, int visualiza, int, int);
+int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, int show, int, int);
 // The length of the last reply CZ_TransmitirDatos read, 0 when none.
 extern int cz_reply_length;
 
-// The reading of one meter from one page: 0 found (in *lectura, otherwise 0), 1 the port could
+// The reading of one meter from one page: 0 found (in *reading, otherwise 0), 1 the port could
 // not be opened, -1 no good record of that meter. The Cont twin shows no message.
-int CZ_CZ2000_LeerContador(int puerto, int pagina, int contador, int *lectura, int, int, int);
-int CZ_CZ2000_LeerContadorCont(int puerto, int pagina, int contador, int *lectura, int, int, int);
+int CZ_CZ2000_LeerContador(int port, int page, int meter, int *reading, int, int, int);
+int CZ_CZ2000_LeerContadorCont(int port, int page, int meter, int *reading, int, int, int);
 // Every meter of the bus: the good records' meter numbers and readings from slot 0 on, the other
 // slots 0. 0 the pages were read (some records may have been bad), 1 the port could not be
 // opened, -1 fewer than one record's characters came back in all.
-int CZ_CZ2000_LeerBUS(int puerto, int contadores[CZ_BUS_METERS], int lecturas[CZ_BUS_METERS], int, int);
+int CZ_CZ2000_LeerBUS(int port, int meters[CZ_BUS_METERS], int readings[CZ_BUS_METERS], int, int);

@@ -149,10 +149,10 @@ int exchange(int port, const unsigned char *frame, int length, unsigned char *re
 }
 
 // A direct line of these exchanges has RTS cleared and DTR set once open.
-JbusPortSettings port_settings(int paridad, int bits, int stops)
+JbusPortSettings port_settings(int parity, int bits, int stops)
 {
     JbusPortSettings settings;
-    settings.paridad = paridad;
+    settings.paridad = parity;
     settings.bits = bits;
     settings.stops = stops;
     settings.line_escapes = true;
@@ -209,29 +209,29 @@ double ft12_base_timeout(int baud, int variable)
     return jbus_base_timeout(baud);
 }
 
-int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int port, int funcion, int address, unsigned char *reply,
-                                                int baud, char *phone, int show, int paridad, int bits,
+int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int port, int function, int address, unsigned char *reply,
+                                                int baud, char *phone, int show, int parity, int bits,
                                                 int stops)
 {
     take_fcb();
     unsigned char frame[FT12_FIXED_FRAME_SIZE];
-    const int length = ft12_fixed_frame(frame, kPrm + funcion, address);
+    const int length = ft12_fixed_frame(frame, kPrm + function, address);
     return exchange(port, frame, length, reply, address, ft12_base_timeout(baud, 0), baud, phone,
-                    show, port_settings(paridad, bits, stops), read_link_reply);
+                    show, port_settings(parity, bits, stops), read_link_reply);
 }
 
-int Vexo_TransmitirDatos_Tipo_3_Fijo(int port, int funcion, int address, unsigned char *reply, int baud,
-                                     char *phone, int show, int paridad, int bits, int stops, double extra)
+int Vexo_TransmitirDatos_Tipo_3_Fijo(int port, int function, int address, unsigned char *reply, int baud,
+                                     char *phone, int show, int parity, int bits, int stops, double extra)
 {
     const int fcb = take_fcb();
     unsigned char frame[FT12_FIXED_FRAME_SIZE];
-    const int length = ft12_fixed_frame(frame, kPrm + kFcv + fcb + funcion, address);
+    const int length = ft12_fixed_frame(frame, kPrm + kFcv + fcb + function, address);
     return exchange(port, frame, length, reply, address, ft12_base_timeout(baud, 0) + extra, baud,
-                    phone, show, port_settings(paridad, bits, stops), read_variable_reply);
+                    phone, show, port_settings(parity, bits, stops), read_variable_reply);
 }
 
 int Vexo_TransmitirDatos_Tipo_3_Variable(int port, int address, const unsigned char *data, int n, int baud,
-                                         char *phone, int show, int paridad, int bits, int stops)
+                                         char *phone, int show, int parity, int bits, int stops)
 {
     if (n < 0 || n > FT12_MAX_USER_DATA || (n > 0 && !data))
         return 1;
@@ -240,7 +240,7 @@ int Vexo_TransmitirDatos_Tipo_3_Variable(int port, int address, const unsigned c
     const int length = ft12_variable_frame(frame, kPrm + kFcv + fcb + kSendConfirm, address, data, n);
     unsigned char ack[FT12_LINK_REPLY_SIZE] = {};
     const int result = exchange(port, frame, length, ack, address, ft12_base_timeout(baud, 1), baud,
-                                phone, show, port_settings(paridad, bits, stops), read_acknowledgement);
+                                phone, show, port_settings(parity, bits, stops), read_acknowledgement);
     if (result != 0)
         return result;
     const unsigned char expected[FT12_LINK_REPLY_SIZE] = {

@@ -21,22 +21,22 @@ enum {
 // whatever the call's outcome. 0 at start; nothing resets it.
 extern int FCB_Tipo_3;
 
-// Fixed-length request, control field 0x40 + funcion (no frame count); any six bytes that come
-// back are the reply (at least 6 bytes of respuesta). direccion: the link address, low 16 bits.
-int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int puerto, int funcion, int direccion, unsigned char *respuesta,
-                                                int velocidad, char *telefono, int visualiza, int paridad, int bits,
+// Fixed-length request, control field 0x40 + function (no frame count); any six bytes that come
+// back are the reply (at least 6 bytes of reply). address: the link address, low 16 bits.
+int Vexo_TransmitirDatos_Tipo_3_Fijo_rta_enlace(int port, int function, int address, unsigned char *reply,
+                                                int baud, char *phone, int show, int parity, int bits,
                                                 int stops);
-// Fixed-length request with frame count, control field 0x50 + 0x20 x FCB + funcion; the reply is
-// a variable-length frame of this link address (respuesta: FT12_VARIABLE_REPLY_SIZE bytes). A
+// Fixed-length request with frame count, control field 0x50 + 0x20 x FCB + function; the reply is
+// a variable-length frame of this link address (reply: FT12_VARIABLE_REPLY_SIZE bytes). A
 // reply whose frame or address is not right counts as a body failure. extra: seconds added to
 // the reply time-out.
-int Vexo_TransmitirDatos_Tipo_3_Fijo(int puerto, int funcion, int direccion, unsigned char *respuesta, int velocidad,
-                                     char *telefono, int visualiza, int paridad, int bits, int stops, double extra);
+int Vexo_TransmitirDatos_Tipo_3_Fijo(int port, int function, int address, unsigned char *reply, int baud,
+                                     char *phone, int show, int parity, int bits, int stops, double extra);
 // Variable-length frame of n bytes of user data (0 to FT12_MAX_USER_DATA), send/confirm with
 // control field 0x53 + 0x20 x FCB; -1 when the reply is not the acknowledgement of this address.
 // Longer data is refused with 1 before anything is sent.
-int Vexo_TransmitirDatos_Tipo_3_Variable(int puerto, int direccion, const unsigned char *datos, int n, int velocidad,
-                                         char *telefono, int visualiza, int paridad, int bits, int stops);
+int Vexo_TransmitirDatos_Tipo_3_Variable(int port, int address, const unsigned char *data, int n, int baud,
+                                         char *phone, int show, int parity, int bits, int stops);
 
 // Frame builders, shared with the tests: the number of bytes written into frame.
 int ft12_fixed_frame(unsigned char frame[FT12_FIXED_FRAME_SIZE], int control, int address);

@@ -23,19 +23,19 @@ extern float Timeout_Extra_Modem;
 extern float Timeout_Extra_Puerto;
 
 // One exchange. 0 success, 1 failure.
-//   puerto: serial port number (COM1 = 1); passed on to the other PC on the relay link.
-//   pregunta: the request from the slave address on, without CRC; the CRC is written behind it,
-//     so the buffer holds longitud + 2 bytes.
-//   respuesta: JBUS_REPLY_SIZE bytes at least. After success: for a write reply (5, 6, 16) the
+//   port: serial port number (COM1 = 1); passed on to the other PC on the relay link.
+//   request: the request from the slave address on, without CRC; the CRC is written behind it,
+//     so the buffer holds length + 2 bytes.
+//   reply: JBUS_REPLY_SIZE bytes at least. After success: for a write reply (5, 6, 16) the
 //     first eight bytes are 1; otherwise the reply as received (on the serial link only the first
 //     three bytes for functions other than 3 and 4).
-//   velocidad: baud rate; chooses the time-out and, on a modem link, the speed the modem must report.
-//   telefono: number to dial, empty for a direct link. Cut in place at its first blank.
-//   visualiza: nonzero hands the failure texts to the error popup.
+//   baud: baud rate; chooses the time-out and, on a modem link, the speed the modem must report.
+//   phone: number to dial, empty for a direct link. Cut in place at its first blank.
+//   show: nonzero hands the failure texts to the error popup.
 //   extra: nonzero lengthens the time-outs (+2.0 s serial, +2000 ms TCP).
-//   ip, tcp_puerto: a non-empty address selects the TCP link.
-int Vexo_TransmitirDatos(int puerto, unsigned char *pregunta, int longitud, unsigned char *respuesta, int velocidad,
-                         char *telefono, int visualiza, int extra, char *ip, int tcp_puerto);
+//   ip, tcp_port: a non-empty address selects the TCP link.
+int Vexo_TransmitirDatos(int port, unsigned char *request, int length, unsigned char *reply, int baud,
+                         char *phone, int show, int extra, char *ip, int tcp_port);
 
 // The relay-client link (empty address, VEXO_CLIENTE on). The relay code installs its client
 // exchange here; the arguments are those of Vexo_TransmitirDatos without the address and port.
@@ -44,9 +44,9 @@ typedef int (*JbusRelayClient)(int port, unsigned char *request, int length, uns
                                int baud, char *phone, int show, int extra);
 extern JbusRelayClient jbus_relay_client;
 
-// CRC-16/MODBUS of the first longitud bytes, written low byte first behind them.
-void Vexo_CalculoCRC(unsigned char *bytes, int longitud);
-void Vexo_CalculoCRC_Tipo_3(unsigned char *bytes, int longitud);
+// CRC-16/MODBUS of the first length bytes, written low byte first behind them.
+void Vexo_CalculoCRC(unsigned char *bytes, int length);
+void Vexo_CalculoCRC_Tipo_3(unsigned char *bytes, int length);
 
 // Reads count bytes (at least 1) one at a time, each call with the whole time-out; stops at the
 // first call that does not deliver exactly one byte. The number of bytes stored.
@@ -74,7 +74,7 @@ struct JbusPortSettings {
 // Opens a serial port (queues of 512 bytes), trying up to 60 times 0.02 s apart. The serial
 // library's result of the last try (negative: not opened).
 int jbus_open_port(int port, int baud, const JbusPortSettings &settings = {});
-// Brings up the serial link of an exchange, telefono already cut at its first blank: a direct
+// Brings up the serial link of an exchange, phone already cut at its first blank: a direct
 // line (no number) has its port closed and opened again; a modem line hangs up a call that
 // differs in number, port or speed, then opens the port and dials unless its call is up. 0 with
 // *modem telling which line it is; otherwise the exchange's result (1), its failure reported.
@@ -83,8 +83,8 @@ int jbus_serial_link_up(int port, int baud, const char *phone, int show,
 // Ends a serial exchange that was answered: both queues emptied, a direct port closed or the
 // modem's inactivity timer restarted, the idle picture. 0.
 int jbus_serial_done(SerialLink &link, int port, bool modem);
-// Traces, while a trace switch is on: the request bytes, and a reply of `leidos` bytes of which
-// `esperados` were expected (an error line when fewer arrived).
+// Traces, while a trace switch is on: the request bytes, and a reply of `received` bytes of which
+// `expected` were expected (an error line when fewer arrived).
 void jbus_trace_request(const unsigned char *bytes, int count);
 void jbus_trace_reply(const unsigned char *bytes, int received, int expected);
 // Hands a failure text to the error popup with the title "<error label> - <program name>". The
@@ -116,12 +116,12 @@ int jbus_attempts(ByteLink &link, Attempt &&attempt)
 }
 // The label that opens the text of a failure of that kind.
 const char *jbus_failure_label(int failure);
-// Ends a serial exchange after a failure: error picture, the failure's text when visualiza is set
+// Ends a serial exchange after a failure: error picture, the failure's text when show is set
 // ("<label>\n(<port>)" for a write, otherwise "<label>\n(<port><address><baud><phone>)" run
 // together; none for an exception reply), idle picture, the port closed when cerrar is set. 1.
 int jbus_serial_failure(int port, const unsigned char *request, int baud, const char *phone, int show,
                         int close_port, int failure);
-// A serial port that would not open: its text when visualiza is set. 1.
+// A serial port that would not open: its text when show is set. 1.
 int jbus_port_failure(int port, int show);
 // Cuts a phone number in place at its first blank; an empty text then means a direct line.
 void jbus_cut_phone_number(char *phone);
@@ -129,7 +129,7 @@ void jbus_cut_phone_number(char *phone);
 // it, and remembers these.
 void jbus_follow_call(const char *phone, int port, int baud);
 // Dials on an open port: 0 when the modem connected at the link's speed; otherwise the call is hung
-// up (a refused speed reported when visualiza is set) and the result is 1.
+// up (a refused speed reported when show is set) and the result is 1.
 int jbus_dial(int port, const char *phone, int baud, int show);
-// 1 when the two bytes behind the first `longitud` bytes of the reply are their CRC, low byte first.
+// 1 when the two bytes behind the first `length` bytes of the reply are their CRC, low byte first.
 int jbus_crc_matches(const unsigned char *reply, int length);

@@ -94,32 +94,32 @@ char digit_char(int digit) { return static_cast<char>('0' + digit); }
 
 } // namespace
 
-int Vexo_LeerIdentidad(int port, unsigned char address, unsigned char *identidad, int baud, char *phone,
+int Vexo_LeerIdentidad(int port, unsigned char address, unsigned char *identity, int baud, char *phone,
                        char *ip, int tcp_port)
 {
     unsigned char respuesta[JBUS_REPLY_SIZE];
     if (read_block({port, baud, phone, 1, ip, tcp_port}, address, kIdentity, respuesta) != 0)
         return -1;
-    *identidad = respuesta[kIdentity.first_byte];
+    *identity = respuesta[kIdentity.first_byte];
     return 0;
 }
 
-int Vexo_LeerNumeroSerie(int port, unsigned char address, char *numero_serie, int baud, char *phone,
+int Vexo_LeerNumeroSerie(int port, unsigned char address, char *serial_number, int baud, char *phone,
                          int show, char *ip, int tcp_port)
 {
-    return read_text({port, baud, phone, show, ip, tcp_port}, address, kSerialNumber, numero_serie);
+    return read_text({port, baud, phone, show, ip, tcp_port}, address, kSerialNumber, serial_number);
 }
 
-int Vexo_LeerTipoAparato(int port, unsigned char address, char *tipo, int baud, char *phone,
+int Vexo_LeerTipoAparato(int port, unsigned char address, char *kind, int baud, char *phone,
                          int show, char *ip, int tcp_port)
 {
-    return read_text({port, baud, phone, show, ip, tcp_port}, address, kType, tipo);
+    return read_text({port, baud, phone, show, ip, tcp_port}, address, kType, kind);
 }
 
-int Vexo_EscribirIdentidad(int port, unsigned char address, unsigned char nueva_direccion, int baud,
+int Vexo_EscribirIdentidad(int port, unsigned char address, unsigned char new_address, int baud,
                            char *phone, char *ip, int tcp_port)
 {
-    const unsigned char data[2] = {0, nueva_direccion};
+    const unsigned char data[2] = {0, new_address};
     return write_registers({port, baud, phone, 1, ip, tcp_port}, address, kIdentityRegister, 1, data) == 0
                ? 0
                : -1;
@@ -132,30 +132,30 @@ int Vexo_ResetInstrumento(int port, unsigned char address, int baud, char *phone
     return write_registers({port, baud, phone, 1, ip, tcp_port}, address, kResetRegister, 1, data);
 }
 
-int Vexo_Escribir_Float(int port, unsigned char address, int baud, char *phone, unsigned char registro_alto,
-                        unsigned char registro_bajo, float valor, int intercambio, char *ip, int tcp_port)
+int Vexo_Escribir_Float(int port, unsigned char address, int baud, char *phone, unsigned char register_high,
+                        unsigned char register_low, float value, int swap, char *ip, int tcp_port)
 {
     unsigned char data[kFloatBytes];
-    write_be_float(data, valor);
-    if (intercambio)
+    write_be_float(data, value);
+    if (swap)
         Vexo_CambioModbusJbus(data);
     return write_registers({port, baud, phone, 1, ip, tcp_port}, address,
-                           word_of(registro_alto, registro_bajo), kFloatRegisters, data) == 0
+                           word_of(register_high, register_low), kFloatRegisters, data) == 0
                ? 0
                : -1;
 }
 
-int Vexo_Leer_Float(int port, unsigned char address, int baud, char *phone, unsigned char registro_alto,
-                    unsigned char registro_bajo, float *valor, int intercambio, char *ip, int tcp_port)
+int Vexo_Leer_Float(int port, unsigned char address, int baud, char *phone, unsigned char register_high,
+                    unsigned char register_low, float *value, int swap, char *ip, int tcp_port)
 {
-    const ReadBlock block = {word_of(registro_alto, registro_bajo), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
+    const ReadBlock block = {word_of(register_high, register_low), kFloatRegisters, kRtuHeaderLength, kFloatBytes};
     unsigned char respuesta[JBUS_REPLY_SIZE];
     if (read_block({port, baud, phone, 1, ip, tcp_port}, address, block, respuesta) != 0)
         return -1;
     unsigned char *data = respuesta + block.first_byte;
-    if (intercambio)
+    if (swap)
         Vexo_CambioModbusJbus(data);
-    *valor = read_be_float(data);
+    *value = read_be_float(data);
     return 0;
 }
 
@@ -170,7 +170,7 @@ void Vexo_CambioModbusJbus(unsigned char *bytes)
 }
 
 int Vexo_TransmitirDatos_ASCII(int port, unsigned char *request, int length, unsigned char *reply,
-                               int show, int longitud_respuesta)
+                               int show, int reply_length)
 {
     if (jbus_open_port(port, kAsciiBaud) < 0)
         return jbus_port_failure(port, show);
@@ -187,11 +187,11 @@ int Vexo_TransmitirDatos_ASCII(int port, unsigned char *request, int length, uns
         if (link.read_exactly(reply, total) < total)
             return JBUS_ECHO_FAILURE;
         link_show_picture(ICONO_RESPUESTA);
-        const int got = longitud_respuesta > 0 ? link.read_exactly(reply, longitud_respuesta) : 0;
-        jbus_trace_reply(reply, got, longitud_respuesta);
-        if (got < longitud_respuesta || longitud_respuesta <= kCrcLength)
+        const int got = reply_length > 0 ? link.read_exactly(reply, reply_length) : 0;
+        jbus_trace_reply(reply, got, reply_length);
+        if (got < reply_length || reply_length <= kCrcLength)
             return JBUS_BODY_FAILURE;
-        if (!jbus_crc_matches(reply, longitud_respuesta - kCrcLength))
+        if (!jbus_crc_matches(reply, reply_length - kCrcLength))
             return JBUS_CRC_FAILURE;
         return JBUS_ANSWERED;
     });
@@ -202,36 +202,36 @@ int Vexo_TransmitirDatos_ASCII(int port, unsigned char *request, int length, uns
     return 0;
 }
 
-int Vexo_FloatToAscii(float valor, char *text)
+int Vexo_FloatToAscii(float value, char *text)
 {
     static const float kPlaces[] = {10000.0f, 1000.0f, 100.0f, 10.0f};
     std::memset(text, ' ', 5);
     bool written = false;
     for (int i = 0; i < 4; ++i) {
-        const int digit = static_cast<int>(valor / kPlaces[i]);
+        const int digit = static_cast<int>(value / kPlaces[i]);
         if (digit != 0 || written) {
             text[i + 1] = digit_char(digit);
             written = true;
         }
-        valor -= static_cast<float>(digit) * kPlaces[i];
+        value -= static_cast<float>(digit) * kPlaces[i];
     }
-    int digit = static_cast<int>(valor);
+    int digit = static_cast<int>(value);
     text[5] = digit_char(digit);
-    valor -= static_cast<float>(digit);
+    value -= static_cast<float>(digit);
     text[6] = '.';
     for (int i = 7; i <= 9; ++i) {
-        valor *= 10.0f;
-        digit = static_cast<int>(valor);
+        value *= 10.0f;
+        digit = static_cast<int>(value);
         text[i] = digit_char(digit);
-        valor -= static_cast<float>(digit);
+        value -= static_cast<float>(digit);
     }
     text[10] = '\0';
     return 0;
 }
 
-int Vexo_CharTo2Ascii(unsigned char valor, char *text)
+int Vexo_CharTo2Ascii(unsigned char value, char *text)
 {
-    text[0] = digit_char(valor / 10);
-    text[1] = digit_char(valor % 10);
+    text[0] = digit_char(value / 10);
+    text[1] = digit_char(value % 10);
     return 0;
 }

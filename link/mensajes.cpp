@@ -65,7 +65,7 @@ void settle_events()
 }
 
 // The popup panel sized around its text, centred, with its button in the middle.
-int build_message_panel(const char *title, const char *text, const char *etiqueta_boton)
+int build_message_panel(const char *title, const char *text, const char *button_label)
 {
     int panel = NewPanel(0, title, VAL_AUTO_CENTER, VAL_AUTO_CENTER, 95, 300);
     if (panel < 0)
@@ -74,7 +74,7 @@ int build_message_panel(const char *title, const char *text, const char *etiquet
     SetCtrlVal(panel, mensaje, text);
     SetCtrlAttribute(panel, mensaje, ATTR_CTRL_700, 32);
     SetCtrlAttribute(panel, mensaje, ATTR_SIZE_TO_TEXT, 1);
-    int boton = NewCtrl(panel, CTRL_COMMAND_BUTTON, etiqueta_boton, 55, 0);
+    int boton = NewCtrl(panel, CTRL_COMMAND_BUTTON, button_label, 55, 0);
     SetCtrlAttribute(panel, boton, ATTR_WIDTH, 75);
     SetCtrlAttribute(panel, boton, ATTR_HEIGHT, 25);
     InstallCtrlCallback(panel, boton, valida_error_COM, nullptr);
@@ -136,12 +136,12 @@ void Vexo_Visualiza_mensaje_de_error(const char *title, const char *text)
         close_message_panel(panel);
 }
 
-int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *title, const char *text, const char *etiqueta_boton,
+int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *title, const char *text, const char *button_label,
                                                   double segundos, int cuenta_atras)
 {
     settle_events();
     Mensaje_Cerrado = 0;
-    int panel = build_message_panel(title, text, etiqueta_boton);
+    int panel = build_message_panel(title, text, button_label);
     if (panel < 0)
         return 0;
     int boton = message_popup_button;
@@ -154,7 +154,7 @@ int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *title, const char 
         ProcessSystemEvents();
         if (cuenta_atras && pasadas++ == kCountdownPasses) {
             char rotulo[256];
-            std::snprintf(rotulo, sizeof rotulo, "%s (%02d s)", etiqueta_boton,
+            std::snprintf(rotulo, sizeof rotulo, "%s (%02d s)", button_label,
                           static_cast<int>(segundos - transcurrido));
             SetCtrlAttribute(panel, boton, ATTR_LABEL_TEXT, rotulo);
             pasadas = 0;

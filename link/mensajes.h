@@ -16,10 +16,10 @@ enum { LINK_LOG_LINE_SIZE = 300 };
 
 // Shows the text for 2 seconds (or until "OK") in a modal popup; link-error texts are logged and
 // shown only as the two switches say.
-void Vexo_Visualiza_mensaje_de_error(const char *titulo, const char *texto);
+void Vexo_Visualiza_mensaje_de_error(const char *title, const char *text);
 // Shows the text until the time runs out (0) or the user presses the button (-1). With the
 // countdown on, the button's label shows the whole seconds left.
-int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *titulo, const char *texto, const char *etiqueta_boton,
+int Vexo_GEN_Visualiza_mensaje_de_AUTODESTRUCCION(const char *title, const char *text, const char *button_label,
                                                   double segundos, int cuenta_atras);
 // The button callback of both popups.
 int valida_error_COM(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

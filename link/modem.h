@@ -39,7 +39,7 @@ enum {
 // connection speed the modem reported (0 when it gave none), or one of the causes above. Every
 // failure is shown on the panel for up to 5 s and then hung up. Only digits, * # + , the letters
 // P T W and blanks are dialled; any other character refuses the number before anything is sent.
-int Vexo_Conectar_con_modem(int puerto, const char *telefono);
+int Vexo_Conectar_con_modem(int port, const char *phone);
 // Ends the call by closing its port (no command goes to the modem); idle phone picture.
 void Vexo_Colgar_Modem(void);
 int Vexo_Estado_del_Modem(void);

@@ -66,11 +66,11 @@ extern int Vexo_Lock;
 extern FILE *VexoLog_FP;
 
 // Registers the relay server on the TCP port: 0, or -1 after the registration-error popup.
-int Vexo_Servidor_TCPIP_conectar(int tcp_puerto);
-void Vexo_Servidor_TCPIP_desconectar(int tcp_puerto);
+int Vexo_Servidor_TCPIP_conectar(int tcp_port);
+void Vexo_Servidor_TCPIP_desconectar(int tcp_port);
 // Connects the relay client and makes it the JBus exchange's relay link: the conversation
 // handle (also in Vexo_handle_tcpip), or -1 after two message popups.
-int Vexo_Cliente_TCPIP_conectar(int tcp_puerto, const char *servidor);
+int Vexo_Cliente_TCPIP_conectar(int tcp_port, const char *server);
 void Vexo_Cliente_TCPIP_desconectar(unsigned int handle);
 int Vexo_Servidor_TCPIP_recibir_de_cliente(unsigned handle, int event, int error, void *callbackData);
 int Vexo_Cliente_TCPIP_recibir_de_servidor(unsigned handle, int event, int error, void *callbackData);
@@ -102,4 +102,4 @@ int relay_parse_request(const char *text, RelayRequest *request);
 
 // Test hook: the time a request has to arrive whole from its first byte (1 s), and the time
 // after which a conversation that sent nothing is closed (30 s).
-void relay_server_set_times(double request_seconds, double idle_seconds);
+void relay_server_set_times(double request_time, double idle_time);

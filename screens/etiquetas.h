@@ -33,49 +33,49 @@ constexpr int kCaptionRoom = 112;
 constexpr int kWideCaptionRoom = 304;
 
 // Sets every caption of the list on the panel, in order.
-void put_captions(int panel, const char **etiqueta, const Caption *captions, int count, int room);
+void put_captions(int panel, const char **labels, const Caption *captions, int count, int room);
 
-void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta);
+void KLV6400_Poner_Etiquetas_PRINCIPAL(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_TOMADATOS(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_ENERGIAS(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_Energia_COSTES(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_MAXMIN(int panel, const char **labels);
 
 // Fillers that no screen calls: the library keeps them for the panels of both families.
-void KLV6400_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_Config_RELES(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_Energias_CO2(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_HARMONICOS(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_MODULOS(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_TOMADATOS(int panel, const char **etiqueta);
-void KLV6400_Poner_Etiquetas_VERSION(int panel, const char **etiqueta);
+void KLV6400_Poner_Etiquetas_CALIDAD(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_CONFIGURACION(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_Config_RELES(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_DEMANDA(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_Energias_CO2(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_HARMONICOS(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_MODULOS(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_TOMADATOS(int panel, const char **labels);
+void KLV6400_Poner_Etiquetas_VERSION(int panel, const char **labels);
 
-void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_CALIDAD(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_CONFIGURACION(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_Config_RELES(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_ENERGIAS(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_Energia_COSTES(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_Energias_CO2(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_HARMONICOS(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_MAXMIN(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_MODULOS(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_VERSION(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK1(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK5(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK6(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK7(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK9(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK11(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK12(int panel, const char **etiqueta);
-void BXN9_Poner_Etiquetas_XK13(int panel, const char **etiqueta);
+void BXN9_Poner_Etiquetas_PRINCIPAL(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_CALIDAD(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_CONFIGURACION(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_Config_RELES(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_DEMANDA(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_ENERGIAS(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_Energias_TARIFAS(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_Energia_COSTES(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_Energias_CO2(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_HARMONICOS(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_Harmonicos_HARMGRAPH(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_MAXMIN(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_MODULOS(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_VERSION(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK1(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK5(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK6(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK7(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK9(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK11(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK12(int panel, const char **labels);
+void BXN9_Poner_Etiquetas_XK13(int panel, const char **labels);
 
 // Panels keep the resource file's texts where no label says the same thing; where one does, these
 // captions put it on, after the panel's own filler, so that each panel reads in one language.
