@@ -169,14 +169,45 @@ int ui_test_mouse_release(int panel, int control)
     return send_mouse(panel, control, QEvent::MouseButtonRelease);
 }
 
+// A widget's focus moves, with the focus events that commit what it leaves, only in the active
+// window.
+static bool give_focus(Panel &p, QWidget *w)
+{
+    constexpr int kActivationWaitMs = 5000;
+    p.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(p.window.data(), kActivationWaitMs))
+        return false;
+    w->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+int ui_test_focus(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (!c->widget || !control_takes_input(*p, *c))
+        return 0;
+    return give_focus(*p, c->widget.data()) ? 1 : 0;
+}
+
 int ui_test_type_text(int panel, int control, const char *text)
 {
     Panel *p;
     Control *c;
     if (int rc = lookup(panel, control, p, c))
         return rc;
-    if (!text || !control_takes_input(*p, *c) || c->style != CTRL_STRING)
+    if (!text || !control_takes_input(*p, *c) || (c->style != CTRL_STRING && c->style != CTRL_NUMERIC))
         return 0;
+    if (c->style == CTRL_NUMERIC) {
+        auto *box = static_cast<NumericBox *>(c->widget.data());
+        if (!give_focus(*p, box))
+            return 0;
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromUtf8(text));
+        return 1;
+    }
     auto *entry = static_cast<TextEntry *>(c->widget.data());
     entry->setFocus(Qt::OtherFocusReason);
     entry->insert(QString::fromUtf8(text));

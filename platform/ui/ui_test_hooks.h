@@ -21,8 +21,13 @@ int ui_test_commit_text(int panel, int control, const char *text);
 // (which commits a text entry left behind) and a button acts only on the release over it.
 int ui_test_mouse_press(int panel, int control);
 int ui_test_mouse_release(int panel, int control);
+// Gives the control the focus, its panel's window made the active one first (0 when it does not
+// become active within a few seconds): the control that had it loses it as from a click or a Tab,
+// with what that commits.
+int ui_test_focus(int panel, int control);
 // Types the text into a string control after giving it the focus, with no Enter: nothing is
-// committed until the entry loses the focus or takes an Enter.
+// committed until the entry loses the focus or takes an Enter. A numeric box takes it key by key
+// over what it shows, each key as the box's own checks let it in.
 int ui_test_type_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);

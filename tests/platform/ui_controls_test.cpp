@@ -149,6 +149,69 @@ TEST_F(UiControls, FloatControlsKeepTheirSinglesAndIndicatorsStartEmpty)
     EXPECT_STREQ(shown, "0.00");
 }
 
+// A float field left as it was keeps its single bit for bit through an Enter or the loss of the
+// focus, also one its box can show only cut to its range or rounded to its precision; only what
+// the user types replaces it, kept within the field's range.
+TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThem)
+{
+    int field = add(CTRL_NUMERIC, VAL_FLOAT);
+    int other = add(CTRL_NUMERIC, VAL_FLOAT);  // where the focus goes
+    SetCtrlAttribute(panel, field, ATTR_PRECISION, 3);
+    const std::string commit = std::to_string(field) + ":" + std::to_string(EVENT_COMMIT);
+    const std::string changed = std::to_string(field) + ":" + std::to_string(EVENT_VAL_CHANGED);
+    const struct {
+        uint32_t given;   // the single put into the field
+        const char *typed;  // nullptr: left as it shows
+        const char *shown;
+        uint32_t held;    // what the field gives back after the Enter or the focus loss
+    } kCases[] = {
+        {0x7F7FFFFFu, nullptr, "1000000000000000.000", 0x7F7FFFFFu},   // the largest single
+        {0xFF7FFFFFu, nullptr, "-1000000000000000.000", 0xFF7FFFFFu},  // and its negative
+        {0x00800000u, nullptr, "0.000", 0x00800000u},                  // the smallest normal
+        {0x00000001u, nullptr, "0.000", 0x00000001u},                  // the smallest denormal
+        {0x7F7FFFFFu, "12.5", "12.500", 0x41480000u},
+        {0x00000001u, "0", "0.000", 0x00000000u},
+        {0x00800000u, "-7.25", "-7.250", 0xC0E80000u},
+    };
+    for (bool enter : {true, false}) {
+        for (const auto &c : kCases) {
+            const std::string what = std::string(enter ? "Enter " : "focus loss ") + (c.typed ? c.typed : "untouched");
+            ASSERT_EQ(SetCtrlVal(panel, field, std::bit_cast<float>(c.given)), 0);
+            g_events.clear();
+            ASSERT_EQ(ui_test_focus(panel, field), 1);
+            if (c.typed)
+                ASSERT_EQ(ui_test_type_text(panel, field, c.typed), 1);
+            if (enter)
+                ASSERT_EQ(ui_test_press_return(panel), 1);
+            ASSERT_EQ(ui_test_focus(panel, other), 1);
+            float held = 0;
+            GetCtrlVal(panel, field, &held);
+            EXPECT_EQ(std::bit_cast<uint32_t>(held), c.held) << what;
+            char shown[32];
+            ui_test_text(panel, field, shown, sizeof shown);
+            EXPECT_STREQ(shown, c.shown) << what;
+            std::vector<std::string> events;
+            if (c.typed)
+                events = {changed, commit};
+            else if (enter)
+                events = {commit};
+            EXPECT_EQ(g_events, events) << what;
+        }
+    }
+    // A number beyond the field's range does not get in as it was typed.
+    SetCtrlAttribute(panel, field, ATTR_MIN_VALUE, -100.0);
+    SetCtrlAttribute(panel, field, ATTR_MAX_VALUE, 100.0);
+    for (const char *typed : {"250", "-1e5", "1000"}) {
+        SetCtrlVal(panel, field, 1.0f);
+        ASSERT_EQ(ui_test_type_text(panel, field, typed), 1);
+        ASSERT_EQ(ui_test_press_return(panel), 1);
+        double held = 0;
+        GetCtrlVal(panel, field, &held);
+        EXPECT_GE(held, -100.0) << typed;
+        EXPECT_LE(held, 100.0) << typed;
+    }
+}
+
 TEST_F(UiControls, TextsKeepToTheirBuffersAndLimits)
 {
     int entry = add(CTRL_STRING);

@@ -396,8 +396,9 @@ TEST_F(Configuracion, RegisterOf2053StaysWhatTheRelayOutputWroteLast)
     EXPECT_EQ(log[0].words()[4], 77);
 }
 
-// The two float registers go back byte for byte when left alone, infinities and NaN payloads
-// included, also after an Enter that changed nothing; each shows by its name.
+// The two float registers go back byte for byte when left alone, infinities, NaN payloads and
+// singles the boxes show only cut to their range or rounded to their precision included, also
+// after an Enter or a focus loss that changed nothing; each shows by its name or as its box can.
 TEST_F(Configuracion, UnchangedFloatsGoBackAsTheirVeryBytes)
 {
     const struct {
@@ -406,26 +407,35 @@ TEST_F(Configuracion, UnchangedFloatsGoBackAsTheirVeryBytes)
     } kCases[] = {
         {{0x7F80, 0x0000, 0xFF80, 0x0000}, {"Inf", "-Inf"}},
         {{0x7F80, 0x0001, 0xFFC0, 0x1234}, {"NaN", "NaN"}},
+        {{0x7F7F, 0xFFFF, 0xFF7F, 0xFFFF}, {"1000000000000000.000", "-1000000000000000.000"}},
+        {{0x0080, 0x0000, 0x0000, 0x0001}, {"0.000", "0.000"}},  // the smallest normal, a denormal
     };
     int config = open_config();
-    for (const auto &c : kCases) {
-        Words leido = kDO1Words;
-        std::copy(c.floats.begin(), c.floats.end(), leido.begin() + 4);
-        sim_.set_holding_registers(kDO1, leido);
-        ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
-        int panel = Panel_InOut;
-        const int kFloats[] = {INOUT_2106, INOUT_2108};
-        for (int i = 0; i < 2; i++) {
-            EXPECT_EQ(text_of(panel, kFloats[i]), c.shown[i]);
-            ASSERT_EQ(ui_test_commit(panel, kFloats[i]), 1);
+    const int kFloats[] = {INOUT_2106, INOUT_2108};
+    for (bool enter : {true, false}) {
+        for (const auto &c : kCases) {
+            Words leido = kDO1Words;
+            std::copy(c.floats.begin(), c.floats.end(), leido.begin() + 4);
+            sim_.set_holding_registers(kDO1, leido);
+            ASSERT_EQ(ui_test_commit(config, CONFIG_INOUT), 1);
+            int panel = Panel_InOut;
+            for (int i = 0; i < 2; i++) {
+                EXPECT_EQ(text_of(panel, kFloats[i]), c.shown[i]);
+                if (enter) {
+                    ASSERT_EQ(ui_test_commit(panel, kFloats[i]), 1);
+                } else {
+                    ASSERT_EQ(ui_test_focus(panel, kFloats[i]), 1);
+                    ASSERT_EQ(ui_test_focus(panel, kFloats[1 - i]), 1);
+                }
+            }
+            sim_.clear_log();
+            ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
+            auto log = sim_.take_log();
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_EQ(log[0].words(), leido) << c.shown[0] << (enter ? " after Enter" : " after a focus loss");
+            EXPECT_EQ(ui_test_popup_count(), 0);
+            ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
         }
-        sim_.clear_log();
-        ASSERT_EQ(ui_test_commit(panel, INOUT_VALIDAR), 1);
-        auto log = sim_.take_log();
-        ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[0].words(), leido) << c.shown[0];
-        EXPECT_EQ(ui_test_popup_count(), 0);
-        ASSERT_EQ(ui_test_commit(panel, INOUT_CERRAR), 1);
     }
 }
 
