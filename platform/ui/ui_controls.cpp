@@ -436,18 +436,10 @@ void build_widget(Panel &panel, Control &c)
             Control *c = find_control(ph, id);
             if (!c)
                 return;
-            // The box shows the value rounded to its precision; only a value the user changed counts.
-            if (box->shows_stand_in()) {
-                // Nothing was typed over what it shows.
-                if (enter)
-                    user_set_number(ph, id, c->value, true);
-                return;
-            }
-            double shown = std::clamp(QString::number(c->value, 'f', box->decimals()).toDouble(), box->minimum(),
-                                      box->maximum());
-            // A value the box has no number for changes with anything typed over its name.
-            if (enter || !std::isfinite(c->value) || box->value() != shown)
-                user_set_number(ph, id, box->value(), enter);
+            // The box shows the value only as its range and precision let it, or by a name: a text
+            // the user left as it was given stands for the value itself, bit for bit, and is shown
+            // again (a name the user began to edit away comes back).
+            user_set_number(ph, id, box->changed_by_user() ? box->value() : c->value, enter);
         };
         w = box;
         break;

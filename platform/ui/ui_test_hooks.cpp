@@ -67,9 +67,7 @@ int ui_test_commit(int panel, int control)
         return 1;
     case CTRL_NUMERIC: {
         // As the Enter key: what the box shows in place of a number commits the value it stands for.
-        auto *box = static_cast<NumericBox *>(c->widget.data());
-        box->interpretText();
-        box->on_commit(true);
+        static_cast<NumericBox *>(c->widget.data())->press_enter();
         return 1;
     }
     case CTRL_STRING:

@@ -31,6 +31,8 @@ void NumericBox::show_value(double value, const std::optional<QString> &standIn)
     setValue(std::isnan(value) ? 0 : value);
     if (refresh)
         lineEdit()->setText(textFromValue(this->value()));
+    givenText_ = lineEdit()->text();
+    changedByUser_ = false;
 }
 
 QString NumericBox::textFromValue(double value) const
@@ -62,21 +64,45 @@ void NumericBox::stepBy(int steps)
         lineEdit()->setText(textFromValue(value()));
     }
     QDoubleSpinBox::stepBy(steps);
+    note_users_text();
     if (on_commit)
         on_commit(false);
 }
 
+void NumericBox::note_users_text()
+{
+    QString text = lineEdit()->text();
+    int pos = lineEdit()->cursorPosition();
+    changedByUser_ = text != givenText_ && validate(text, pos) == QValidator::Acceptable;
+}
+
+void NumericBox::press_enter()
+{
+    note_users_text();
+    commit_enter();
+}
+
+void NumericBox::commit_enter()
+{
+    interpretText();
+    if (on_commit && !isReadOnly())
+        on_commit(true);
+}
+
 void NumericBox::keyPressEvent(QKeyEvent *event)
 {
-    QDoubleSpinBox::keyPressEvent(event);
-    if (is_enter(event) && on_commit && !isReadOnly()) {
-        interpretText();
-        on_commit(true);
+    if (!is_enter(event)) {
+        QDoubleSpinBox::keyPressEvent(event);
+        return;
     }
+    note_users_text();
+    QDoubleSpinBox::keyPressEvent(event);
+    commit_enter();
 }
 
 void NumericBox::focusOutEvent(QFocusEvent *event)
 {
+    note_users_text();
     QDoubleSpinBox::focusOutEvent(event);
     if (on_commit && !isReadOnly())
         on_commit(false);

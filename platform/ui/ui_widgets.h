@@ -24,7 +24,11 @@ public:
     // Shows the value, or a text in its place (an empty one, or the name of a value that a spin
     // box holds no number for) until the user types over it or another value comes.
     void show_value(double value, const std::optional<QString> &standIn);
-    bool shows_stand_in() const { return standingIn_; }
+    // What the Enter key does: the text in the box taken in, then the commit (for the test hooks).
+    void press_enter();
+    // The user left the box, at the last Enter, focus loss or step, holding a number of their
+    // own: a text the box takes as a number, other than the one it was last given.
+    bool changed_by_user() const { return changedByUser_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -34,8 +38,14 @@ protected:
     QValidator::State validate(QString &text, int &pos) const override;
 
 private:
+    // Judged on the text as the user left it, before the box rewrites it in its own format or
+    // puts back the last number in place of a text it does not take.
+    void note_users_text();
+    void commit_enter();
     bool standingIn_ = false;
     QString standIn_;
+    QString givenText_;
+    bool changedByUser_ = false;
 };
 
 class TextEntry : public QLineEdit {

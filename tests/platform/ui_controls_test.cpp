@@ -172,6 +172,9 @@ TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThe
         {0x7F7FFFFFu, "12.5", "12.500", 0x41480000u},
         {0x00000001u, "0", "0.000", 0x00000000u},
         {0x00800000u, "-7.25", "-7.250", 0xC0E80000u},
+        // What the box takes as no number gives way to the value as it was.
+        {0x7F7FFFFFu, "-", "1000000000000000.000", 0x7F7FFFFFu},
+        {0x7F800000u, "-", "Inf", 0x7F800000u},
     };
     for (bool enter : {true, false}) {
         for (const auto &c : kCases) {
@@ -191,24 +194,28 @@ TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThe
             ui_test_text(panel, field, shown, sizeof shown);
             EXPECT_STREQ(shown, c.shown) << what;
             std::vector<std::string> events;
-            if (c.typed)
+            if (c.held != c.given)
                 events = {changed, commit};
             else if (enter)
                 events = {commit};
             EXPECT_EQ(g_events, events) << what;
         }
     }
-    // A number beyond the field's range does not get in as it was typed.
+    // A number beyond the field's range does not get in: the box refuses each key that would take
+    // it there.
     SetCtrlAttribute(panel, field, ATTR_MIN_VALUE, -100.0);
     SetCtrlAttribute(panel, field, ATTR_MAX_VALUE, 100.0);
-    for (const char *typed : {"250", "-1e5", "1000"}) {
+    const struct {
+        const char *typed;
+        double held;
+    } kBeyond[] = {{"250", 25}, {"-1e5", -15}, {"1000", 100}};
+    for (const auto &c : kBeyond) {
         SetCtrlVal(panel, field, 1.0f);
-        ASSERT_EQ(ui_test_type_text(panel, field, typed), 1);
+        ASSERT_EQ(ui_test_type_text(panel, field, c.typed), 1);
         ASSERT_EQ(ui_test_press_return(panel), 1);
         double held = 0;
         GetCtrlVal(panel, field, &held);
-        EXPECT_GE(held, -100.0) << typed;
-        EXPECT_LE(held, 100.0) << typed;
+        EXPECT_EQ(held, c.held) << c.typed;
     }
 }
 
