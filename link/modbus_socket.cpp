@@ -107,6 +107,20 @@ void ModbusTransport::discard_waiting()
     reset_reception();
 }
 
+void ModbusTransport::settle_socket()
+{
+    const double end = Timer() + kSettleTime;
+    for (double left = kSettleTime; left > 0; left = end - Timer()) {
+        unsigned char block[kBlockMax];
+        const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil(left * 1000)));
+        const int n = SocketLink(tcp.handle, ms).read_some(block, kBlockMax);
+        // A closed or failed connection brings nothing more (the write finds out which it is).
+        if (n < 0 && n != kTcpTimeout)
+            break;
+    }
+    reset_reception();
+}
+
 void ModbusTransport::begin_wait(int rounds)
 {
     wait_round_ = std::max(kSocketWaitCycle * utility_delay_scale(), kShortestRound);
@@ -196,6 +210,11 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     unsigned char wire[kMbapHeaderLength + kMaxFrameLength + kCrcLength];
     link_show_picture(ICONO_ENVIO);
     int n = 0, written = 0;
+    if (!codec.numbered) {
+        if (reply_missed_)
+            settle_socket();
+        reply_missed_ = false;
+    }
     // After the peer closed the connection the first write finds it closed: one reconnection,
     // and the request goes out on the new connection, numbered from its first transaction.
     for (bool reconnected = false;; reconnected = true) {
@@ -217,8 +236,12 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     link_show_picture(ICONO_RESPUESTA);
     unsigned char got[kSocketFrameMax];
     const int got_length = wait_frame(codec, request, kReplyCycles, got);
-    if (got_length < 0)
+    if (got_length < 0) {
+        // Gone with the connection (-5, or a failed read) a reply cannot come late.
+        if (got_length == -4 && !codec.numbered)
+            reply_missed_ = true;
         return got_length;
+    }
     const unsigned char *payload = got + codec.header;
     const int payload_length = got_length - codec.header;
     if (codec.crc) {
