@@ -92,8 +92,10 @@ private:
     char target_ip_[64] = "";
     unsigned short target_port_ = 0;
     bool lost_ = false;
-    // The last RTU transaction ended without its reply: a late one may still come.
-    bool reply_missed_ = false;
+    // The link whose last RTU transaction ended without its reply, so that a late one may still
+    // come on it: a serial port's number, kFirstTcpPort for the TCP link, or kNoLink.
+    static constexpr int kNoLink = -1;
+    int reply_missed_on_ = kNoLink;
     // A serial device that went away is lost once; opening the port again starts a new loss.
     bool serial_loss_told_ = false;
     void (*lost_handler_)(void) = nullptr;

@@ -36,9 +36,10 @@ int ModbusTransport::serial_transaction(int port, unsigned char *frame, int leng
     unsigned char wire[kMaxFrameLength + kCrcLength];
     const int n = kRtuCodec.encode(frame, length, request, wire);
     SerialLink link(port, kReplyTimeout);
-    if (reply_missed_)
+    if (reply_missed_on_ == port) {
         let_settle(link);
-    reply_missed_ = false;
+        reply_missed_on_ = kNoLink;
+    }
     // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
     link.flush();
 
@@ -51,7 +52,7 @@ int ModbusTransport::serial_transaction(int port, unsigned char *frame, int leng
 
     int got = link.read_exactly(reply, kRtuHeaderLength);
     if (got < kRtuHeaderLength) {
-        reply_missed_ = true;
+        reply_missed_on_ = port;
         link.flush();
         link.set_timeout(kReplyTimeout);
         link_end_failure(-1);
@@ -69,7 +70,7 @@ int ModbusTransport::serial_transaction(int port, unsigned char *frame, int leng
     // A reply cut short can still end in a CRC that matches what came (its last data bytes
     // taken for one): it fails as a CRC error all the same.
     if (got < total && !(reply[1] & kExceptionBit)) {
-        reply_missed_ = true;
+        reply_missed_on_ = port;
         return -2;
     }
     return rtu_verdict(reply, got);

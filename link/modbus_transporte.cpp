@@ -69,7 +69,8 @@ int ModbusTransport::connect(unsigned short port, const char *ip)
 {
     tcp.counter = 1;
     // A new connection brings no reply to a request of the old one.
-    reply_missed_ = false;
+    if (reply_missed_on_ == kFirstTcpPort)
+        reply_missed_on_ = kNoLink;
     return ConnectToTCPServer(&tcp.handle, port, ip, Vexo_TCP_Cliente, nullptr, 0);
 }
 
