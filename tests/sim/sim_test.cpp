@@ -335,6 +335,7 @@ TEST_F(SimTcp, EachFaultShapesTheReplyOfOneRequest)
         {"wrong CRC", sim::Fault::bad_crc(), {bad_crc}},
         {"exception", sim::Fault::exception(4), {with_crc({7, 0x83, 4})}},
         {"over-long", sim::Fault::over_long(3), {with_crc({7, 3, 5, 0x12, 0x34, 0xEE, 0xEE, 0xEE})}},
+        {"other function", sim::Fault::other_function(4), {with_crc({7, 4, 2, 0x12, 0x34})}},
         {"other slave", sim::Fault::other_address(9), {with_crc({9, 3, 2, 0x12, 0x34})}},
         {"stale", sim::Fault::stale(0.1), {with_crc({9, 3, 2, 0x12, 0x34}), good}},
         {"none", sim::Fault::none(), {good}},
