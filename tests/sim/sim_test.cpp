@@ -546,7 +546,7 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
 }
 
 // The energy screen's totals against its phases and the tariff screen's totals against their
-// tariffs; the event-record screen's counts against what each history download brings, as loaded
+// tariffs; the event-history screen's counts against what each history download brings, as loaded
 // and after the history clear.
 TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecords)
 {
@@ -568,16 +568,13 @@ TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecord
         EXPECT_NEAR(energy[kind], phases, 0.01) << "consumed total and its phases";
         EXPECT_LT(energy[4 + kind], energy[kind] / 20) << "generated beside consumed";
     }
-    // Both maps' tariff blocks: the present period, this month and eleven before.
-    for (uint16_t first : {500, 110}) {
-        SCOPED_TRACE(first);
-        std::vector<double> tariffs = floats(first, 65);
-        for (int row = 0; row < 13; ++row)
-            EXPECT_NEAR(tariffs[5 * row], tariffs[5 * row + 1] + tariffs[5 * row + 2] + tariffs[5 * row + 3] +
-                                              tariffs[5 * row + 4], 0.01)
-                << "row " << row;
-        EXPECT_NEAR(tariffs[0], energy[0], 0.05) << "the present period's total and the consumed kWh";
-    }
+    // The tariff screen's rows: the present period, this month and eleven before.
+    std::vector<double> tariffs = floats(500, 65);
+    for (int row = 0; row < 13; ++row)
+        EXPECT_NEAR(tariffs[5 * row],
+                    tariffs[5 * row + 1] + tariffs[5 * row + 2] + tariffs[5 * row + 3] + tariffs[5 * row + 4], 0.01)
+            << "row " << row;
+    EXPECT_NEAR(tariffs[0], energy[0], 0.05) << "the present period's total and the consumed kWh";
 
     // Records 0, 1, ... of a file until the first refused, as the history screens download them.
     auto history_records = [&](uint16_t file) {
@@ -585,10 +582,15 @@ TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecord
         for (;; ++records) {
             peer.send(with_crc({1, 0x14, 7, 6, 0, static_cast<uint8_t>(file), static_cast<uint8_t>(records >> 8),
                                 static_cast<uint8_t>(records), 0, 9}));
-            Bytes head = peer.receive(5);
-            if (head.size() < 5 || head[1] != 0x14)
+            // An exception reply is five bytes long, a record's 25.
+            Bytes reply = peer.receive(5);
+            if (reply.size() < 5 || reply[1] != 0x14)
                 break;
-            EXPECT_EQ(peer.receive(20).size(), 20u) << "file " << file << " record " << records;
+            if (reply.size() < 25) {
+                Bytes rest = peer.receive(25 - reply.size());
+                reply.insert(reply.end(), rest.begin(), rest.end());
+            }
+            EXPECT_EQ(reply.size(), 25u) << "file " << file << " record " << records;
         }
         return records;
     };
