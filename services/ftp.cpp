@@ -19,6 +19,10 @@ constexpr int PATH_SIZE = 1024;
 constexpr int SETTING_SIZE = 256;
 constexpr int COMMANDS_SIZE = 2048;
 constexpr int OUTPUT_SIZE = 8192;
+// 7-Zip's listing of the members of the database's name: room for a few dozen of them.
+constexpr int LISTING_SIZE = 16384;
+// The most an Access database file can hold: a member above it is no database.
+constexpr long long DATABASE_SIZE_MAX = 2147483648LL;
 // The name an upload has on the server until it is known to be whole: the archive's name and this.
 const char TEMPORARY_SUFFIX[] = ".part";
 // The name the server's copy has while the new one is renamed into place, on a server that
@@ -336,15 +340,86 @@ void upload(const FtpSettings &s, const char *programa, const char *login, const
     }
 }
 
+// The value of a listing line "item = value" when the line holds that item, or null.
+const char *listed_value(const char *line, const char *item)
+{
+    size_t n = strlen(item);
+    return strncmp(line, item, n) == 0 && strncmp(line + n, " = ", 3) == 0 ? line + n + 3 : nullptr;
+}
+
+// A member's attributes as 7-Zip lists them: the Windows letters, then, from a Unix system, a
+// blank and the mode as "ls -l" shows it. True unless they show a folder or another Unix type
+// than a regular file.
+bool regular_attributes(const char *attributes, size_t length)
+{
+    const char *blank = static_cast<const char *>(memchr(attributes, ' ', length));
+    size_t letters = blank ? static_cast<size_t>(blank - attributes) : length;
+    if (memchr(attributes, 'D', letters))
+        return false;
+    return !blank || static_cast<size_t>(blank + 1 - attributes) >= length || blank[1] == '-';
+}
+
+// Null when 7-Zip's technical listing (of the members of the database's name alone) shows one
+// regular member of a size a database can have, its size then in size; otherwise why not.
+const char *check_listing(const char *listing, long long *size)
+{
+    const char *members = strstr(listing, "\n----------\n");
+    if (!members)
+        return "the archive holds no regular file of that name";
+    int count = 0;
+    bool regular = true;
+    *size = -1;
+    for (const char *line = members + 12; *line;) {
+        const char *end = strchr(line, '\n');
+        if (!end)
+            end = line + strlen(line);
+        if (listed_value(line, "Path")) {
+            ++count;
+        } else if (const char *folder = listed_value(line, "Folder")) {
+            regular = regular && *folder != '+';
+        } else if (const char *attributes = listed_value(line, "Attributes")) {
+            regular = regular && regular_attributes(attributes, static_cast<size_t>(end - attributes));
+        } else if (const char *value = listed_value(line, "Size")) {
+            char *stop = nullptr;
+            long long n = strtoll(value, &stop, 10);
+            *size = stop == end && stop != value ? n : -1;
+        }
+        line = *end ? end + 1 : end;
+    }
+    if (count == 0)
+        return "the archive holds no regular file of that name";
+    if (count > 1)
+        return "the archive holds more than one file of that name";
+    if (!regular)
+        return "the archive's file of that name is not a regular file";
+    if (*size < 0)
+        return "the archive gives no size for its file of that name";
+    if (*size == 0)
+        return "the archive's file of that name is empty";
+    if (*size > DATABASE_SIZE_MAX)
+        return "the archive's file of that name is larger than 2 GiB, more than a database holds";
+    return nullptr;
+}
+
 // Unpacks the file from the archive fetched and puts it in place of the database only once it is
-// whole: 7-Zip writes into a fresh private folder beside the database, and only a regular file of
-// the file's name (no link, nothing from a folder of the archive) is renamed over it. Null, or
-// why the database was kept.
+// whole: the archive is listed first, and only one regular member of the file's name, of a size a
+// database can have, is unpacked; 7-Zip writes it into a fresh private folder beside the
+// database, and only a regular file of the file's name and of the listed size (no link, nothing
+// from a folder of the archive) is renamed over it. Null, or why the database was kept.
 const char *replace_from_archive(const char *folder, const char *archive, const char *name, const char *database,
                                  double timeLimit)
 {
     if (regular_file_size(archive) <= 0)
         return "no archive arrived";
+    char listing[LISTING_SIZE];
+    const char *list_args[] = {"7za", "l", "-slt", "-spd", "--", archive, name, nullptr};
+    if (run_program_output(ZIP_PROGRAM_PATH, list_args, nullptr, nullptr, listing, sizeof listing, timeLimit) != 0)
+        return "7-Zip found the archive damaged or incomplete";
+    if (strlen(listing) == sizeof listing - 1)
+        return "the archive holds too many files of that name to list";
+    long long listed = -1;
+    if (const char *unfit = check_listing(listing, &listed))
+        return unfit;
     char unpacked[PATH_SIZE], copy[PATH_SIZE];
     if (make_private_folder(folder, ".ftp-", unpacked, sizeof unpacked) != 0)
         return "no folder to unpack into";
@@ -356,6 +431,8 @@ const char *replace_from_archive(const char *folder, const char *archive, const 
         reason = "7-Zip found the archive damaged or incomplete";
     else if (!join(copy, unpacked, name, nullptr) || regular_file_size(copy) < 0)
         reason = "the archive holds no regular file of that name";
+    else if (regular_file_size(copy) != listed)
+        reason = "the unpacked file is not of the size the archive gives";
     // The database keeps the permissions it had (a new one is the user's alone), never the
     // archive's: a member may be stored unreadable or setuid.
     else if (take_permissions_of(copy, database, 0600) != 0)
