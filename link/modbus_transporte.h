@@ -13,7 +13,7 @@
 //   -5 TCP server disconnected
 //   other negative: the TCP library's code of the failed read (all below -100)
 
-// The TCP link state, as views of the Modbus link's own (link/modbus_link.h). The data callback
+// The TCP link state, as views of the Modbus link's own (link/modbus_transport.h). The data callback
 // fills it; the transport resets TCP_Rx_Status to 0 before each write.
 extern unsigned int &TCP_handle;
 extern int &TCP_Rx_Status;          // 0 waiting, 1 data received, 2 disconnected, < 0 read error

@@ -10,7 +10,7 @@
 
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
-#include "link/modbus_link.h"
+#include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "link/tramas.h"

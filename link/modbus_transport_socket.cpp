@@ -9,7 +9,7 @@
 #include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
-#include "link/modbus_link.h"
+#include "link/modbus_transport.h"
 #include "link/semaforo.h"
 #include "platform/tcp/tcpsupp.h"
 #include "platform/utility/utility.h"

@@ -7,7 +7,7 @@
 #include "link/bytes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
-#include "link/modbus_link.h"
+#include "link/modbus_transport.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
 #include "platform/tcp/tcpsupp.h"
