@@ -209,7 +209,7 @@ private:
         }
         Panel_Principal = main_;
         DisplayPanel(main_);
-        ui_test_commit_value(main_, PRINCIPAL_PUERTO, kTcpPortControl);
+        ui_test_commit_value(main_, PRINCIPAL_PUERTO, kTcpLinkSelector);
         ui_test_commit_text(main_, PRINCIPAL_IP, "127.0.0.1");
         ui_test_commit_value(main_, PRINCIPAL_TCP_PUERTO, port);
         ui_test_commit_value(main_, PRINCIPAL_IDENTIDAD, sim_.address());

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "link/modbus.h"
+#include "link/modbus_transport.h"
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "platform/rs232/rs232.h"

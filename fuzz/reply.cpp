@@ -116,7 +116,7 @@ int read_command(const LinkArgs &link, uint8_t pick, int count)
 int transact(int port, int tcp_port, const uint8_t *in)
 {
     const unsigned char count = static_cast<unsigned char>(in[2] % kMaxReadRegisters + 1);
-    const LinkArgs link{port, kSlave, none, tcp_port, port >= kFirstTcpPort ? ip : none};
+    const LinkArgs link{port, kSlave, none, tcp_port, is_tcp_link(port) ? ip : none};
     unsigned char request[300], reply[300];
     switch (in[3] % 6) {
     case 0:
@@ -134,12 +134,12 @@ int transact(int port, int tcp_port, const uint8_t *in)
         // An exact-size heap buffer: any write beyond it is a finding.
         std::vector<unsigned char> exact(2 * count + 9);
         return Vexo_Transmitir_Modbus(port, request, kLength0x14, exact.data(), 2 * count, 1, none, tcp_port,
-                                      link.IP, static_cast<int>(exact.size()));
+                                      link.ip, static_cast<int>(exact.size()));
     }
     default:
         Vexo_Comando_0x0E_2(kSlave, in[2], request);
         return Vexo_Transmitir_Modbus(port, request, kLength0x0E_2, reply, 5 + in[2] % 256, 1, none, tcp_port,
-                                      link.IP, 7 + in[1] % 290);
+                                      link.ip, 7 + in[1] % 290);
     }
 }
 

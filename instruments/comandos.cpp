@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "link/bytes.h"
+#include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "platform/utility/utility.h"
@@ -90,7 +91,7 @@ bool reply_holds(const unsigned char *reply, int reply_length, unsigned char fun
 ModbusResult command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
                                  int reply_size, int expected, int)
 {
-    return modbus_transaction(link.Puerto, request, length, reply, expected, link.TCP_Puerto, link.IP, reply_size);
+    return modbus_transaction(link.port, request, length, reply, expected, link.tcp_port, link.ip, reply_size);
 }
 
 template <typename T>
@@ -108,9 +109,9 @@ int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, T *out
             continue;
         }
         if (b.function == kFnReadCoils)
-            Vexo_Comando_0x1(link.Identidad, b.first, b.count, buffers.request);
+            Vexo_Comando_0x1(link.address, b.first, b.count, buffers.request);
         else
-            Vexo_Comando_Lectura(link.Identidad, b.function, b.first, b.count, buffers.request);
+            Vexo_Comando_Lectura(link.address, b.function, b.first, b.count, buffers.request);
         const int expected = b.expected >= 0 ? b.expected : data_bytes(b.function, b.count);
         const ModbusResult result =
             command_transaction(link, buffers.request, kReadLength, buffers.reply, buffers.reply_size, expected,
@@ -160,7 +161,7 @@ int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const un
         if (b.count < 0 || b.count > kMaxWriteRegisters)
             return -1;
         int length = 2 * b.count;
-        Vexo_Comando_16(link.Identidad, b.first, b.count, data + b.offset, buffers.request, &length);
+        Vexo_Comando_16(link.address, b.first, b.count, data + b.offset, buffers.request, &length);
         if (command_transaction(link, buffers.request, length, buffers.reply, buffers.reply_size,
                                 kRtuWriteReplyLength, b.show_errors)
                 .code != 1)
@@ -174,7 +175,7 @@ int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const un
 int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_errors, Frames frames)
 {
     FrameBuffers buffers(frames);
-    Vexo_Comando_0x5(link.Identidad, coil, state ? kCoilOn : kCoilOff, buffers.request);
+    Vexo_Comando_0x5(link.address, coil, state ? kCoilOn : kCoilOff, buffers.request);
     return fold(command_transaction(link, buffers.request, kCoilLength, buffers.reply, buffers.reply_size,
                                     kRtuWriteReplyLength, show_errors)
                     .code);
@@ -183,7 +184,7 @@ int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_er
 int clear_a9(const LinkArgs &link, unsigned char code, int show_errors, Frames frames)
 {
     FrameBuffers buffers(frames);
-    Vexo_Comando_0x0E_2(link.Identidad, code, buffers.request);
+    Vexo_Comando_0x0E_2(link.address, code, buffers.request);
     return fold(command_transaction(link, buffers.request, kLength0x0E_2, buffers.reply, buffers.reply_size,
                                     kReplyA9, show_errors)
                     .code);
@@ -193,7 +194,7 @@ int clear_with_password(const LinkArgs &link, unsigned short password, unsigned 
                         Frames frames)
 {
     FrameBuffers buffers(frames);
-    Vexo_Comando_0x0E(link.Identidad, password, code, buffers.request);
+    Vexo_Comando_0x0E(link.address, password, code, buffers.request);
     return fold(command_transaction(link, buffers.request, kLength0x0E, buffers.reply, buffers.reply_size,
                                     kReplyAACC, show_errors)
                     .code);

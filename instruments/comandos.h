@@ -46,6 +46,7 @@
 // block's place in the caller's buffer as it was.
 
 #include "link/modbus.h"
+#include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
 
 // The request and reply buffers shared by the KLV6400 commands marked as using them and by the
@@ -60,11 +61,11 @@ constexpr int kCommandReplySize = 512;
 
 // The connection arguments every command receives and hands on unchanged.
 struct LinkArgs {
-    int Puerto;
-    unsigned char Identidad;
-    char *Telefono;
-    int TCP_Puerto;
-    char *IP;
+    int port;               // the link selector (Puerto)
+    unsigned char address;  // the instrument's slave address
+    char *phone;
+    int tcp_port;
+    char *ip;
 };
 
 // The wire forms of a block's values. The caller's buffer decides the type each value is stored

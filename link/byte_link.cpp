@@ -40,6 +40,10 @@ void SerialLink::flush()
     FlushOutQ(port_);
 }
 
+void SerialLink::flush_input() { FlushInQ(port_); }
+
+const char *SerialLink::error_text() const { return GetRS232ErrorString(ReturnRS232Err()); }
+
 void SerialLink::set_timeout(double seconds)
 {
     timeout_ = seconds;

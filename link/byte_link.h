@@ -27,6 +27,10 @@ public:
     int read_exactly(void *bytes, int count) override;
     // Both queues: nothing written earlier is still to go out either.
     void flush() override;
+    // The input queue alone.
+    void flush_input();
+    // The serial library's text for its last error.
+    const char *error_text() const;
     // As read_exactly, ending early after the terminator, which is stored and counted.
     int read_through(char *bytes, int count, int terminator);
     // Takes effect on the port at once, and for every later write and read.

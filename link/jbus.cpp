@@ -6,6 +6,7 @@
 #include "link/mensajes.h"
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "link/modem.h"
 #include "link/semaforo.h"

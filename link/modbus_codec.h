@@ -41,20 +41,10 @@ struct FrameCodec {
     bool (*answers)(const unsigned char *frame, int length, const ModbusRequest &request);
 };
 
-extern const FrameCodec kRtuCodec;
-extern const FrameCodec kMbapCodec;
-
-// The RTU reply-length rule by the reply's own function code, which the JBus exchange reads its
-// replies by as well: an exception is kRtuExceptionReplyLength bytes and a reply to a write
-// kRtuWriteReplyLength; a reply to a read (of registers, above all) is as long as its header, the
-// data bytes its third byte counts and the CRC.
+// The function codes the reply-length rules tell apart, which the JBus exchange reads its replies
+// by as well: a reply to a write is of fixed length, one to a read of registers counts its data.
 bool rtu_is_write_reply(unsigned char function);
 bool rtu_is_register_read(unsigned char function);
-int rtu_counted_length(const unsigned char *header);
-
-// A complete RTU reply in the caller's buffer (n bytes, CRC included): -3 exception, -2 CRC
-// error, 1 good. The CRC check writes its two bytes behind the reply.
-int rtu_verdict(unsigned char *reply, int n);
 
 // Reads the rest of a reply whose first `have` bytes (codec.head at least) are in reply, by the
 // codec's length rule: the serial Modbus link, the JBus exchange and the socket read their

@@ -1,12 +1,9 @@
-// The RTU frame codec: CRC-16 behind the frame, the reply's length read from its function code.
-#include <algorithm>
+// The RTU frame codec and its CRC.
+#include "link/modbus_rtu.h"
+
 #include <cstring>
 
-#include "link/byte_link.h"
-
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
-#include "link/modbus_transporte.h"
 
 namespace {
 
@@ -68,29 +65,9 @@ bool rtu_answers(const unsigned char *frame, int length, const ModbusRequest &re
 
 } // namespace
 
-bool rtu_is_write_reply(unsigned char function)
-{
-    return function == kFnWriteCoil || function == kFnWriteRegister || function == kFnWriteRegisters;
-}
-
-bool rtu_is_register_read(unsigned char function)
-{
-    return function == kFnReadHolding || function == kFnReadInput;
-}
-
 int rtu_counted_length(const unsigned char *header) { return kRtuHeaderLength + header[2] + kCrcLength; }
 
 const FrameCodec kRtuCodec = {0, kRtuHeaderLength, true, false, rtu_encode, rtu_frame_length, rtu_answers};
-
-int read_reply_rest(ByteLink &link, const FrameCodec &codec, const ModbusRequest &request, unsigned char *reply,
-                    int have, int room, int *length)
-{
-    *length = codec.frame_length(reply, have, request);
-    const int total = std::min(*length, room);
-    if (total > have)
-        have += link.read_exactly(reply + have, total - have);
-    return have;
-}
 
 unsigned short modbus_crc16(const unsigned char *bytes, int length)
 {

@@ -1,10 +1,11 @@
 // The Modbus TCP frame codec: a six-byte header (transaction, protocol, length) ahead of the RTU
 // frame without its CRC; the unit identifier is the slave address.
+#include "link/modbus_tcp.h"
+
 #include <cstring>
 
 #include "link/bytes.h"
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
 
 namespace {
 

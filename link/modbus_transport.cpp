@@ -1,30 +1,22 @@
-// The Modbus link's own part: opening and closing, and the transaction from its arguments to its
-// ending; the views the program knows it by; the system's calls into it.
-#include "link/modbus_transporte.h"
+// The Modbus link's own part: opening and closing, the transaction from its arguments to its
+// ending, and the free-format exchange's choice of path.
+#include "link/modbus_transport.h"
 
 #include <cstdio>
 
-#include "link/bytes.h"
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
-#include "link/modbus_transport.h"
+#include "link/modbus_rtu.h"
+#include "link/modbus_tcp.h"
+#include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
 #include "platform/tcp/tcpsupp.h"
 
-ModbusTransport modbus_transport;
-
-unsigned int &TCP_handle = modbus_transport.tcp.handle;
-int &TCP_Rx_Status = modbus_transport.tcp.rx_status;
-int &TCP_Bytes_Rx = modbus_transport.tcp.rx_bytes;
-int &Contador_TCP = modbus_transport.tcp.counter;
-unsigned char (&Buffer_TCP_Rx)[256] = modbus_transport.tcp.rx_block;
-int &Puerto = modbus_transport.selector;
+constinit ModbusTransport modbus_transport;
 
 namespace {
 
 constexpr int kModbusTcpPort = 502;
-constexpr int kModbusTcpSelector = 100; // Puerto that selects Modbus TCP on any TCP port
 constexpr int kQueueSize = 4096;
 constexpr int kMinFrameLength = 2;      // slave address and function code
 // The smallest reply (an exception) and the two bytes of the CRC check behind it.
@@ -43,40 +35,18 @@ bool empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
 } // namespace
 
-int requested_byte_count(const unsigned char *frame, int length)
-{
-    constexpr int kQuantityAt = 4;  // address, function, first item, then the quantity
-    if (length < kQuantityAt + 2)
-        return -1;
-    const int quantity = read_be16(frame + kQuantityAt);
-    if (frame[1] == kFnReadCoils)
-        return (quantity + 7) / 8;
-    if (rtu_is_register_read(frame[1]))
-        return 2 * quantity;
-    return -1;
-}
-
-bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request)
-{
-    if (length < 2 || (pdu[1] & kFunctionBits) != (request.function & kFunctionBits))
-        return false;
-    if (request.byte_count < 0 || (pdu[1] & kExceptionBit))
-        return true;
-    return length >= kRtuHeaderLength && pdu[2] == request.byte_count;
-}
-
 int ModbusTransport::connect(unsigned short port, const char *ip)
 {
-    tcp.counter = 1;
+    tcp_.counter = 1;
     // A new connection brings no reply to a request of the old one.
-    if (reply_missed_on_ == kFirstTcpPort)
+    if (reply_missed_on_ == kTcpLinkSelector)
         reply_missed_on_ = kNoLink;
-    return ConnectToTCPServer(&tcp.handle, port, ip, Vexo_TCP_Cliente, nullptr, 0);
+    return ConnectToTCPServer(&tcp_.handle, port, ip, Vexo_TCP_Cliente, this, 0);
 }
 
 bool ModbusTransport::reconnect()
 {
-    DisconnectFromTCPServer(tcp.handle);
+    DisconnectFromTCPServer(tcp_.handle);
     if (target_ip_[0] != '\0' && connect(target_port_, target_ip_) >= 0)
         return true;
     lost_ = true;
@@ -86,7 +56,7 @@ bool ModbusTransport::reconnect()
 int ModbusTransport::open(int port, int baud, int bits, int parity, int stops, unsigned short tcp_port,
                           const char *ip)
 {
-    if (port < kFirstTcpPort) {
+    if (!is_tcp_link(port)) {
         serial_loss_told_ = false;
         return OpenComConfig(port, "", baud, parity, bits, stops, kQueueSize, kQueueSize);
     }
@@ -100,8 +70,8 @@ int ModbusTransport::open(int port, int baud, int bits, int parity, int stops, u
 
 void ModbusTransport::close(int port)
 {
-    if (port >= kFirstTcpPort)
-        DisconnectFromTCPServer(tcp.handle);
+    if (is_tcp_link(port))
+        DisconnectFromTCPServer(tcp_.handle);
     else
         CloseCom(port);
 }
@@ -110,7 +80,7 @@ ModbusResult ModbusTransport::transact(int port, unsigned char *frame, int lengt
                                        int expected, int tcp_port, const char *ip, int reply_size)
 {
     link_show_picture(ICONO_REPOSO);
-    const bool tcp_link = port >= kFirstTcpPort;
+    const bool tcp_link = is_tcp_link(port);
     if (tcp_link && empty(ip))
         return {-3, 0};
     if (frame == nullptr || reply == nullptr || length < kMinFrameLength || length > kMaxFrameLength ||
@@ -145,31 +115,26 @@ ModbusResult ModbusTransport::transact(int port, unsigned char *frame, int lengt
     return {result, reply_length};
 }
 
+int ModbusTransport::free_exchange(const unsigned char *frame, int length, unsigned char *reply, int trace,
+                                   const char *ip, int reply_size)
+{
+    link_show_picture(ICONO_REPOSO);
+    if (is_tcp_link(selector_))
+        return free_socket_exchange(frame, length, reply, trace, ip, reply_size);
+    return free_serial_exchange(selector_, frame, length, reply, trace, reply_size);
+}
+
+void ModbusTransport::trace_bytes(const char *title, const unsigned char *bytes, int n, const char *format)
+{
+    std::printf("%s", title);
+    for (int i = 0; i < n; ++i)
+        std::printf(format, bytes[i]);
+}
+
 void modbus_on_link_lost(void (*handler)(void)) { modbus_transport.on_lost(handler); }
 
-int Vexo_Abrir_Puerto(int Puerto, int Velocidad, int Bits, int Paridad, int Stops, unsigned short TCP_Puerto,
-                      char *IP)
+ModbusResult modbus_transaction(int port, unsigned char *frame, int length, unsigned char *reply, int expected,
+                                int tcp_port, const char *ip, int reply_size)
 {
-    return modbus_transport.open(Puerto, Velocidad, Bits, Paridad, Stops, TCP_Puerto, IP);
-}
-
-int Vexo_Cerrar_Puerto(int Puerto)
-{
-    modbus_transport.close(Puerto);
-    return 0;
-}
-
-ModbusResult modbus_transaction(int Puerto, unsigned char *Trama, int Longitud, unsigned char *Respuesta,
-                                int Longitud_Esperada, int TCP_Puerto, const char *IP, int Tamano_Respuesta)
-{
-    return modbus_transport.transact(Puerto, Trama, Longitud, Respuesta, Longitud_Esperada, TCP_Puerto, IP,
-                                     Tamano_Respuesta);
-}
-
-int Vexo_Transmitir_Modbus(int Puerto, unsigned char *Trama, int Longitud, unsigned char *Respuesta,
-                           int Longitud_Esperada, int, char *, int TCP_Puerto, char *IP, int Tamano_Respuesta)
-{
-    return modbus_transaction(Puerto, Trama, Longitud, Respuesta, Longitud_Esperada, TCP_Puerto, IP,
-                              Tamano_Respuesta)
-        .code;
+    return modbus_transport.transact(port, frame, length, reply, expected, tcp_port, ip, reply_size);
 }

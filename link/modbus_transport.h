@@ -2,17 +2,18 @@
 // The Modbus link: one object that owns everything a transaction needs, from the connection it
 // opened to the reply it hands back. A transaction runs through it from top to bottom:
 //   transact()            checks the caller's arguments, picks the framing and the link, and ends
-//                         with the shared success or failure sequence of the link-activity icon;
-//   serial_transaction()  the RTU codec on the serial port (modbus_serie.cpp);
+//                         with the shared success or failure sequence of the link-activity icon
+//                         (modbus_transport.cpp);
+//   serial_transaction()  the RTU codec on the serial port (modbus_transport_serial.cpp);
 //   socket_transaction()  a codec (RTU, or the Modbus TCP header) on the socket
-//                         (modbus_socket.cpp): the write, then wait_frame(), which reads the
-//                         socket through SocketLink in rounds and frames with the codec;
-// both read a reply by the codec's length rule (read_reply_rest, modbus_codec.h). The names the
-// rest of the program knows (TCP_handle, TCP_Rx_Status, Contador_TCP, ...) are views of its
-// members (modbus_transporte.h).
+//                         (modbus_transport_socket.cpp): the write, then wait_frame(), which reads
+//                         the socket through SocketLink in rounds and frames with the codec;
+// both read a reply by the codec's length rule (read_reply_rest, modbus_codec.h). The free-format
+// exchange runs through it as well, on the same byte links. The names the rest of the program
+// knows (Puerto, TCP_handle, TCP_Rx_Status, Contador_TCP, ...) are views of its members
+// (modbus_transporte.h).
 
 #include "link/modbus_codec.h"
-#include "link/modbus_transporte.h"
 
 // After an RTU transaction that ended without its reply (it did not come, or not all of it, in
 // time), the next one first drops whatever arrives for this long, in seconds, before it writes:
@@ -20,30 +21,71 @@
 // taken for the next request's when that asks for the same function and count.
 constexpr double kSettleTime = 0.5;
 
+// What a transaction hands back: its code (modbus_transporte.h), and how many bytes it placed in
+// the caller's reply buffer (the CRC included on RTU framings, the Modbus TCP header excluded; 0
+// when none). The length tells a reply that holds every value asked for from one that stops short.
+struct ModbusResult {
+    int code;
+    int reply_length;
+};
+
 class ModbusTransport {
 public:
-    // Puerto: the link selector (below 99 a serial port, 99 and above the TCP link).
-    int selector = 0;
-
-    // The TCP link as the data callback leaves it.
-    struct TcpState {
-        unsigned handle = 0;
-        int rx_status = 0;          // 0 waiting, 1 data received, 2 disconnected, < 0 read error
-        int rx_bytes = 0;           // length of the last block received
-        int counter = 1;            // next Modbus TCP transaction identifier
-        unsigned char rx_block[256] = {};  // the last block received
-    } tcp;
-
     int open(int port, int baud, int bits, int parity, int stops, unsigned short tcp_port, const char *ip);
     void close(int port);
     ModbusResult transact(int port, unsigned char *frame, int length, unsigned char *reply, int expected,
                           int tcp_port, const char *ip, int reply_size);
+    // The free-format exchange on the link the selector names (Vexo_Transmitir_Datos_Libre,
+    // link/tramas.h): the frame goes as given, and the reply comes back as it came.
+    int free_exchange(const unsigned char *frame, int length, unsigned char *reply, int trace, const char *ip,
+                      int reply_size);
     void on_lost(void (*handler)(void)) { lost_handler_ = handler; }
 
     // The data callback's work: a disconnect, or a block to read.
     void tcp_event(unsigned handle, int event);
 
-    // The socket, shared with the free-format exchange.
+    // Test hook: the reply wait on its own, over what was not received yet, for a request written
+    // by hand.
+    int test_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int rounds, unsigned char *out);
+
+private:
+    friend struct ModbusViews;  // the system's names of the state below (modbus_transporte.cpp)
+
+    // Puerto: the link selector (is_tcp_link, modbus_transporte.h).
+    int selector_ = 0;
+
+    // The TCP link as the data callback leaves it; the bytes themselves wait in received_.
+    struct TcpState {
+        unsigned handle = 0;
+        int rx_status = 0;          // 0 waiting, 1 data received, 2 disconnected, < 0 read error
+        int rx_bytes = 0;           // length of the last block received
+        int counter = 1;            // next Modbus TCP transaction identifier
+    } tcp_;
+
+    // The two paths: each returns the transaction's code and the length of the reply it placed,
+    // and leaves the ending sequence to transact() (the serial path also runs one of its own when
+    // the attempt fails before a reply, so a failed attempt shows the error picture twice).
+    int serial_transaction(int port, unsigned char *frame, int length, const ModbusRequest &request,
+                           unsigned char *reply, int reply_size, int *reply_length);
+    // pause_after_write: Modbus TCP spaces its write from the wait by the link pause. A numbered
+    // codec takes its transaction identifier from the counter here, after any reconnection.
+    int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
+                           ModbusRequest request, unsigned char *reply, int reply_size, int *reply_length);
+    // The free-format exchange's two paths, each with its own ending sequence.
+    int free_serial_exchange(int port, const unsigned char *frame, int length, unsigned char *reply, int trace,
+                             int reply_size);
+    int free_socket_exchange(const unsigned char *frame, int length, unsigned char *reply, int trace,
+                             const char *ip, int reply_size);
+    // The exchange's trace of what went and came, on standard output.
+    static void trace_bytes(const char *title, const unsigned char *bytes, int n, const char *format);
+    // Drops what the socket brings for the settle time.
+    void settle_socket();
+    int connect(unsigned short port, const char *ip);
+    // After the peer closed the connection: connects again as the switch did; false when that
+    // fails (the link is then lost until the switch opens it again).
+    bool reconnect();
+
+    class Reception;
     // Forgets what was received so far; runs before each write.
     void reset_reception();
     // Drops, unread, every byte already waiting on the socket (a late reply to an earlier request).
@@ -55,26 +97,6 @@ public:
     int wait_frame(const FrameCodec &codec, const ModbusRequest &request, int rounds, unsigned char *out);
     // As wait_frame, taking the first block received as the whole frame, whatever it holds.
     int wait_block(int rounds, unsigned char *out);
-
-private:
-    class Reception;
-
-    // The two paths: each returns the transaction's code and the length of the reply it placed,
-    // and leaves the ending sequence to transact() (the serial path also runs one of its own when
-    // the attempt fails before a reply, so a failed attempt shows the error picture twice).
-    int serial_transaction(int port, unsigned char *frame, int length, const ModbusRequest &request,
-                           unsigned char *reply, int reply_size, int *reply_length);
-    // pause_after_write: Modbus TCP spaces its write from the wait by the link pause. A numbered
-    // codec takes its transaction identifier from the counter here, after any reconnection.
-    int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
-                           ModbusRequest request, unsigned char *reply, int reply_size, int *reply_length);
-    // Drops what the socket brings for the settle time.
-    void settle_socket();
-    int connect(unsigned short port, const char *ip);
-    // After the peer closed the connection: connects again as the switch did; false when that
-    // fails (the link is then lost until the switch opens it again).
-    bool reconnect();
-
     // What the socket delivered and no frame has taken yet: room for a partial reply, the next
     // block and a stale frame ahead of them.
     void take_block(const unsigned char *block, int n);
@@ -93,7 +115,7 @@ private:
     unsigned short target_port_ = 0;
     bool lost_ = false;
     // The link whose last RTU transaction ended without its reply, so that a late one may still
-    // come on it: a serial port's number, kFirstTcpPort for the TCP link, or kNoLink.
+    // come on it: a serial port's number, kTcpLinkSelector for the TCP link, or kNoLink.
     static constexpr int kNoLink = -1;
     int reply_missed_on_ = kNoLink;
     // A serial device that went away is lost once; opening the port again starts a new loss.
@@ -101,4 +123,16 @@ private:
     void (*lost_handler_)(void) = nullptr;
 };
 
-extern ModbusTransport modbus_transport;
+extern constinit ModbusTransport modbus_transport;
+
+// A transaction as Vexo_Transmitir_Modbus runs it (modbus_transporte.h), handing back the reply's
+// length beside its code.
+ModbusResult modbus_transaction(int port, unsigned char *frame, int length, unsigned char *reply, int expected,
+                                int tcp_port, const char *ip, int reply_size);
+
+// After the peer closed the TCP link, the next transaction connects again once, as
+// Vexo_Abrir_Puerto did; when that fails the transaction fails (-1) and, after its ending
+// sequence, the handler given here is called (once per loss). A serial device that goes away
+// under the open port (hung up, unplugged) is lost the same way, at the transaction that finds
+// it gone. nullptr: nobody is told.
+void modbus_on_link_lost(void (*handler)(void));

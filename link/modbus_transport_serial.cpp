@@ -1,11 +1,14 @@
 // The Modbus link's serial path: RTU frames on a port, the reply read as a header and then the
-// length that the codec's rule gives, each read bounded by the port's time-out.
+// length that the codec's rule gives, each read bounded by the port's time-out; and the
+// free-format exchange on a port.
+#include "link/modbus_transport.h"
+
 #include <algorithm>
+#include <cstdio>
 
 #include "link/byte_link.h"
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
-#include "link/modbus_transport.h"
+#include "link/modbus_rtu.h"
 #include "link/semaforo.h"
 #include "platform/utility/utility.h"
 
@@ -13,6 +16,11 @@ namespace {
 
 constexpr double kReplyTimeout = 2.0;
 constexpr double kCoilsTimeout = 5.0;  // a read of coils may take longer to answer
+
+constexpr int kFreeRequestMax = 2512;
+constexpr int kFreeAttempts = 3;
+constexpr double kFreeTimeout = 5.0;
+constexpr int kFreeReplyLength = 8;  // the reply: one byte, then seven more
 
 // Reads and drops what the line brings for the settle time.
 void let_settle(SerialLink &link)
@@ -74,4 +82,44 @@ int ModbusTransport::serial_transaction(int port, unsigned char *frame, int leng
         return -2;
     }
     return rtu_verdict(reply, got);
+}
+
+int ModbusTransport::free_serial_exchange(int port, const unsigned char *frame, int length, unsigned char *reply,
+                                          int trace, int reply_size)
+{
+    if (length < 0 || length > kFreeRequestMax || reply_size < 1)
+        return link_end_failure(0);
+    if (trace == 1) {
+        trace_bytes("Mensaje enviado: ", frame, length, "%#hhX ");
+        std::printf("\n");
+    }
+    const int rest = std::min(kFreeReplyLength, reply_size) - 1;
+    SerialLink link(port, kFreeTimeout);
+    link.flush();
+    for (int attempt = 0; attempt < kFreeAttempts; ++attempt) {
+        link_show_picture(ICONO_ENVIO);
+        const int written = link.write_all(frame, length);
+        if (written < length) {
+            std::printf("%d bytes a enviar %d bytes enviados\n", length, written);
+            continue;
+        }
+        link.flush_input();
+        link_show_picture(ICONO_RESPUESTA);
+        if (link.read_exactly(reply, 1) < 1) {
+            link.flush();
+            continue;
+        }
+        const int more = link.read_exactly(reply + 1, rest);
+        std::printf("%s\n", link.error_text());
+        if (more == rest) {
+            if (trace == 1) {
+                trace_bytes("Mensaje Recibido: ", reply, 1 + rest, "%#x ");
+                std::printf("\nTotal Recibidos: %d\n", 1 + rest);
+            }
+            link_end_success();
+            return 1 + rest;
+        }
+        Delay(kFreeTimeout);
+    }
+    return link_end_failure(0);
 }

@@ -1,15 +1,19 @@
-// The Modbus link's socket path: the write, the wait for a reply, and the TCP data callback.
+// The Modbus link's socket path: the write, the wait for a reply, the TCP data callback's work,
+// and the free-format exchange on the socket.
 // TCP is a stream: a reply may come in several blocks, and a late reply to an earlier request may
 // come ahead of the current one, so what the socket delivers is kept until a frame takes it, and
 // frames are read by the codec's length rule, stale and foreign ones dropped on the way.
+#include "link/modbus_transport.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "link/byte_link.h"
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
-#include "link/modbus_transport.h"
+#include "link/modbus_rtu.h"
+#include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/tcp/tcpsupp.h"
 #include "platform/utility/utility.h"
@@ -28,6 +32,9 @@ constexpr int kDiscardRounds = 64;
 // nothing).
 constexpr double kShortestRound = 0.001;
 
+constexpr int kFreeRequestMax = 2512;
+constexpr int kFreeReplyCycles = 1500;
+
 } // namespace
 
 // The socket as a byte link for the codec's length rule: what was received first, then more read
@@ -37,7 +44,7 @@ public:
     explicit Reception(ModbusTransport &link) : link_(link) {}
     int write_all(const void *bytes, int count) override
     {
-        return SocketLink(link_.tcp.handle, kWriteTimeoutMs).write_all(bytes, count);
+        return SocketLink(link_.tcp_.handle, kWriteTimeoutMs).write_all(bytes, count);
     }
     int read_exactly(void *bytes, int count) override
     {
@@ -54,21 +61,15 @@ private:
     ModbusTransport &link_;
 };
 
-int Vexo_TCP_Cliente(unsigned handle, int event, int, void *)
-{
-    modbus_transport.tcp_event(handle, event);
-    return 0;
-}
-
 void ModbusTransport::tcp_event(unsigned handle, int event)
 {
     if (event == TCP_DISCONNECT) {
-        tcp.rx_status = 2;
+        tcp_.rx_status = 2;
     } else if (event == TCP_DATAREADY) {
         unsigned char block[kBlockMax + 1];
         const int n = SocketLink(handle, kReadTimeoutMs).read_some(block, kBlockMax);
         if (n < 0)
-            tcp.rx_status = n;
+            tcp_.rx_status = n;
         else
             take_block(block, n);
     }
@@ -76,10 +77,8 @@ void ModbusTransport::tcp_event(unsigned handle, int event)
 
 void ModbusTransport::take_block(const unsigned char *block, int n)
 {
-    tcp.rx_status = 1;
-    tcp.rx_bytes = n;
-    std::memcpy(tcp.rx_block, block, n);
-    tcp.rx_block[n] = 0;
+    tcp_.rx_status = 1;
+    tcp_.rx_bytes = n;
     const int kept = std::min(n, static_cast<int>(sizeof received_) - received_length_);
     std::memcpy(received_ + received_length_, block, kept);
     received_length_ += kept;
@@ -93,7 +92,7 @@ void ModbusTransport::drop_received(int n)
 
 void ModbusTransport::reset_reception()
 {
-    tcp.rx_status = 0;
+    tcp_.rx_status = 0;
     received_length_ = 0;
 }
 
@@ -103,7 +102,7 @@ void ModbusTransport::discard_waiting()
     for (int round = 0; round < kDiscardRounds; ++round) {
         reset_reception();
         ProcessTCPEvents();
-        if (tcp.rx_status != 1)
+        if (tcp_.rx_status != 1)
             break;
     }
     reset_reception();
@@ -115,7 +114,7 @@ void ModbusTransport::settle_socket()
     for (double left = kSettleTime; left > 0; left = end - Timer()) {
         unsigned char block[kBlockMax];
         const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil(left * 1000)));
-        const int n = SocketLink(tcp.handle, ms).read_some(block, kBlockMax);
+        const int n = SocketLink(tcp_.handle, ms).read_some(block, kBlockMax);
         // A closed or failed connection brings nothing more (the write finds out which it is).
         if (n < 0 && n != kTcpTimeout)
             break;
@@ -135,7 +134,7 @@ bool ModbusTransport::receive()
 {
     const int before = received_length_;
     for (;;) {
-        if (tcp.rx_status == 2 || tcp.rx_status < 0)
+        if (tcp_.rx_status == 2 || tcp_.rx_status < 0)
             return false;
         const double now = Timer();
         if (now >= wait_deadline_)
@@ -146,15 +145,15 @@ bool ModbusTransport::receive()
             std::min(wait_deadline_, wait_start_ + wait_round_ * (std::floor((now - wait_start_) / wait_round_) + 1));
         const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil((round_end - now) * 1000)));
         unsigned char block[kBlockMax + 1];
-        const int n = SocketLink(tcp.handle, ms).read_some(block, kBlockMax);
+        const int n = SocketLink(tcp_.handle, ms).read_some(block, kBlockMax);
         if (n > 0) {
             take_block(block, n);
             return true;
         }
         if (n == kTcpPeerClosed)
-            tcp.rx_status = 2;
+            tcp_.rx_status = 2;
         else if (n != kTcpTimeout)
-            tcp.rx_status = n;
+            tcp_.rx_status = n;
         else
             ProcessTCPEvents();
         if (received_length_ > before)
@@ -164,10 +163,10 @@ bool ModbusTransport::receive()
 
 int ModbusTransport::wait_failure() const
 {
-    if (tcp.rx_status == 2)
+    if (tcp_.rx_status == 2)
         return -5;
-    if (tcp.rx_status < 0)
-        return tcp.rx_status;
+    if (tcp_.rx_status < 0)
+        return tcp_.rx_status;
     return -4;
 }
 
@@ -213,7 +212,7 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     unsigned char wire[kMbapHeaderLength + kMaxFrameLength + kCrcLength];
     link_show_picture(ICONO_ENVIO);
     int n = 0, written = 0;
-    if (!codec.numbered && reply_missed_on_ == kFirstTcpPort) {
+    if (!codec.numbered && reply_missed_on_ == kTcpLinkSelector) {
         settle_socket();
         reply_missed_on_ = kNoLink;
     }
@@ -221,7 +220,7 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     // and the request goes out on the new connection, numbered from its first transaction.
     for (bool reconnected = false;; reconnected = true) {
         if (codec.numbered)
-            request.transaction = static_cast<unsigned>(tcp.counter++) & 0xFFFF;
+            request.transaction = static_cast<unsigned>(tcp_.counter++) & 0xFFFF;
         n = codec.encode(frame, length, request, wire);
         if (!codec.numbered)
             discard_waiting();
@@ -241,7 +240,7 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     if (got_length < 0) {
         // Gone with the connection (-5, or a failed read) a reply cannot come late.
         if (got_length == -4 && !codec.numbered)
-            reply_missed_on_ = kFirstTcpPort;
+            reply_missed_on_ = kTcpLinkSelector;
         return got_length;
     }
     const unsigned char *payload = got + codec.header;
@@ -258,4 +257,50 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     std::memcpy(reply, payload, kept);
     *reply_length = kept;
     return (reply[1] & kExceptionBit) ? -3 : 1;
+}
+
+int ModbusTransport::test_wait_frame(const FrameCodec &codec, const ModbusRequest &request, int rounds,
+                                     unsigned char *out)
+{
+    reset_reception();
+    return wait_frame(codec, request, rounds, out);
+}
+
+int ModbusTransport::free_socket_exchange(const unsigned char *frame, int length, unsigned char *reply, int trace,
+                                          const char *ip, int reply_size)
+{
+    if (ip == nullptr || ip[0] == '\0')
+        return -3;
+    if (length < 0 || length > kFreeRequestMax)
+        return link_end_failure(-1);
+    unsigned char request[kFreeRequestMax];
+    std::memcpy(request, frame, length);
+    if (trace == 1) {
+        trace_bytes("Mensaje enviado: ", request, length, "%#hhX ");
+        std::printf("\n");
+    }
+    link_show_picture(ICONO_ENVIO);
+    SocketLink socket(tcp_.handle, kWriteTimeoutMs);
+    int sent = 0;
+    while (sent < length) {
+        const int written = socket.write_all(request + sent, length - sent);
+        // A write that moves nothing would repeat for ever: it ends the exchange as an error does.
+        if (written <= 0)
+            return link_end_failure(-1);
+        sent += written;
+        std::printf("Bytes Escritos: %d Bytes a escribir: %d\n", written, length - sent);
+    }
+    reset_reception();
+    link_show_picture(ICONO_RESPUESTA);
+    unsigned char block[kSocketFrameMax];
+    const int n = wait_block(kFreeReplyCycles, block);
+    if (n < 0)
+        return link_end_failure(n);
+    const int kept = std::min(n, std::max(reply_size, 0));
+    std::memcpy(reply, block, kept);
+    if (trace == 1) {
+        trace_bytes("Mensaje Recibido: ", reply, kept, "%#hhX ");
+        std::printf("\n");
+    }
+    return link_end_success();
 }

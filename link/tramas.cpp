@@ -1,19 +1,12 @@
 // Request-frame builders and the link's small exchanges built on them.
 #include "link/tramas.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "link/bytes.h"
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
 #include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
-#include "link/semaforo.h"
-#include "platform/rs232/rs232.h"
-#include "platform/tcp/tcpsupp.h"
-#include "platform/utility/utility.h"
 
 namespace {
 
@@ -163,109 +156,8 @@ unsigned int Vexo_CalculoCRC32(unsigned char *Buffer, int Longitud)
     return crc;
 }
 
-namespace {
-
-constexpr int kFreeRequestMax = 2512;
-constexpr int kFreeReplyCycles = 1500;
-constexpr int kFreeAttempts = 3;
-constexpr double kFreeTimeout = 5.0;
-constexpr int kFreeReplyLength = 8;  // the serial reply: one byte, then seven more
-
-void trace_bytes(const char *title, const unsigned char *bytes, int n, const char *format)
-{
-    std::printf("%s", title);
-    for (int i = 0; i < n; ++i)
-        std::printf(format, bytes[i]);
-}
-
-int free_tcp(const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int Traza, char *IP,
-             int Tamano_Respuesta)
-{
-    if (IP == nullptr || IP[0] == '\0')
-        return -3;
-    if (Longitud < 0 || Longitud > kFreeRequestMax)
-        return link_end_failure(-1);
-    unsigned char request[kFreeRequestMax];
-    std::memcpy(request, Trama, Longitud);
-    if (Traza == 1) {
-        trace_bytes("Mensaje enviado: ", request, Longitud, "%#hhX ");
-        std::printf("\n");
-    }
-    link_show_picture(ICONO_ENVIO);
-    int sent = 0;
-    while (sent < Longitud) {
-        const int written = ClientTCPWrite(TCP_handle, request + sent, static_cast<unsigned>(Longitud - sent), 0);
-        // A write that moves nothing would repeat for ever: it ends the exchange as an error does.
-        if (written <= 0)
-            return link_end_failure(-1);
-        sent += written;
-        std::printf("Bytes Escritos: %d Bytes a escribir: %d\n", written, Longitud - sent);
-    }
-    modbus_transport.reset_reception();
-    link_show_picture(ICONO_RESPUESTA);
-    unsigned char block[kSocketFrameMax];
-    const int n = modbus_transport.wait_block(kFreeReplyCycles, block);
-    if (n < 0)
-        return link_end_failure(n);
-    const int kept = std::min(n, std::max(Tamano_Respuesta, 0));
-    std::memcpy(Respuesta, block, kept);
-    if (Traza == 1) {
-        trace_bytes("Mensaje Recibido: ", Respuesta, kept, "%#hhX ");
-        std::printf("\n");
-    }
-    return link_end_success();
-}
-
-int free_serial(const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int Traza, int Tamano_Respuesta)
-{
-    if (Longitud < 0 || Longitud > kFreeRequestMax || Tamano_Respuesta < 1)
-        return link_end_failure(0);
-    if (Traza == 1) {
-        trace_bytes("Mensaje enviado: ", Trama, Longitud, "%#hhX ");
-        std::printf("\n");
-    }
-    const int rest = std::min(kFreeReplyLength, Tamano_Respuesta) - 1;
-    char *reply = reinterpret_cast<char *>(Respuesta);
-    FlushInQ(Puerto);
-    FlushOutQ(Puerto);
-    SetComTime(Puerto, kFreeTimeout);
-    for (int attempt = 0; attempt < kFreeAttempts; ++attempt) {
-        link_show_picture(ICONO_ENVIO);
-        const int written = ComWrt(Puerto, reinterpret_cast<const char *>(Trama), Longitud);
-        if (written < Longitud) {
-            std::printf("%d bytes a enviar %d bytes enviados\n", Longitud, written);
-            continue;
-        }
-        SetComTime(Puerto, kFreeTimeout);
-        FlushInQ(Puerto);
-        link_show_picture(ICONO_RESPUESTA);
-        if (ComRd(Puerto, reply, 1) < 1) {
-            FlushInQ(Puerto);
-            FlushOutQ(Puerto);
-            continue;
-        }
-        const int more = ComRd(Puerto, reply + 1, rest);
-        std::printf("%s\n", GetRS232ErrorString(ReturnRS232Err()));
-        if (more == rest) {
-            if (Traza == 1) {
-                trace_bytes("Mensaje Recibido: ", Respuesta, 1 + rest, "%#x ");
-                std::printf("\nTotal Recibidos: %d\n", 1 + rest);
-            }
-            link_end_success();
-            return 1 + rest;
-        }
-        Delay(kFreeTimeout);
-    }
-    return link_end_failure(0);
-}
-
-} // namespace
-
 int Vexo_Transmitir_Datos_Libre(int, const unsigned char *Trama, int Longitud, unsigned char *Respuesta, int, int Traza,
                                 char *, int, char *IP, int Tamano_Respuesta)
 {
-    link_show_picture(ICONO_REPOSO);
-    if (Puerto >= kFirstTcpPort)
-        return free_tcp(Trama, Longitud, Respuesta, Traza, IP, Tamano_Respuesta);
-    return free_serial(Trama, Longitud, Respuesta, Traza, Tamano_Respuesta);
+    return modbus_transport.free_exchange(Trama, Longitud, Respuesta, Traza, IP, Tamano_Respuesta);
 }

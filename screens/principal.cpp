@@ -1,5 +1,6 @@
 #include "screens/principal.h"
 
+#include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
@@ -64,7 +65,7 @@ void link_lost(void)
         return;
     // Named before the switch closes the port, while the port still stands for its device.
     char text[320];
-    if (Puerto != kTcpPortControl) {
+    if (!is_tcp_link(Puerto)) {
         char device[256];
         rs232_device_name(Puerto, device, sizeof device);
         std::snprintf(text, sizeof text, "%s\n(COM%d, %s)", etiqueta[LABEL_COM_PORT_ERROR], Puerto, device);
@@ -72,7 +73,7 @@ void link_lost(void)
     // As if the user had turned the switch off: the settings come back and the link closes.
     SetCtrlVal(lost_link_panel, lost_link_switch->on_off, 0);
     switch_link(lost_link_panel, *lost_link_switch);
-    if (Puerto == kTcpPortControl)
+    if (is_tcp_link(Puerto))
         MessagePopup(translated("TCP Client"), etiqueta[LABEL_TCP_SERVER_DISCONNECTED]);
     else
         MessagePopup(etiqueta[LABEL_PORT], text);
@@ -99,7 +100,7 @@ void switch_link(int panel, const SwitchControls &c)
     GetCtrlVal(panel, PRINCIPAL_PUERTO, &Puerto);
     GetCtrlVal(panel, c.speed, &Velocidad);
     GetCtrlVal(panel, c.mode, &Modo);
-    if (Puerto == kTcpPortControl) {
+    if (is_tcp_link(Puerto)) {
         dim_serial_controls(panel, c, 1);
         dim_tcp_controls(panel, 0);
         GetCtrlVal(panel, PRINCIPAL_IP, IP);

@@ -91,5 +91,3 @@ void BXN9_Terminar_Visualizar_AcercaDe(void);
 enum { PRINCIPAL_CONEXION_CONTROLS(CONTROL_NAME) PRINCIPAL_CONTROLS(CONTROL_NAME) };
 enum { BXN9_PRINCIPAL_CONTROLS(CONTROL_NAME) };
 enum { ACERCA_DE_CONTROLS(CONTROL_NAME) };
-// Link selector value of the TCP client link.
-constexpr int kTcpPortControl = 99;

@@ -9,6 +9,7 @@
 #include "instruments/bxn9/bxn9_registros.h"
 #include "instruments/comandos.h"
 #include "link/bytes.h"
+#include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "platform/utility/utility.h"
@@ -75,8 +76,8 @@ int write_module(const LinkArgs &link, std::span<const ModuleWrite> writes, int 
 {
     int result = 1;
     for (const ModuleWrite &w : writes) {
-        if (Vexo_EscribirRegistrosModbus(link.Puerto, link.Identidad, data + w.offset, kFnWriteRegisters, w.count,
-                                         bxn9_in_slot(w.at, slot), link.Telefono, link.TCP_Puerto, link.IP) != 1)
+        if (Vexo_EscribirRegistrosModbus(link.port, link.address, data + w.offset, kFnWriteRegisters, w.count,
+                                         bxn9_in_slot(w.at, slot), link.phone, link.tcp_port, link.ip) != 1)
             result = -1;
         if (w.pause > 0)
             Delay(w.pause);

@@ -66,8 +66,8 @@ int read_waveform(const LinkArgs &link, int channel, short *out, Frames frames)
 // The alarm blocks go through the library's own multi-register write, with its own buffers.
 int write_alarm_block(const LinkArgs &link, int first, int count, const unsigned char *data)
 {
-    return Vexo_EscribirRegistrosModbus(link.Puerto, link.Identidad, data, kFnWriteRegisters, count, first,
-                                        link.Telefono, link.TCP_Puerto, link.IP);
+    return Vexo_EscribirRegistrosModbus(link.port, link.address, data, kFnWriteRegisters, count, first,
+                                        link.phone, link.tcp_port, link.ip);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instruments/comandos.h"
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/mensajes.h"
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "link/modbus_transport.h"
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "platform/rs232/rs232.h"
 #include "platform/utility/utility.h"

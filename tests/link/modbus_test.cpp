@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "link/modbus.h"
-#include "link/modbus_codec.h"
 #include "link/modbus_transport.h"
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "link/tramas.h"
@@ -373,7 +373,6 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     link.sim.set_holding_registers(0x10, {1, 2});
     unsigned char frame[8] = {1, 3, 0, 0x10, 0, 2};
     Vexo_CalculoCRC_2(frame, 6);
-    modbus_transport.reset_reception();
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
     Delay(0.05);  // the reply is waiting on the socket before the one round of the wait
@@ -381,7 +380,7 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     request.address = 1;
     request.function = kFnReadHolding;
     unsigned char got[kSocketFrameMax];
-    EXPECT_EQ(modbus_transport.wait_frame(kRtuCodec, request, 1, got), 9);
+    EXPECT_EQ(modbus_transport.test_wait_frame(kRtuCodec, request, 1, got), 9);
     link.close();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "link/modbus_rtu.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "tests/link/modbus_fixture.h"

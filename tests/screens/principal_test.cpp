@@ -303,7 +303,7 @@ TEST_F(Interruptor, TcpLinkDimsTheSerialControlsAndCarriesTransactions)
 {
     sim_.set_address(9);
     connect(main_, sim_, Link::Tcp);
-    EXPECT_EQ(Puerto, kTcpPortControl);
+    EXPECT_EQ(Puerto, kTcpLinkSelector);
     EXPECT_EQ(Identidad, 9);
     EXPECT_STREQ(IP, "127.0.0.1");
     EXPECT_GT(TCP_Puerto, 0);
@@ -340,6 +340,29 @@ TEST_F(Interruptor, ALostTcpLinkTurnsTheSwitchOffAndSaysSo)
     popups_are({{"TCP Client", "TCP/IP server disconnected"}});
     EXPECT_NE(read_once(), 1);
     EXPECT_EQ(ui_test_popup_count(), 1);
+}
+
+// Puerto 100 is the TCP link with Modbus TCP framing (the ring offers 99 only, but the selector
+// is the link's): its loss is told as the TCP link's, not as serial port COM100's.
+TEST_F(Interruptor, ALostLinkOnTheModbusTcpSelectorIsToldAsTheTcpLinks)
+{
+    uint16_t port = sim_.start_tcp(0, sim::Framing::Mbap);
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_PUERTO, kTcpLinkSelector), 1);
+    ASSERT_EQ(ui_test_commit_text(main_, PRINCIPAL_IP, "127.0.0.1"), 1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_TCP_PUERTO, port), 1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_IDENTIDAD, sim_.address()), 1);
+    ui_test_clear_popups();
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    popups_are({});
+    Puerto = kModbusTcpSelector;
+    EXPECT_EQ(read_once(), 1);
+
+    sim_.stop();
+    ui_test_queue_popup_answer(1);
+    EXPECT_NE(read_once(), 1);
+    EXPECT_EQ(value_of(main_, PRINCIPAL_INTERRUPTOR), 0);
+    popups_are({{"TCP Client", "TCP/IP server disconnected"}});
 }
 
 // The serial device goes away (the far end of the terminal closes, as an unplugged adapter would):
@@ -382,7 +405,7 @@ TEST_F(Interruptor, SerialLinkOverAPtyEmptiesTheTcpSettings)
 
 TEST_F(Interruptor, AClosedTcpPortShowsItsPopupAndLeavesTheSwitchOn)
 {
-    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kTcpPortControl);
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kTcpLinkSelector);
     ui_test_commit_text(main_, PRINCIPAL_IP, "127.0.0.1");
     ui_test_commit_value(main_, PRINCIPAL_TCP_PUERTO, closed_port());
     ui_test_queue_popup_answer(1);
@@ -451,7 +474,7 @@ TEST_F(Interruptor, TheBxn9TwinUsesItsOwnSwitchBaudAndModeControls)
 {
     int bxn9 = LoadPanel(0, BXN9_UIR, BXN9_PANEL_PRINCIPAL);
     ASSERT_GT(bxn9, 0) << ui_last_error();
-    SetCtrlVal(bxn9, PRINCIPAL_PUERTO, kTcpPortControl);
+    SetCtrlVal(bxn9, PRINCIPAL_PUERTO, kTcpLinkSelector);
     SetCtrlVal(bxn9, PRINCIPAL_IP, "127.0.0.1");
     SetCtrlVal(bxn9, PRINCIPAL_TCP_PUERTO, closed_port());
     SetCtrlVal(bxn9, PRINCIPAL_IDENTIDAD, 33);

@@ -110,7 +110,7 @@ inline void connect(int panel, sim::Sim &sim, Link link)
     if (link == Link::Tcp) {
         uint16_t port = sim.start_tcp(0, sim::Framing::Rtu);
         ASSERT_NE(port, 0);
-        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_PUERTO, kTcpPortControl), 1);
+        ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_PUERTO, kTcpLinkSelector), 1);
         ASSERT_EQ(ui_test_commit_text(panel, PRINCIPAL_IP, "127.0.0.1"), 1);
         ASSERT_EQ(ui_test_commit_value(panel, PRINCIPAL_TCP_PUERTO, port), 1);
     } else {

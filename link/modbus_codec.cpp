@@ -1,0 +1,51 @@
+// What every frame codec shares: the request's function as the reply is checked against it, and
+// the reply read by a codec's length rule.
+#include "link/modbus_codec.h"
+
+#include <algorithm>
+
+#include "link/byte_link.h"
+#include "link/bytes.h"
+#include "link/modbus.h"
+
+int requested_byte_count(const unsigned char *frame, int length)
+{
+    constexpr int kQuantityAt = 4;  // address, function, first item, then the quantity
+    if (length < kQuantityAt + 2)
+        return -1;
+    const int quantity = read_be16(frame + kQuantityAt);
+    if (frame[1] == kFnReadCoils)
+        return (quantity + 7) / 8;
+    if (rtu_is_register_read(frame[1]))
+        return 2 * quantity;
+    return -1;
+}
+
+bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request)
+{
+    if (length < 2 || (pdu[1] & kFunctionBits) != (request.function & kFunctionBits))
+        return false;
+    if (request.byte_count < 0 || (pdu[1] & kExceptionBit))
+        return true;
+    return length >= kRtuHeaderLength && pdu[2] == request.byte_count;
+}
+
+bool rtu_is_write_reply(unsigned char function)
+{
+    return function == kFnWriteCoil || function == kFnWriteRegister || function == kFnWriteRegisters;
+}
+
+bool rtu_is_register_read(unsigned char function)
+{
+    return function == kFnReadHolding || function == kFnReadInput;
+}
+
+int read_reply_rest(ByteLink &link, const FrameCodec &codec, const ModbusRequest &request, unsigned char *reply,
+                    int have, int room, int *length)
+{
+    *length = codec.frame_length(reply, have, request);
+    const int total = std::min(*length, room);
+    if (total > have)
+        have += link.read_exactly(reply + have, total - have);
+    return have;
+}
