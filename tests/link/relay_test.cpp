@@ -376,6 +376,8 @@ public:
 
     bool connected() const { return fd_ >= 0; }
     void send_text(const std::string &text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Ends the sending side only, as `nc -N` does after its input: the peer still reads.
+    void shut_write() { shutdown(fd_, SHUT_WR); }
     // Serves events for the seconds, gathering what the server sends; stops early once the
     // server closed the conversation, or once `until` arrived whole.
     void wait(double seconds, size_t until = std::string::npos)
@@ -597,6 +599,91 @@ TEST_F(RelayTest, SecondRequestInTheSameSegmentIsServedNext)
     peer.wait(3.0, 2 * reply.size());
     EXPECT_EQ(peer.received(), reply + reply);
     EXPECT_EQ(sim.request_count(), 2u);
+}
+
+TEST_F(RelayTest, HalfClosedClientGetsTheRepliesToItsWholeRequests)
+{
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    // One request; two in one segment, the second of which waits its turn behind the first reply.
+    for (int requests : {1, 2}) {
+        RawPeer peer(port);
+        std::string text;
+        for (int i = 0; i < requests; ++i)
+            text += read_request_text();
+        peer.send_text(text);
+        peer.shut_write();
+        const std::string expected = requests == 1 ? reply : reply + reply;
+        peer.wait(5.0, expected.size() + 1);
+        EXPECT_EQ(peer.received(), expected) << requests << " requests";
+        // Once it has its replies, the server closes the conversation.
+        EXPECT_TRUE(peer.closed()) << requests << " requests";
+    }
+    EXPECT_EQ(sim.request_count(), 3u);
+}
+
+TEST_F(RelayTest, TricklersAreClosedAndANewClientIsServedWhileTheyTrickle)
+{
+    // Four peers, each sending one byte every 0.9 s on a thread of its own until the server
+    // closes it (each byte earns a failure reply, never a whole request); a bounded loop.
+    constexpr int kTricklers = 4, kMostBytes = 30;
+    std::atomic<int> answered{0}, closed{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> tricklers;
+    for (int t = 0; t < kTricklers; ++t)
+        tricklers.emplace_back([&] {
+            const int fd = connect_to(port);
+            bool got_answer = false, gone = fd < 0;
+            for (int i = 0; i < kMostBytes && !gone && !stop; ++i) {
+                send(fd, "0", 1, MSG_NOSIGNAL);
+                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+                for (auto now = std::chrono::steady_clock::now(); !gone && now < next;
+                     now = std::chrono::steady_clock::now()) {
+                    pollfd p = {fd, POLLIN, 0};
+                    const int wait = (int)std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+                    char buffer[512];
+                    if (poll(&p, 1, wait) <= 0)
+                        continue;
+                    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                    if (n > 0 && !got_answer) {
+                        got_answer = true;
+                        ++answered;
+                    }
+                    gone = n <= 0;
+                }
+            }
+            if (gone)
+                ++closed;
+            if (fd >= 0)
+                close(fd);
+        });
+    // All four hold their places: each has had a failure reply.
+    for (const double end = Timer() + 5.0; answered < kTricklers && Timer() < end;) {
+        ProcessSystemEvents();
+        usleep(1000);
+    }
+    EXPECT_EQ(answered, kTricklers);
+
+    // A fifth client takes the place of one of them and is served.
+    RawPeer fifth(port);
+    fifth.wait(0.2);
+    EXPECT_FALSE(fifth.closed());
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    fifth.send_text(read_request_text());
+    fifth.wait(3.0, reply.size());
+    EXPECT_EQ(fifth.received(), reply);
+
+    // The others are closed too, as they never send a whole request.
+    for (const double end = Timer() + 15.0; closed < kTricklers && Timer() < end;) {
+        ProcessSystemEvents();
+        usleep(1000);
+    }
+    EXPECT_EQ(closed, kTricklers);
+    stop = true;
+    for (std::thread &t : tricklers)
+        t.join();
+    // The client that asks keeps its conversation.
+    fifth.wait(0.2);
+    EXPECT_FALSE(fifth.closed());
 }
 
 TEST(RelayTexts, RequestAndReplyTexts)
