@@ -432,8 +432,14 @@ TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
 {
     LoopMeter meter;
 
-    // A peer that sends one byte of a request every 0.45 s, on a thread of its own; meanwhile a
-    // hundred more peers, each with the first byte of a request.
+    // A hundred peers, each with the first byte of a request, then a peer that sends one byte of a
+    // request every 0.45 s, on a thread of its own. Each new client takes the place of an older
+    // one, so the trickler, coming last, keeps its place.
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int j = 0; j < 100; ++j) {
+        flood.push_back(std::make_unique<RawPeer>(port));
+        flood.back()->send_text("0");
+    }
     const std::string text = read_request_text();
     std::atomic<bool> done{false};
     std::string trickled_answer;
@@ -455,16 +461,9 @@ TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
         close(fd);
         done = true;
     });
-    std::vector<std::unique_ptr<RawPeer>> flood;
-    const double start = Timer();
     while (!done) {
         ProcessSystemEvents();
         usleep(1000);
-        if (flood.empty() && Timer() - start > 0.5)
-            for (int j = 0; j < 100; ++j) {
-                flood.push_back(std::make_unique<RawPeer>(port));
-                flood.back()->send_text("0");
-            }
     }
     trickler.join();
     EXPECT_LT(meter.longest(), 1.1);
@@ -557,37 +556,51 @@ TEST_F(RelayTest, RefusedClientIsClosedAtOnceWithoutAPopup)
 
 TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
 {
-    relay_server_set_times(1.0, 1.5);
+    relay_server_set_times(1.0, 3.0);
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < 6; ++i)
         peers.push_back(std::make_unique<RawPeer>(port));
     for (auto &peer : peers)
         peer->wait(0.1);
+    // The fifth and sixth take the places of the first two, which have gone longest without a
+    // request.
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(peers[(size_t)i]->closed(), i >= 4) << "peer " << i;
-    // Popups for the accepted ones only, and one at a time.
-    EXPECT_LE(messages.size(), 4u);
+        EXPECT_EQ(peers[(size_t)i]->closed(), i < 2) << "peer " << i;
+    // Popups for new clients only, and one at a time.
+    EXPECT_LE(messages.size(), 6u);
     EXPECT_EQ((size_t)std::count(messages.begin(), messages.end(), "[274]"), messages.size());
 
-    // A conversation that ends frees its place.
-    peers[3].reset();
-    peers[0]->wait(0.1);
+    // A whole request keeps the place of the one that sent it, though it came first.
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    peers[2]->send_text(read_request_text());
+    peers[2]->wait(1.0, reply.size());
+    EXPECT_EQ(peers[2]->received(), reply);
+    RawPeer replacing(port);
+    replacing.wait(0.1);
+    peers[3]->wait(0.5);
+    EXPECT_TRUE(peers[3]->closed());
+    for (size_t i : {2, 4, 5}) {
+        peers[i]->wait(0.05);
+        EXPECT_FALSE(peers[i]->closed()) << "peer " << i;
+    }
+
+    // A conversation that ends frees its place, and the next client takes it, closing none.
+    peers[4].reset();
+    peers[2]->wait(0.1);
     RawPeer late(port);
     late.wait(0.2);
     EXPECT_FALSE(late.closed());
+    for (RawPeer *peer : {peers[2].get(), peers[5].get(), &replacing}) {
+        peer->wait(0.05);
+        EXPECT_FALSE(peer->closed());
+    }
 
-    // One that asks goes on; those that say nothing are closed after the quiet time.
-    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
-    peers[0]->send_text(read_request_text());
-    peers[0]->wait(1.0, reply.size());
-    EXPECT_EQ(peers[0]->received(), reply);
-    peers[1]->wait(3.0);
-    EXPECT_TRUE(peers[1]->closed());
-    peers[2]->wait(0.2);
+    // Those that say nothing are closed after the quiet time, the one that asked last.
+    peers[5]->wait(4.0);
+    EXPECT_TRUE(peers[5]->closed());
+    EXPECT_FALSE(peers[2]->closed());
+    peers[2]->wait(3.0);
     EXPECT_TRUE(peers[2]->closed());
-    EXPECT_FALSE(peers[0]->closed());
-    peers[0]->wait(2.0);
-    EXPECT_TRUE(peers[0]->closed());
     relay_server_set_times(1.0, 30.0);
 }
 
