@@ -432,14 +432,17 @@ TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
 {
     LoopMeter meter;
 
-    // A hundred peers, each with the first byte of a request, then a peer that sends one byte of a
-    // request every 0.45 s, on a thread of its own. Each new client takes the place of an older
-    // one, so the trickler, coming last, keeps its place.
+    // A hundred peers, each with the first byte of a request; once the server has taken them in
+    // (each new client taking the place of an older one, so that the last four hold the places),
+    // a peer that sends one byte of a request every 0.45 s, on a thread of its own.
     std::vector<std::unique_ptr<RawPeer>> flood;
     for (int j = 0; j < 100; ++j) {
         flood.push_back(std::make_unique<RawPeer>(port));
         flood.back()->send_text("0");
     }
+    const double taken_in = Timer() + 10.0;
+    for (size_t j = 0; j + 4 < flood.size(); ++j)
+        flood[j]->wait(std::max(0.0, taken_in - Timer()));
     const std::string text = read_request_text();
     std::atomic<bool> done{false};
     std::string trickled_answer;
@@ -560,10 +563,10 @@ TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < 6; ++i)
         peers.push_back(std::make_unique<RawPeer>(port));
-    for (auto &peer : peers)
-        peer->wait(0.1);
     // The fifth and sixth take the places of the first two, which have gone longest without a
     // request.
+    for (int i = 0; i < 6; ++i)
+        peers[(size_t)i]->wait(i < 2 ? 3.0 : 0.1);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(peers[(size_t)i]->closed(), i < 2) << "peer " << i;
     // Popups for new clients only, and one at a time.
@@ -576,8 +579,7 @@ TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
     peers[2]->wait(1.0, reply.size());
     EXPECT_EQ(peers[2]->received(), reply);
     RawPeer replacing(port);
-    replacing.wait(0.1);
-    peers[3]->wait(0.5);
+    peers[3]->wait(3.0);
     EXPECT_TRUE(peers[3]->closed());
     for (size_t i : {2, 4, 5}) {
         peers[i]->wait(0.05);
@@ -595,11 +597,15 @@ TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
         EXPECT_FALSE(peer->closed());
     }
 
-    // Those that say nothing are closed after the quiet time, the one that asked last.
+    // Those that say nothing are closed after the quiet time; the one that asks, a quiet time
+    // after its last request.
+    peers[2]->send_text(read_request_text());
+    peers[2]->wait(1.0, 2 * reply.size());
+    EXPECT_EQ(peers[2]->received(), reply + reply);
     peers[5]->wait(4.0);
     EXPECT_TRUE(peers[5]->closed());
     EXPECT_FALSE(peers[2]->closed());
-    peers[2]->wait(3.0);
+    peers[2]->wait(4.0);
     EXPECT_TRUE(peers[2]->closed());
     relay_server_set_times(1.0, 30.0);
 }
