@@ -275,6 +275,50 @@ TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
         });
 }
 
+// A rectangle of the panel, right and bottom edges excluded.
+struct Area {
+    int left, top, width, height;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool overlaps(const Area &o) const
+    {
+        return !empty() && !o.empty() && left < o.left + o.width && o.left < left + width &&
+               top < o.top + o.height && o.top < top + height;
+    }
+    bool holds(const Area &o) const
+    {
+        return left <= o.left && top <= o.top && o.left + o.width <= left + width && o.top + o.height <= top + height;
+    }
+};
+
+Area extent_of(const UiTestShownText &t) { return {t.left, t.top, t.width, t.height}; }
+
+// What one visible control of a captioned panel takes: its texts where they are drawn, and its
+// body; a text message's body is its text alone.
+struct Occupant {
+    int id, style;
+    Area body;
+    std::vector<UiTestShownText> texts;
+};
+
+std::vector<Occupant> occupants_of(int panel, const uir::PanelSpec &layout)
+{
+    std::vector<Occupant> out;
+    for (const uir::ControlSpec &c : layout.controls) {
+        if (ui_test_is_ctrl_visible(panel, c.id) != 1)
+            continue;
+        Occupant o{c.id, c.style, {}, {}};
+        GetCtrlAttribute(panel, c.id, ATTR_LEFT, &o.body.left);
+        GetCtrlAttribute(panel, c.id, ATTR_TOP, &o.body.top);
+        GetCtrlAttribute(panel, c.id, ATTR_WIDTH, &o.body.width);
+        GetCtrlAttribute(panel, c.id, ATTR_HEIGHT, &o.body.height);
+        if (c.style == CTRL_TEXT_MSG)
+            o.body = {};
+        ui_test_shown_texts(panel, c.id, o.texts);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
 // What the widgets show once the panel is captioned, not what the resource file says: texts that
 // a lookup puts on as the panel loads are measured too.
 class TextFit : public testing::TestWithParam<const char *> {};
@@ -298,6 +342,36 @@ TEST_P(TextFit, EveryTextFitsItsControlAndEveryTitleItsPanel)
                                   << " in language " << language << ": \"" << t.text << "\" lacks "
                                   << t.needed - t.room << " px (needs " << t.needed << ", has " << t.room << ")";
         }
+    });
+}
+
+// A text that fits its own control may still run into a neighbour: every text, where it is
+// drawn, keeps clear of every other visible control of its panel and of their texts. A frame
+// counts only where the text crosses its border: what it holds sits on it.
+TEST_P(TextFit, NoTextRunsIntoAnotherControl)
+{
+    start_ui();
+    const char *language = GetParam();
+    ASSERT_NE(label_table(language), nullptr);
+    for_each_captioned_panel(language, [&](const char *file, int id, const uir::PanelSpec &layout, int panel) {
+        const std::vector<Occupant> occupants = occupants_of(panel, layout);
+        for (const Occupant &mine : occupants)
+            for (const UiTestShownText &t : mine.texts) {
+                const Area drawn = extent_of(t);
+                for (const Occupant &other : occupants) {
+                    if (other.id == mine.id)
+                        continue;
+                    bool hit = other.style == CTRL_DECORATION
+                                   ? drawn.overlaps(other.body) && !other.body.holds(drawn)
+                                   : drawn.overlaps(other.body);
+                    for (const UiTestShownText &o : other.texts)
+                        hit = hit || drawn.overlaps(extent_of(o));
+                    if (hit)
+                        ADD_FAILURE() << file << " panel " << id << " control " << mine.id << " " << t.what
+                                      << " in language " << language << ": \"" << t.text
+                                      << "\" runs into control " << other.id;
+                }
+            }
     });
 }
 
