@@ -514,9 +514,6 @@ TEST_F(Interruptor, TheBxn9TwinUsesItsOwnSwitchBaudAndModeControls)
 
 // ---- Menu items and the About boxes ---------------------------------------------------------
 
-// The OK button of both About boxes.
-constexpr int kAboutOk = 6;
-
 TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
 {
     for (int round = 0; round < 2; round++) {
@@ -528,8 +525,8 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
         EXPECT_EQ(ui_test_commit(main_, 22), 0);  // the box is modal
         if (const char *dir = std::getenv("KLV_UI_SHOTS"))
             ui_test_grab_panel(about, (std::string(dir) + "/panel-10.png").c_str());
-        EXPECT_EQ(ui_test_is_ctrl_visible(about, kAboutOk), 1);
-        EXPECT_EQ(label_of(about, kAboutOk), "OK");
+        EXPECT_EQ(ui_test_is_ctrl_visible(about, ACERCA_DE_ACEPTAR), 1);
+        EXPECT_EQ(label_of(about, ACERCA_DE_ACEPTAR), "OK");
         ASSERT_EQ(ui_test_close_panel(about), 1);
         EXPECT_EQ(ui_test_panel_exists(about), 0);
         EXPECT_EQ(newest_popup_panel(main_), 0);
@@ -540,7 +537,7 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
         int (*leave)(int panel);
     };
     for (Way way : {Way{"Escape", ui_test_press_escape}, Way{"Return", ui_test_press_return},
-                    Way{"OK", [](int panel) { return ui_test_commit(panel, kAboutOk); }}}) {
+                    Way{"OK", [](int panel) { return ui_test_commit(panel, ACERCA_DE_ACEPTAR); }}}) {
         ASSERT_EQ(ui_test_pick_menu(main_, 9), 1);
         int about = newest_popup_panel(main_);
         ASSERT_GT(about, 0);
@@ -555,7 +552,7 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
     ASSERT_GT(about, 0);
     EXPECT_EQ(title_of(about), "Information");
     EXPECT_EQ(text_of(about, 4), NOMBRE_PROGRAMA);
-    EXPECT_EQ(ui_test_is_ctrl_visible(about, kAboutOk), 1);
+    EXPECT_EQ(ui_test_is_ctrl_visible(about, ACERCA_DE_ACEPTAR), 1);
     BXN9_Terminar_Visualizar_AcercaDe();
     EXPECT_EQ(ui_test_panel_exists(about), 0);
     EXPECT_EQ(ui_test_is_modal(main_), 0);
