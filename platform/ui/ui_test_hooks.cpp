@@ -393,8 +393,6 @@ int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &te
     auto add = [&texts](const std::string &what, QString text, int needed, int room, QRect extent = {}) {
         if (text.trimmed().isEmpty())
             return;
-        if (!extent.isValid())
-            extent = QRect();
         texts.push_back({what, text.replace('\n', ' ').toStdString(), needed, room, extent.left(), extent.top(),
                          extent.width(), extent.height()});
     };
