@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -524,6 +525,41 @@ TEST_F(Idioma, ShippedLanguageFileHasEveryLabelInEverySection)
             ASSERT_STRNE(LABEL_NO_DEF, table[label]) << "section " << language << " label " << label;
     }
     EXPECT_TRUE(popups_shown().empty());
+}
+
+// A text table of the test's own beside the test's language file while it lives; then none,
+// and the program's texts as written.
+class OwnTextTable {
+public:
+    OwnTextTable(const std::string &folder, const std::string &text) : path_(folder + "/" TEXT_TABLE_FILE)
+    {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~OwnTextTable()
+    {
+        std::remove(path_.c_str());
+        use_text_language(0);
+    }
+    OwnTextTable(const OwnTextTable &) = delete;
+    OwnTextTable &operator=(const OwnTextTable &) = delete;
+
+private:
+    std::string path_;
+};
+
+// The settings message of a table whose translation holds thirty conversions and a %n.
+TEST_F(Idioma, MessagesWithAnUnfitTranslationShowTheEnglishText)
+{
+    std::string thirty;
+    for (int i = 0; i < 30; i++)
+        thirty += "%s";
+    OwnTextTable table(folder_, "[Fran\xc3\xa7" "ais]\n0000 = Impossible d'enregistrer les r\xc3\xa9glages dans " +
+                                    thirty + "%n\n0001 = Erreur\n[English]\n0000 = Could not save the settings in "
+                                    "%s\n0001 = Error\n");
+    use_text_language(1);
+    report_settings_not_saved();
+    const Popup english{"Erreur", std::string("Could not save the settings in ") + wt_config_dir()};
+    EXPECT_EQ(std::vector<Popup>{english}, popups_shown());
 }
 
 // The formats of the program's messages are filled by the same arguments in every language: a
