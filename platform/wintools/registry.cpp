@@ -32,7 +32,11 @@
 // store, so a crash leaves either the old store or the new one. A write holds an exclusive lock on
 // registry.ini.lock beside the store from before it reads the store until the rename: two copies
 // of the program writing at once would otherwise each put back the store as it was before the
-// other's change.
+// other's change. A write waits a few seconds at most for the lock and then fails, the store
+// as it was; reads never wait for it.
+//
+// Only a regular file (or a link to one) is read as the store, opened without waiting: a FIFO or
+// a device in its place would hold every read, and the program with it.
 
 #include "platform/wintools/wintools.h"
 
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +56,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -452,7 +458,7 @@ enum LoadResult { LOADED, NO_STORE, UNREADABLE };
 LoadResult load_store(const std::string &folder, Store &store)
 {
     std::string text;
-    if (int error = read_file_bytes(store_path(folder).c_str(), &text))
+    if (int error = read_regular_file_bytes(store_path(folder).c_str(), &text))
         return error == ENOENT ? NO_STORE : UNREADABLE;
     parse_store(text, store);
     return LOADED;
@@ -496,6 +502,12 @@ bool save_store(const std::string &folder, const Store &store)
     return true;
 }
 
+// How long a write waits for the lock: another copy's write holds it for a moment, so one that
+// keeps it longer is stopped or hung (in a debugger, on a stuck network folder), and a write that
+// waited for it would freeze the program.
+constexpr std::chrono::milliseconds kLockWait{3000};
+constexpr std::chrono::milliseconds kLockRetry{10};
+
 // A write holds it from its read of the store to its rename. Readers need none: the rename
 // hands them either the old store or the new one whole.
 class WriteLock {
@@ -505,13 +517,25 @@ public:
         fd_ = open((folder + "/registry.ini.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return;
-        int status;
-        while ((status = flock(fd_, LOCK_EX)) != 0 && errno == EINTR)
-            ;
-        if (status != 0) {
-            close(fd_);
-            fd_ = -1;
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        for (;;) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                status_ = WT_REG_OK;
+                return;
+            }
+            const int error = errno;
+            if (error == EWOULDBLOCK) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    status_ = WT_REG_NOT_WRITTEN;
+                    break;
+                }
+                std::this_thread::sleep_for(kLockRetry);
+            } else if (error != EINTR) {
+                break;
+            }
         }
+        close(fd_);
+        fd_ = -1;
     }
     ~WriteLock()
     {
@@ -520,10 +544,13 @@ public:
     }
     WriteLock(const WriteLock &) = delete;
     WriteLock &operator=(const WriteLock &) = delete;
-    bool held() const { return fd_ >= 0; }
+    // WT_REG_OK once held; WT_REG_NOT_WRITTEN when another holder kept it past the wait;
+    // WT_REG_KEY_NOT_OPENED when the lock file could not be had.
+    int status() const { return status_; }
 
 private:
     int fd_ = -1;
+    int status_ = WT_REG_KEY_NOT_OPENED;
 };
 
 bool key_exists(const Store &store, int root, std::string_view path)
@@ -573,8 +600,8 @@ int store(int root, const char subkeyName[], const char valueName[], const Value
     if (!folder || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
         return WT_REG_KEY_NOT_OPENED;
     WriteLock lock(folder);
-    if (!lock.held())
-        return WT_REG_KEY_NOT_OPENED;
+    if (lock.status() != WT_REG_OK)
+        return lock.status();
     Store s;
     if (load_store(folder, s) == UNREADABLE)
         return WT_REG_KEY_NOT_OPENED;
@@ -746,8 +773,8 @@ int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName
     if (!folder)
         return WT_REG_KEY_NOT_OPENED;
     WriteLock lock(folder);
-    if (!lock.held())
-        return WT_REG_KEY_NOT_OPENED;
+    if (lock.status() != WT_REG_OK)
+        return lock.status();
     Store s;
     Value *v = nullptr;
     int status = look_up(folder, s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);
