@@ -45,18 +45,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <pwd.h>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -506,7 +508,74 @@ bool save_store(const std::string &folder, const Store &store)
 // keeps it longer is stopped or hung (in a debugger, on a stuck network folder), and a write that
 // waited for it would freeze the program.
 constexpr std::chrono::milliseconds kLockWait{3000};
-constexpr std::chrono::milliseconds kLockRetry{10};
+// After the wait's end the interruption comes again this often, in case the first one came
+// just before the wait began.
+constexpr std::chrono::milliseconds kLockWaitRepeat{20};
+
+extern "C" void end_lock_wait(int) {}
+
+timespec as_timespec(std::chrono::milliseconds span)
+{
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(span.count() / 1000);
+    t.tv_nsec = static_cast<long>(span.count() % 1000) * 1000000L;
+    return t;
+}
+
+// The exclusive lock on the open file, waited for at most kLockWait: WT_REG_OK once held,
+// WT_REG_NOT_WRITTEN when another holder kept it past the wait, WT_REG_KEY_NOT_OPENED when it
+// cannot be had. The wait blocks in the lock itself, where the holder's release wakes it: a
+// waiter that only tried now and then would rarely find free the lock of a copy writing one
+// setting after another. A timer's signal to this thread ends the wait.
+int lock_within_wait(int fd)
+{
+    int error;
+    while ((error = flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0) == EINTR)
+        ;
+    if (error == 0)
+        return WT_REG_OK;
+    if (error != EWOULDBLOCK)
+        return WT_REG_KEY_NOT_OPENED;
+
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action{};
+        action.sa_handler = end_lock_wait;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no restart: the interrupted wait must come back
+        sigaction(SIGALRM, &action, nullptr);
+    });
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = gettid();
+    timer_t timer;
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return WT_REG_KEY_NOT_OPENED;
+    sigset_t alarm, previous;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, &previous);
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    const itimerspec when{as_timespec(kLockWaitRepeat), as_timespec(kLockWait)};
+    int status = WT_REG_KEY_NOT_OPENED;
+    if (timer_settime(timer, 0, &when, nullptr) == 0)
+        for (;;) {
+            if (flock(fd, LOCK_EX) == 0) {
+                status = WT_REG_OK;
+                break;
+            }
+            if (errno != EINTR)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                status = WT_REG_NOT_WRITTEN;
+                break;
+            }
+        }
+    timer_delete(timer);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return status;
+}
 
 // A write holds it from its read of the store to its rename. Readers need none: the rename
 // hands them either the old store or the new one whole.
@@ -517,25 +586,11 @@ public:
         fd_ = open((folder + "/registry.ini.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-        for (;;) {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                status_ = WT_REG_OK;
-                return;
-            }
-            const int error = errno;
-            if (error == EWOULDBLOCK) {
-                if (std::chrono::steady_clock::now() >= deadline) {
-                    status_ = WT_REG_NOT_WRITTEN;
-                    break;
-                }
-                std::this_thread::sleep_for(kLockRetry);
-            } else if (error != EINTR) {
-                break;
-            }
+        status_ = lock_within_wait(fd_);
+        if (status_ != WT_REG_OK) {
+            close(fd_);
+            fd_ = -1;
         }
-        close(fd_);
-        fd_ = -1;
     }
     ~WriteLock()
     {
