@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <new>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -170,12 +171,11 @@ int FileExists(const char pathName[], long *fileSize)
     return 1;
 }
 
-int read_file_bytes(const char pathName[], std::string *bytes)
+namespace {
+
+// The rest of the open file's bytes into *bytes, and the file closed; 0, or the error number.
+int read_and_close(FILE *f, std::string *bytes)
 {
-    bytes->clear();
-    FILE *f = pathName ? fopen(pathName, "rb") : nullptr;
-    if (!f)
-        return pathName ? errno : EINVAL;
     int error = 0;
     errno = 0;
     try {
@@ -192,6 +192,37 @@ int read_file_bytes(const char pathName[], std::string *bytes)
     if (error)
         bytes->clear();
     return error;
+}
+
+}
+
+int read_file_bytes(const char pathName[], std::string *bytes)
+{
+    bytes->clear();
+    FILE *f = pathName ? fopen(pathName, "rb") : nullptr;
+    if (!f)
+        return pathName ? errno : EINVAL;
+    return read_and_close(f, bytes);
+}
+
+int read_regular_file_bytes(const char pathName[], std::string *bytes)
+{
+    bytes->clear();
+    if (!pathName)
+        return EINVAL;
+    // Not waiting at the open: a FIFO in the file's place would hold the caller until a writer came.
+    int fd = open(pathName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    FILE *f = error ? nullptr : fdopen(fd, "rb");
+    if (!f) {
+        error = error ? error : errno;
+        close(fd);
+        return error;
+    }
+    return read_and_close(f, bytes);
 }
 
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree)

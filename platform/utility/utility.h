@@ -37,6 +37,9 @@ int FileExists(const char pathName[], long *fileSize);
 // The whole file's bytes into *bytes (emptied first); 0, or the system's error number (ENOENT,
 // EACCES, EISDIR, ENOMEM, ...), for a message to name the reason.
 int read_file_bytes(const char pathName[], std::string *bytes);
+// As read_file_bytes, but only from a regular file (a link to one is followed), opened without
+// waiting: anything else (a FIFO, a device) is not read and gives EINVAL (EISDIR for a folder).
+int read_regular_file_bytes(const char pathName[], std::string *bytes);
 // Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
 // 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).
