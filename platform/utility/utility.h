@@ -20,6 +20,9 @@ void Delay(double seconds);
 void utility_set_delay_scale(double factor);
 // The factor set there, for a wait that is shortened with the pauses.
 double utility_delay_scale(void);
+// Lets the calling thread's sleeps and waits end when they are due, not up to 50 us later; Delay
+// and the TCP waits call it.
+void utility_least_timer_slack(void);
 // "MM-DD-YYYY" and "HH:MM:SS" of the local time now, in a static buffer of each.
 const char *DateStr(void);
 const char *TimeStr(void);
