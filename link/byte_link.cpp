@@ -64,6 +64,11 @@ int SocketLink::read_some(void *bytes, int most)
                             : ClientTCPRead(handle_, bytes, size, timeout_ms_);
 }
 
+int SocketLink::read_some_within(void *bytes, int most, double seconds)
+{
+    return tcp_client_read_within(handle_, bytes, static_cast<unsigned>(most), seconds);
+}
+
 int SocketLink::read_exactly(void *bytes, int count)
 {
     unsigned char *at = static_cast<unsigned char *>(bytes);

@@ -57,6 +57,9 @@ public:
     // What has come, 1 to most bytes, waiting up to the time-out for the first; or the TCP
     // library's negative code.
     int read_some(void *bytes, int most);
+    // As read_some on a client connection, waiting up to the given seconds, kept to the
+    // nanosecond, for the first byte: a wait round that must end when it is due.
+    int read_some_within(void *bytes, int most, double seconds);
 
 private:
     unsigned handle_;
