@@ -11,7 +11,8 @@
 
 #include "link/modbus.h"
 #include "link/modbus_codec.h"
-#include "link/modbus_link.h"
+#include "link/modbus_rtu.h"
+#include "link/modbus_transport.h"
 #include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/utility/utility.h"
@@ -80,7 +81,7 @@ int main()
     int unexpected = 0;
     auto wait_round = [&](double) {
         unsigned char got[kSocketFrameMax];
-        if (modbus_transport.wait_frame(kRtuCodec, request, 1, got) != -4)
+        if (modbus_transport.test_wait_frame(kRtuCodec, request, 1, got) != -4)
             ++unexpected;
     };
     const struct {
