@@ -65,7 +65,7 @@ int Vexo2_KLV6401_Escribir_Hora(int Puerto, unsigned char Identidad, char *Telef
     clock_date_bytes(fields, date);
     Vexo_Comando_FechaHora(Identidad, date, request);
     if (command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request, KLV6401_LONGITUD_FECHAHORA,
-                            reply, sizeof reply, KLV6401_RESPUESTA_FECHAHORA, 0)
+                            reply, sizeof reply, KLV6401_RESPUESTA_FECHAHORA)
             .code != 1)
         return -1;
     MessagePopup("", translated("Fecha Actualizada"));

@@ -11,7 +11,7 @@ namespace {
 constexpr int energy_register(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
 
 constexpr RegisterBlock kEnergyTimes[] = {
-    quiet_read(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
+    read_row(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
     span_row(energy_register(0), 2 * 9, Decode::Float, 0),
     span_row(energy_register(9), 2 * 2, Decode::Int32, 9),
     span_row(energy_register(11), 2 * 9, Decode::Float, 11),
@@ -27,27 +27,27 @@ constexpr RegisterBlock kVirtual[] = {
      .dest = 4},
 };
 constexpr RegisterBlock kTariffCounterBlock[] = {
-    quiet_read(BXN9_REG_CONTADORES_TARIFAS, BXN9_REGS_CONTADORES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kMaxMin[] = {quiet_read(BXN9_REG_MAXMIN, BXN9_REGS_MAXMIN, Decode::Float)};
+    read_row(BXN9_REG_CONTADORES_TARIFAS, BXN9_REGS_CONTADORES_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kMaxMin[] = {read_row(BXN9_REG_MAXMIN, BXN9_REGS_MAXMIN, Decode::Float)};
 constexpr RegisterBlock kMaximumDemand[] = {
-    quiet_read(BXN9_REG_MAXIMA_DEMANDA, BXN9_REGS_MAXIMA_DEMANDA, Decode::Float)};
+    read_row(BXN9_REG_MAXIMA_DEMANDA, BXN9_REGS_MAXIMA_DEMANDA, Decode::Float)};
 constexpr RegisterBlock kTariffCostBlock[] = {
-    quiet_read(BXN9_REG_COSTES_TARIFAS, BXN9_REGS_COSTES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kCO2Emissions[] = {quiet_read(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kQuality[] = {quiet_read(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWord)};
+    read_row(BXN9_REG_COSTES_TARIFAS, BXN9_REGS_COSTES_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kCO2Emissions[] = {read_row(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
+constexpr RegisterBlock kQuality[] = {read_row(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWord)};
 constexpr RegisterBlock kHarmonicsTHD[] = {
-    quiet_read(BXN9_REG_THD, BXN9_REGS_HARMONICOS_THD, Decode::Word, {.function = kFnReadInput})};
+    read_row(BXN9_REG_THD, BXN9_REGS_HARMONICOS_THD, Decode::Word, {.function = kFnReadInput})};
 constexpr RegisterBlock fft(int k)
 {
-    return quiet_read(BXN9_REG_FFT + BXN9_REGS_BLOQUE_FFT * k, BXN9_REGS_BLOQUE_FFT, Decode::Word,
-                      {.dest = BXN9_PASO_FFT * k});
+    return read_row(BXN9_REG_FFT + BXN9_REGS_BLOQUE_FFT * k, BXN9_REGS_BLOQUE_FFT, Decode::Word,
+                    {.dest = BXN9_PASO_FFT * k});
 }
 constexpr RegisterBlock kFFT[BXN9_BLOQUES_FFT] = {fft(0), fft(1), fft(2), fft(3), fft(4), fft(5)};
 constexpr RegisterBlock kCostSettings[] = {
-    quiet_read(BXN9_REG_CONFIG_COSTES, BXN9_REGS_CONFIG_COSTES, Decode::Word100)};
-constexpr RegisterBlock kConfigCO2[] = {quiet_read(BXN9_REG_CONFIG_CO2, BXN9_REGS_CONFIG_CO2, Decode::Word100)};
+    read_row(BXN9_REG_CONFIG_COSTES, BXN9_REGS_CONFIG_COSTES, Decode::Word100)};
+constexpr RegisterBlock kConfigCO2[] = {read_row(BXN9_REG_CONFIG_CO2, BXN9_REGS_CONFIG_CO2, Decode::Word100)};
 constexpr RegisterBlock kMaximumDemandSettings[] = {
-    quiet_read(BXN9_REG_CONFIG_MAXIMA_DEMANDA, BXN9_REGS_CONFIG_MAXIMA_DEMANDA, Decode::Word)};
+    read_row(BXN9_REG_CONFIG_MAXIMA_DEMANDA, BXN9_REGS_CONFIG_MAXIMA_DEMANDA, Decode::Word)};
 
 } // namespace
 

@@ -203,7 +203,7 @@ int Vexo_BXN9_LecturaHistoricosXK1(int Puerto, unsigned char Identidad, unsigned
     const int bytes = 2 * Longitud;
     Vexo_Comando_0x14(Identidad, Fichero, Registro, Longitud, request);
     const ModbusResult result = command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request,
-                                                    kLength0x14, reply, sizeof reply, bytes, 1);
+                                                    kLength0x14, reply, sizeof reply, bytes);
     if (result.code != 1)
         return result.code;
     // A reply that is not one sub-reply carrying this record's registers would hand over bytes

@@ -11,45 +11,45 @@ namespace {
 constexpr int kInfoBlock = KLV6400_REGS_INFO_FABRICANTE / 2;
 
 constexpr RegisterBlock kDateAndTime[] = {
-    quiet_read(KLV6400_REG_FECHA_HORA, KLV6400_REGS_FECHA_HORA, Decode::Raw)};
-constexpr RegisterBlock kDO1State[] = {quiet_read(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
-constexpr RegisterBlock kDI12State[] = {quiet_read(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
-constexpr RegisterBlock kInstrumentStatus[] = {quiet_read(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
-constexpr RegisterBlock kInstrumentType[] = {quiet_read(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
+    read_row(KLV6400_REG_FECHA_HORA, KLV6400_REGS_FECHA_HORA, Decode::Raw)};
+constexpr RegisterBlock kDO1State[] = {read_row(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
+constexpr RegisterBlock kDI12State[] = {read_row(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
+constexpr RegisterBlock kInstrumentStatus[] = {read_row(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
+constexpr RegisterBlock kInstrumentType[] = {read_row(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
 constexpr RegisterBlock kDiCounterBlock[] = {
-    quiet_read(KLV6400_REG_CONTADORES_DI, 2 * KLV6400_NUM_DI, Decode::Int32)};
-constexpr RegisterBlock kPulseWeight[] = {quiet_read(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
-constexpr RegisterBlock kWholeStatus[] = {quiet_read(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
+    read_row(KLV6400_REG_CONTADORES_DI, 2 * KLV6400_NUM_DI, Decode::Int32)};
+constexpr RegisterBlock kPulseWeight[] = {read_row(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
+constexpr RegisterBlock kWholeStatus[] = {read_row(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
 constexpr RegisterBlock kMakerInfoBlock[] = {
-    quiet_read(KLV6400_REG_INFO_FABRICANTE, kInfoBlock, Decode::Raw),
-    quiet_read(KLV6400_REG_INFO_FABRICANTE + kInfoBlock, kInfoBlock, Decode::Raw, {.dest = 2 * kInfoBlock}),
+    read_row(KLV6400_REG_INFO_FABRICANTE, kInfoBlock, Decode::Raw),
+    read_row(KLV6400_REG_INFO_FABRICANTE + kInfoBlock, kInfoBlock, Decode::Raw, {.dest = 2 * kInfoBlock}),
 };
 constexpr RegisterBlock kEventRecord[] = {
-    quiet_read(KLV6400_REG_EVENT_RECORD, KLV6400_REGS_EVENT_RECORD, Decode::Raw)};
+    read_row(KLV6400_REG_EVENT_RECORD, KLV6400_REGS_EVENT_RECORD, Decode::Raw)};
 constexpr RegisterBlock kRecordCount[] = {
-    quiet_read(KLV6400_REG_NUMERO_RECORDS, KLV6400_REGS_NUMERO_RECORDS, Decode::Raw)};
+    read_row(KLV6400_REG_NUMERO_RECORDS, KLV6400_REGS_NUMERO_RECORDS, Decode::Raw)};
 constexpr RegisterBlock kBasicSettings[] = {
-    quiet_read(KLV6400_REG_CONFIG_BASICA, KLV6400_REGS_CONFIG_BASICA, Decode::Raw)};
+    read_row(KLV6400_REG_CONFIG_BASICA, KLV6400_REGS_CONFIG_BASICA, Decode::Raw)};
 constexpr RegisterBlock kMaxDemandSettings[] = {
-    quiet_read(KLV6400_REG_CONFIG_MAXDEMANDA, KLV6400_REGS_CONFIG_MAXDEMANDA, Decode::Raw)};
+    read_row(KLV6400_REG_CONFIG_MAXDEMANDA, KLV6400_REGS_CONFIG_MAXDEMANDA, Decode::Raw)};
 constexpr RegisterBlock kConfigQualify[] = {
-    quiet_read(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
+    read_row(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
 constexpr RegisterBlock kConfigDO1[] = {
-    quiet_read(KLV6400_REG_CONFIG_DO1, KLV6400_REGS_CONFIG_DO1, Decode::Raw),
-    quiet_read(KLV6400_REG_CONFIG_DO1_NOVENO, 1, Decode::Raw, {.dest = 2 * KLV6400_REGS_CONFIG_DO1}),
+    read_row(KLV6400_REG_CONFIG_DO1, KLV6400_REGS_CONFIG_DO1, Decode::Raw),
+    read_row(KLV6400_REG_CONFIG_DO1_NOVENO, 1, Decode::Raw, {.dest = 2 * KLV6400_REGS_CONFIG_DO1}),
 };
 constexpr RegisterBlock kConfigDI12[] = {
-    quiet_read(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
+    read_row(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
 constexpr RegisterBlock kTariffConfigBlock[] = {
-    quiet_read(KLV6400_REG_TARIFAS_CONFIG, KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word),
-    quiet_read(KLV6400_REG_TARIFAS_CONFIG + KLV6400_REGS_TARIFAS_CONFIG_1,
-               KLV6400_REGS_TARIFAS_CONFIG - KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word,
-               {.dest = KLV6400_REGS_TARIFAS_CONFIG_1}),
+    read_row(KLV6400_REG_TARIFAS_CONFIG, KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word),
+    read_row(KLV6400_REG_TARIFAS_CONFIG + KLV6400_REGS_TARIFAS_CONFIG_1,
+             KLV6400_REGS_TARIFAS_CONFIG - KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word,
+             {.dest = KLV6400_REGS_TARIFAS_CONFIG_1}),
 };
 constexpr RegisterBlock kAlarmLimitBlock[] = {
-    quiet_read(KLV6400_REG_ALARMAS_LIMITES, 2 * KLV6400_NUM_ALARMAS_LIMITES_1, Decode::Float),
-    quiet_read(KLV6400_REG_ALARMAS_LIMITES_2, 2 * KLV6400_NUM_ALARMAS_LIMITES_2, Decode::Float,
-               {.dest = KLV6400_NUM_ALARMAS_LIMITES_1}),
+    read_row(KLV6400_REG_ALARMAS_LIMITES, 2 * KLV6400_NUM_ALARMAS_LIMITES_1, Decode::Float),
+    read_row(KLV6400_REG_ALARMAS_LIMITES_2, 2 * KLV6400_NUM_ALARMAS_LIMITES_2, Decode::Float,
+             {.dest = KLV6400_NUM_ALARMAS_LIMITES_1}),
 };
 
 // Register 2055 sits inside the basic configuration but belongs to the DO1 configuration, so the
@@ -235,5 +235,5 @@ int Vexo_KLV6400_Escribir_Alarmas_Limites_2(int Puerto, unsigned char Identidad,
 int Vexo_KLV6400_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6400_BOBINA_DO1, Estado, 1, Frames::Shared);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6400_BOBINA_DO1, Estado, Frames::Shared);
 }

@@ -17,7 +17,7 @@ constexpr int kDivisor = 100;
 // Every block holds a multiple of six registers, so each starts with series 1.
 constexpr RegisterBlock paced(int word, int count)
 {
-    return quiet_read(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kHarmonicsPause});
+    return read_row(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kHarmonicsPause});
 }
 constexpr RegisterBlock kHarmonicBlocks[] = {
     paced(0, 12), paced(12, 60), paced(72, 60), paced(132, 60), paced(192, 60), paced(252, 60), paced(312, 66),

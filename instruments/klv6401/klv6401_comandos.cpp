@@ -10,43 +10,43 @@
 namespace {
 
 constexpr RegisterBlock kConfigDO1[] = {
-    quiet_read(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
-    quiet_read(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, {.dest = 2 * KLV6401_REGS_CONFIG_DO1}),
+    read_row(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
+    read_row(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, {.dest = 2 * KLV6401_REGS_CONFIG_DO1}),
 };
-constexpr RegisterBlock kDO1State[] = {quiet_read(KLV6401_BOBINA_DO1, 1, Decode::Raw,
-                                                   {.expected = KLV6401_ESPERADO_ESTADO_DO1,
-                                                    .function = kFnReadCoils})};
+constexpr RegisterBlock kDO1State[] = {read_row(KLV6401_BOBINA_DO1, 1, Decode::Raw,
+                                                {.expected = KLV6401_ESPERADO_ESTADO_DO1,
+                                                 .function = kFnReadCoils})};
 constexpr RegisterBlock kWholeStatus[] = {
-    quiet_read(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
+    read_row(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
 constexpr RegisterBlock kAlarmStateBlock[] = {
-    quiet_read(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
+    read_row(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
 constexpr RegisterBlock kMakerInfoBlock[] = {
-    quiet_read(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
-    quiet_read(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw,
-               {.dest = KLV6401_BYTE_TEXTO_FABRICANTE}),
+    read_row(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
+    read_row(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw,
+             {.dest = KLV6401_BYTE_TEXTO_FABRICANTE}),
 };
 constexpr RegisterBlock kTariffTotal[] = {
-    quiet_read(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
-    quiet_read(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6401_NUM_TARIFAS_1}),
+    read_row(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
+    read_row(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6401_NUM_TARIFAS_1}),
 };
 constexpr RegisterBlock kTariffConfigBlock[] = {
-    quiet_read(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
-    quiet_read(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
-               KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word,
-               {.dest = KLV6401_REGS_TARIFAS_CONFIG_1}),
+    read_row(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
+    read_row(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
+             KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word,
+             {.dest = KLV6401_REGS_TARIFAS_CONFIG_1}),
 };
 // The two alarm reads pass their register count as the expected length, not their data bytes.
 constexpr RegisterBlock kAlarmLimitBlock[] = {
-    quiet_read(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float,
-               {.expected = KLV6401_REGS_ALARMAS_LIMITES}),
-    quiet_read(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::Word,
-               {.dest = KLV6401_REGS_ALARMAS_LIMITES / 2, .expected = KLV6401_REGS_ALARMAS_LIMITES_2}),
+    read_row(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float,
+             {.expected = KLV6401_REGS_ALARMAS_LIMITES}),
+    read_row(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::Word,
+             {.dest = KLV6401_REGS_ALARMAS_LIMITES / 2, .expected = KLV6401_REGS_ALARMAS_LIMITES_2}),
 };
 constexpr RegisterBlock kAlarmActivationBlock[] = {
-    quiet_read(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::Word,
-               {.expected = KLV6401_REGS_ALARMAS_ACTIVACION}),
-    quiet_read(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::Word,
-               {.dest = KLV6401_REGS_ALARMAS_ACTIVACION, .expected = KLV6401_REGS_ALARMAS_ACTIVACION_2}),
+    read_row(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::Word,
+             {.expected = KLV6401_REGS_ALARMAS_ACTIVACION}),
+    read_row(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::Word,
+             {.dest = KLV6401_REGS_ALARMAS_ACTIVACION, .expected = KLV6401_REGS_ALARMAS_ACTIVACION_2}),
 };
 
 constexpr WriteBlock kWriteDO1Settings[] = {
@@ -59,7 +59,7 @@ constexpr WriteBlock kWriteTariffSettings[] = {
 int read_waveform(const LinkArgs &link, int channel, short *out, Frames frames)
 {
     const RegisterBlock block[] = {
-        quiet_read(klv6401_waveform_register(channel), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
+        read_row(klv6401_waveform_register(channel), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
     return read_blocks(link, block, out, frames);
 }
 
@@ -207,7 +207,7 @@ int Vexo_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned ch
 int Vexo_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_BOBINA_DO1, Estado, 1, Frames::Shared);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_BOBINA_DO1, Estado, Frames::Shared);
 }
 int Vexo_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                   int TCP_Puerto, char *IP)
