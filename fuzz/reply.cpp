@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "fuzz/peers.h"
@@ -22,13 +26,56 @@ namespace {
 
 constexpr int kCom = 9;
 constexpr unsigned char kSlave = 1;
+// Byte 0's bits, beside the link it picks: the Modbus TCP reply carries the request's transaction
+// identifier; the TCP far end keeps its side open after the reply (a quarter of the inputs), so
+// that the wait runs to its end, where it otherwise closes it for writing and the wait ends with
+// what came, input after input.
+constexpr uint8_t kOwnTransaction = 0x08, kKeepOpen = 0x44;
 
-// The TCP far end: a loopback listener. The reply is written as soon as the connection is
-// accepted; it waits in the socket until the transport's wait reads it.
+// The TCP far end: a loopback listener whose conversations answer the first request they read
+// with the current reply (RTU over TCP drops, unread, whatever waits before its write) and then,
+// unless the input asks to keep it open, close their side for writing. A conversation ends when
+// the link closes it.
 struct TcpEnd {
     int listener = -1;
     uint16_t port = 0;
-    TcpEnd() { listener = fuzz::loopback_listener(&port); }
+    std::mutex mutex;
+    std::vector<uint8_t> reply;
+    bool half_close = false;
+
+    TcpEnd()
+    {
+        listener = fuzz::loopback_listener(&port);
+        std::thread([this] { run(); }).detach();
+    }
+    void set(std::vector<uint8_t> bytes, bool close_after)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reply = std::move(bytes);
+        half_close = close_after;
+    }
+    void run()
+    {
+        for (;;) {
+            const int peer = accept(listener, nullptr, nullptr);
+            if (peer < 0)
+                continue;
+            uint8_t request[512];
+            for (bool answered = false;; answered = true) {
+                pollfd p{peer, POLLIN, 0};
+                if (poll(&p, 1, 1000) <= 0 || read(peer, request, sizeof request) <= 0)
+                    break;
+                if (answered)
+                    continue;
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!reply.empty())
+                    (void)send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+                if (half_close)
+                    shutdown(peer, SHUT_WR);
+            }
+            close(peer);
+        }
+    }
 };
 
 using fuzz::SerialEnd;
@@ -123,22 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool modbus_tcp = path == 2;
     if (Vexo_Abrir_Puerto(modbus_tcp ? 100 : 99, 0, 0, 0, 0, tcp_end->port, ip) < 0)
         return 0;
-    const int peer = accept(tcp_end->listener, nullptr, nullptr);
-    if (peer >= 0) {
-        std::vector<uint8_t> bytes(reply, reply + reply_size);
-        // Most inputs answer the current transaction, so that the accepted path is reached.
-        if (modbus_tcp && (data[0] & 8) && bytes.size() >= 2) {
-            bytes[0] = static_cast<uint8_t>(Contador_TCP >> 8);
-            bytes[1] = static_cast<uint8_t>(Contador_TCP);
-        }
-        if (!bytes.empty())
-            (void)send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (data[0] & 4)
-            shutdown(peer, SHUT_WR);
+    std::vector<uint8_t> bytes(reply, reply + reply_size);
+    // Most inputs answer the current transaction, so that the accepted path is reached.
+    if (modbus_tcp && (data[0] & kOwnTransaction) && bytes.size() >= 2) {
+        bytes[0] = static_cast<uint8_t>(Contador_TCP >> 8);
+        bytes[1] = static_cast<uint8_t>(Contador_TCP);
     }
+    tcp_end->set(std::move(bytes), (data[0] & kKeepOpen) != kKeepOpen);
     transact(modbus_tcp ? 100 : 99, tcp_end->port, data);
     Vexo_Cerrar_Puerto(99);
-    if (peer >= 0)
-        close(peer);
     return 0;
 }

@@ -16,9 +16,11 @@ struct ModbusRequest {
 
 // The byte count a read of coils or registers asks its reply to carry; -1 for other requests.
 int requested_byte_count(const unsigned char *frame, int length);
-// Whether a reply that is no exception carries the byte count its request asked for. A late
-// reply to another read has the same address and function: only its byte count tells it apart.
-bool carries_requested_count(const unsigned char *pdu, int length, const ModbusRequest &request);
+// Whether a reply (length bytes from its address on) answers the request's function: it is of
+// that function or is its exception, and, when no exception, carries the byte count the request
+// asked for. A late reply to another read has the same address and function: only its byte count
+// tells it apart.
+bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request);
 
 struct FrameCodec {
     // Bytes ahead of the slave address (the Modbus TCP header), and the CRC behind the frame.

@@ -14,6 +14,12 @@
 #include "link/modbus_codec.h"
 #include "link/modbus_transporte.h"
 
+// After an RTU transaction that ended without its reply (it did not come, or not all of it, in
+// time), the next one first drops whatever arrives for this long, in seconds, before it writes:
+// RTU frames carry no transaction identifier, so a reply that missed its wait would otherwise be
+// taken for the next request's when that asks for the same function and count.
+constexpr double kSettleTime = 0.5;
+
 class ModbusTransport {
 public:
     // Puerto: the link selector (below 99 a serial port, 99 and above the TCP link).
@@ -62,6 +68,8 @@ private:
     // codec takes its transaction identifier from the counter here, after any reconnection.
     int socket_transaction(const FrameCodec &codec, bool pause_after_write, unsigned char *frame, int length,
                            ModbusRequest request, unsigned char *reply, int reply_size, int *reply_length);
+    // Drops what the socket brings for the settle time.
+    void settle_socket();
     int connect(unsigned short port, const char *ip);
     // After the peer closed the connection: connects again as the switch did; false when that
     // fails (the link is then lost until the switch opens it again).
@@ -84,6 +92,10 @@ private:
     char target_ip_[64] = "";
     unsigned short target_port_ = 0;
     bool lost_ = false;
+    // The link whose last RTU transaction ended without its reply, so that a late one may still
+    // come on it: a serial port's number, kFirstTcpPort for the TCP link, or kNoLink.
+    static constexpr int kNoLink = -1;
+    int reply_missed_on_ = kNoLink;
     // A serial device that went away is lost once; opening the port again starts a new loss.
     bool serial_loss_told_ = false;
     void (*lost_handler_)(void) = nullptr;

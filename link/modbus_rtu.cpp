@@ -63,9 +63,7 @@ int rtu_frame_length(const unsigned char *bytes, int have, const ModbusRequest &
 
 bool rtu_answers(const unsigned char *frame, int length, const ModbusRequest &request)
 {
-    return length >= 2 && frame[0] == request.address &&
-           (frame[1] & kFunctionBits) == (request.function & kFunctionBits) &&
-           carries_requested_count(frame, length, request);
+    return length >= 2 && frame[0] == request.address && answers_request(frame, length, request);
 }
 
 } // namespace

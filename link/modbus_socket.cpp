@@ -22,8 +22,10 @@ constexpr int kReplyCycles = 1000;
 constexpr unsigned kReadTimeoutMs = 0, kWriteTimeoutMs = 0;
 // More than the receive queue can hold in blocks of 255: the discard ends even if bytes keep coming.
 constexpr int kDiscardRounds = 64;
-// The test hook that shortens every pause shortens the rounds too, never below this: a round of no
-// length would spin instead of blocking on the socket.
+// The test hook that shortens every pause shortens the rounds and the wait too, a round never below
+// this (a round of no length would spin instead of blocking on the socket) and the wait never
+// below one round (what already waits on the socket is read even when the pauses are scaled to
+// nothing).
 constexpr double kShortestRound = 0.001;
 
 } // namespace
@@ -107,11 +109,26 @@ void ModbusTransport::discard_waiting()
     reset_reception();
 }
 
+void ModbusTransport::settle_socket()
+{
+    const double end = Timer() + kSettleTime;
+    for (double left = kSettleTime; left > 0; left = end - Timer()) {
+        unsigned char block[kBlockMax];
+        const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil(left * 1000)));
+        const int n = SocketLink(tcp.handle, ms).read_some(block, kBlockMax);
+        // A closed or failed connection brings nothing more (the write finds out which it is).
+        if (n < 0 && n != kTcpTimeout)
+            break;
+    }
+    reset_reception();
+}
+
 void ModbusTransport::begin_wait(int rounds)
 {
-    wait_round_ = std::max(kSocketWaitCycle * utility_delay_scale(), kShortestRound);
+    const double scaled_round = kSocketWaitCycle * utility_delay_scale();
+    wait_round_ = std::max(scaled_round, kShortestRound);
     wait_start_ = Timer();
-    wait_deadline_ = wait_start_ + rounds * wait_round_;
+    wait_deadline_ = wait_start_ + std::max(rounds * scaled_round, wait_round_);
 }
 
 bool ModbusTransport::receive()
@@ -196,6 +213,10 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     unsigned char wire[kMbapHeaderLength + kMaxFrameLength + kCrcLength];
     link_show_picture(ICONO_ENVIO);
     int n = 0, written = 0;
+    if (!codec.numbered && reply_missed_on_ == kFirstTcpPort) {
+        settle_socket();
+        reply_missed_on_ = kNoLink;
+    }
     // After the peer closed the connection the first write finds it closed: one reconnection,
     // and the request goes out on the new connection, numbered from its first transaction.
     for (bool reconnected = false;; reconnected = true) {
@@ -217,8 +238,12 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
     link_show_picture(ICONO_RESPUESTA);
     unsigned char got[kSocketFrameMax];
     const int got_length = wait_frame(codec, request, kReplyCycles, got);
-    if (got_length < 0)
+    if (got_length < 0) {
+        // Gone with the connection (-5, or a failed read) a reply cannot come late.
+        if (got_length == -4 && !codec.numbered)
+            reply_missed_on_ = kFirstTcpPort;
         return got_length;
+    }
     const unsigned char *payload = got + codec.header;
     const int payload_length = got_length - codec.header;
     if (codec.crc) {

@@ -35,11 +35,12 @@ int mbap_frame_length(const unsigned char *bytes, int have, const ModbusRequest 
 }
 
 // Gateways rewrite the unit identifier, so only the transaction and protocol are compared, and
-// the byte count a read asked for.
+// the function and the byte count a read asked for: a reply of another function that carries
+// this transaction is no answer to it.
 bool mbap_answers(const unsigned char *frame, int length, const ModbusRequest &request)
 {
     return read_be16(frame) == (request.transaction & 0xFFFF) && read_be16(frame + kProtocolAt) == kProtocol &&
-           carries_requested_count(frame + kMbapHeaderLength, length - kMbapHeaderLength, request);
+           answers_request(frame + kMbapHeaderLength, length - kMbapHeaderLength, request);
 }
 
 } // namespace

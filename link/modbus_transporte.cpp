@@ -56,9 +56,11 @@ int requested_byte_count(const unsigned char *frame, int length)
     return -1;
 }
 
-bool carries_requested_count(const unsigned char *pdu, int length, const ModbusRequest &request)
+bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request)
 {
-    if (request.byte_count < 0 || (length >= 2 && (pdu[1] & kExceptionBit)))
+    if (length < 2 || (pdu[1] & kFunctionBits) != (request.function & kFunctionBits))
+        return false;
+    if (request.byte_count < 0 || (pdu[1] & kExceptionBit))
         return true;
     return length >= kRtuHeaderLength && pdu[2] == request.byte_count;
 }
@@ -66,6 +68,9 @@ bool carries_requested_count(const unsigned char *pdu, int length, const ModbusR
 int ModbusTransport::connect(unsigned short port, const char *ip)
 {
     tcp.counter = 1;
+    // A new connection brings no reply to a request of the old one.
+    if (reply_missed_on_ == kFirstTcpPort)
+        reply_missed_on_ = kNoLink;
     return ConnectToTCPServer(&tcp.handle, port, ip, Vexo_TCP_Cliente, nullptr, 0);
 }
 

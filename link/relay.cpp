@@ -290,7 +290,10 @@ int relay_client_exchange(int port, unsigned char *frame, int frame_length, unsi
 // time, so that a peer that sends slowly never holds the event loop; a sweep on a timer ends
 // the requests that take too long and the conversations that fall quiet. A reply goes out as
 // the socket takes it, so that a peer that reads slowly or never does not hold the loop either;
-// the sweep sends the rest as room comes.
+// the sweep sends the rest as room comes. A peer that sends bytes but no whole valid request
+// loses its conversation after a while, and when every place is taken a new client takes the
+// place of the one that has gone longest without one, so that peers sending nothing useful
+// never keep the others out.
 constexpr int kMostConversations = 4;
 constexpr double kRequestSeconds = 1.0;
 constexpr double kIdleSeconds = 30.0;
@@ -306,6 +309,11 @@ struct Conversation {
     int have = 0;
     double started = 0.0;     // when the request now gathering began
     double last_heard = 0.0;  // the last bytes from the peer, or the last reply
+    double last_request = 0.0;       // the last whole valid request, or the connection
+    double unanswered_since = -1.0;  // the first byte since then; -1: none
+    // The peer has ended its sending side with a whole request unanswered: it still reads, and
+    // the conversation closes once the replies to its whole requests have gone.
+    bool peer_done = false;
     // A data-ready came while a whole request still waited its turn; the bytes stay queued.
     bool unread = false;
     // The reply still going out. The next request waits until it has gone, so at most one reply
@@ -320,8 +328,9 @@ Conversation conversations[kMostConversations];
 double request_seconds = kRequestSeconds;
 double idle_seconds = kIdleSeconds;
 int sweep_panel = 0, sweep_timer = 0;
-// An answer runs the exchange, which may process events; nothing else is answered meanwhile.
-bool answering = false;
+// The conversation being answered (0: none). An answer runs the exchange, which may process
+// events; nothing else is answered meanwhile.
+unsigned answering = 0;
 // A popup processes events while it shows; events that come meanwhile show none of their own.
 bool popup_showing = false;
 
@@ -391,20 +400,23 @@ void gather(Conversation &c)
     const double now = Timer();
     if (c.have == 0)
         c.started = now;
+    if (c.unanswered_since < 0)
+        c.unanswered_since = now;
     c.have += n;
     c.last_heard = now;
 }
 
 // Answers the request in `recibido`: the instrument's reply when it is a whole request that the
-// settings allow, the failure reply otherwise.
-void answer(unsigned handle, bool whole)
+// settings allow, the failure reply otherwise. True when it was a whole valid request.
+bool answer(unsigned handle, bool whole)
 {
     memset(respuesta_servidor, 0, sizeof respuesta_servidor);
     trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", number(handle), datos_read, recibido, Dame_la_Hora());
 
     RelayRequest request;
     int result = 1;
-    if (whole && relay_parse_request(recibido, &request) && request_allowed(handle, request)) {
+    const bool valid = whole && relay_parse_request(recibido, &request);
+    if (valid && request_allowed(handle, request)) {
         if (request.telefono)
             snprintf(telefono_servidor, sizeof telefono_servidor, "%llu",
                      static_cast<unsigned long long>(request.telefono));
@@ -429,6 +441,7 @@ void answer(unsigned handle, bool whole)
     p = convierte_mensaje_a_texto(respuesta_servidor, respuesta_servidor[kReplyCountAt] + kReplyFrameBytes);
     const int length = static_cast<int>(strlen(p));
     trace("SERVIDOR %d. Se van a enviar al CLIENTE %d bytes. Hora: %s\n", number(handle), length, Dame_la_Hora());
+    return valid;
 }
 
 void close_conversation(Conversation &c)
@@ -458,6 +471,10 @@ bool send_reply(Conversation &c)
     }
     c.reply_length = c.reply_sent = 0;
     c.last_heard = c.started = Timer();
+    if (c.peer_done && !holds_whole_request(c)) {
+        close_conversation(c);
+        return false;
+    }
     return true;
 }
 
@@ -481,12 +498,16 @@ void take_turn(Conversation &c)
     memmove(c.text, c.text + length, static_cast<size_t>(c.have));
     c.started = Timer();
     const unsigned handle = c.handle;
-    answering = true;
-    answer(handle, whole);
-    answering = false;
+    answering = handle;
+    const bool valid = answer(handle, whole);
+    answering = 0;
     Conversation *again = conversation_of(handle);
     if (!again)
         return;
+    if (valid) {
+        again->last_request = Timer();
+        again->unanswered_since = again->have ? again->started : -1.0;
+    }
     snprintf(again->reply, sizeof again->reply, "%s", p);
     again->reply_length = static_cast<int>(strlen(again->reply));
     again->reply_sent = 0;
@@ -501,7 +522,10 @@ int sweep(int, int, int event, void *, int, int)
     for (Conversation &c : conversations) {
         if (!c.handle)
             continue;
-        if (Timer() - c.last_heard >= idle_seconds) {
+        const bool waiting = holds_whole_request(c) || c.reply_length;
+        if (Timer() - c.last_heard >= idle_seconds ||
+            (!waiting && c.unanswered_since >= 0 && Timer() - c.unanswered_since >= RELAY_VALID_REQUEST_SECONDS) ||
+            (!waiting && c.peer_done)) {
             close_conversation(c);
             continue;
         }
@@ -516,18 +540,36 @@ int sweep(int, int, int event, void *, int, int)
     return 0;
 }
 
+// The conversation a new client may take the place of: the one that has gone longest without a
+// whole valid request, leaving out those with a request or a reply under way.
+Conversation *longest_without_request()
+{
+    Conversation *oldest = nullptr;
+    for (Conversation &c : conversations)
+        if (c.handle && c.handle != answering && !c.reply_length && !holds_whole_request(c) &&
+            (!oldest || c.last_request < oldest->last_request))
+            oldest = &c;
+    return oldest;
+}
+
 void client_connected(unsigned handle, unsigned port)
 {
+    // Refused peers are closed at once, as are those that find every place busy with a request.
+    if (!client_allowed(handle)) {
+        DisconnectTCPClient(handle);
+        return;
+    }
     Conversation *place = conversation_of(0);
-    // Refused peers and those beyond the conversations the server holds are closed at once.
-    if (!place || !client_allowed(handle)) {
+    if (!place && (place = longest_without_request()) != nullptr)
+        close_conversation(*place);
+    if (!place) {
         DisconnectTCPClient(handle);
         return;
     }
     *place = Conversation{};
     place->handle = handle;
     place->port = port;
-    place->last_heard = Timer();
+    place->last_heard = place->last_request = Timer();
     run_sweep(true);
     show_event(LABEL_TCP_CLIENT_CONNECTED);
 }
@@ -537,7 +579,11 @@ void client_disconnected(unsigned handle)
     Conversation *c = conversation_of(handle);
     if (!c)
         return;
-    forget(*c);
+    // A client that has only ended its sending side still reads the replies to what it sent.
+    if ((holds_whole_request(*c) || c->reply_length || handle == answering) && tcp_server_hold(handle) == 0)
+        c->peer_done = true;
+    else
+        forget(*c);
     show_event(LABEL_TCP_CLIENT_DISCONNECTED);
 }
 

@@ -14,12 +14,17 @@
 // ListenAddress (127.0.0.1 when not set), answers clients whose address AllowedClients lists
 // (127.0.0.1 when not set), opens only the serial ports AllowedPorts lists (none when not set)
 // and dials only while AllowDialling is 1. Lists are separated by commas or blanks. A client
-// that is not allowed is closed as it connects; the server holds at most four conversations
-// (more are closed as they connect) and closes one that has sent nothing for 30 s. A request
-// must arrive whole within 1 s of its first byte, or it gets the failure reply; requests that
-// come together are answered one after the other, each once the reply before it has gone. A
-// reply goes out as the peer takes it, never holding the server; a conversation whose reply has
-// not gone whole within 7.5 s, or cannot be written, is closed.
+// that is not allowed is closed as it connects; the server holds at most four conversations and
+// closes one that has sent nothing for 30 s, or whose bytes have not made a whole valid request
+// within RELAY_VALID_REQUEST_SECONDS of the first of them. When all four are taken, a new client
+// takes the place of the one that has gone longest without a whole valid request (one with a
+// request or a reply under way keeps its place; with all four so, the new client is closed). A
+// request must arrive whole within 1 s of its first byte, or it gets the failure reply; requests
+// that come together are answered one after the other, each once the reply before it has gone.
+// A client that ends its sending side after whole requests still gets their replies, and the
+// conversation closes once they have gone. A reply goes out as the peer takes it, never holding
+// the server; a conversation whose reply has not gone whole within 7.5 s, or cannot be written,
+// is closed.
 #include <cstdint>
 #include <cstdio>
 
@@ -44,6 +49,9 @@ constexpr int RELAY_MAX_BAUD = 99999;
 constexpr unsigned RELAY_CLIENT_TIMEOUT_MS = 5000;
 constexpr unsigned RELAY_READ_TIMEOUT_MS = 500;
 constexpr unsigned RELAY_SERVER_WRITE_TIMEOUT_MS = 7500;
+// A conversation whose bytes have made no whole valid request this many seconds after the first
+// of them is closed: a peer that trickles bytes, each earning the failure reply, loses its place.
+constexpr double RELAY_VALID_REQUEST_SECONDS = 5.0;
 // The client gives up waiting for a reply after this many seconds.
 constexpr double RELAY_REPLY_WAIT_SECONDS = 15.0;
 

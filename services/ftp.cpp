@@ -19,8 +19,15 @@ constexpr int PATH_SIZE = 1024;
 constexpr int SETTING_SIZE = 256;
 constexpr int COMMANDS_SIZE = 2048;
 constexpr int OUTPUT_SIZE = 8192;
+// 7-Zip's listing of the members of the database's name: room for a few dozen of them.
+constexpr int LISTING_SIZE = 16384;
+// The most an Access database file can hold: a member above it is no database.
+constexpr long long DATABASE_SIZE_MAX = 2147483648LL;
 // The name an upload has on the server until it is known to be whole: the archive's name and this.
 const char TEMPORARY_SUFFIX[] = ".part";
+// The name the server's copy has while the new one is renamed into place, on a server that
+// refuses to rename onto a name it holds: the archive's name and this.
+const char ASIDE_SUFFIX[] = ".previous";
 
 const char TITLE[] = "FTP Service";
 const char QUESTION[] = "Do you really want to use the FTP connection to upload/download your database?\n"
@@ -242,6 +249,65 @@ bool session(char commands[], const char *login, const char *body)
     return append(commands, "binary\n") && append(commands, body) && append(commands, "close\nquit\n");
 }
 
+// Runs one session of the body's commands; false when they do not fit or the client did not end
+// by itself.
+bool run_session(const FtpSettings &s, const char *programa, const char *login, const char *body, char output[],
+                 double timeLimit)
+{
+    char commands[COMMANDS_SIZE];
+    bool ran = session(commands, login, body) && run_client(s, programa, commands, output, timeLimit) >= 0;
+    pwhash_wipe(commands, sizeof commands);
+    return ran;
+}
+
+// True when the output shows the server holding the archive, whole, under its own name and no
+// longer under the temporary one.
+bool in_place(const char *output, const char *zip, const char *temporary, long long size)
+{
+    long long left = -1;
+    return holds_exactly(output, zip, size) && sizes_given(output, temporary, &left) == 0;
+}
+
+// Replaces the server's copy with the whole archive it holds under the temporary name, so that a
+// copy of the archive's name is on the server at every step. The temporary copy is renamed over
+// the server's first; a server that refuses a rename onto a name it holds gets its copy moved
+// aside, the new one renamed into place and only then the old one removed; when that rename
+// fails too, the old copy is put back. True once the new copy is in place.
+bool put_in_place(const FtpSettings &s, const char *programa, const char *login, const char *zip,
+                  const char *temporary, long long size, double timeLimit)
+{
+    char aside[FTP_NAME_MAX + sizeof ASIDE_SUFFIX];
+    snprintf(aside, sizeof aside, "%s%s", zip, ASIDE_SUFFIX);
+    char body[COMMANDS_SIZE] = "", output[OUTPUT_SIZE] = "";
+    bool ran = append_command(body, "rename", temporary, zip) && append_command(body, "size", zip) &&
+               append_command(body, "size", temporary) && run_session(s, programa, login, body, output, timeLimit);
+    if (!ran || in_place(output, zip, temporary, size))
+        return ran;
+    // Only a refused rename leaves the temporary copy whole where it was.
+    if (!holds_exactly(output, temporary, size))
+        return false;
+
+    // A copy left aside by an earlier run is removed only while the server's copy is there.
+    long long held = -1;
+    body[0] = '\0';
+    if (sizes_given(output, zip, &held) == 1 && held >= 0 && !append_command(body, "delete", aside))
+        return false;
+    ran = append_command(body, "rename", zip, aside) && append_command(body, "rename", temporary, zip) &&
+          append_command(body, "size", zip) && append_command(body, "size", temporary) &&
+          append_command(body, "size", aside) && run_session(s, programa, login, body, output, timeLimit);
+    if (!ran)
+        return false;
+    bool placed = in_place(output, zip, temporary, size);
+    long long moved = -1;
+    bool was_moved = sizes_given(output, aside, &moved) == 1 && moved >= 0;
+    body[0] = '\0';
+    if (placed && was_moved && append_command(body, "delete", aside))
+        run_session(s, programa, login, body, output, timeLimit);
+    else if (!placed && was_moved && sizes_given(output, zip, &held) == 0 && append_command(body, "rename", aside, zip))
+        run_session(s, programa, login, body, output, timeLimit);
+    return placed;
+}
+
 // Puts the archive on the server under a temporary name, and only once the server is seen to
 // hold all of it there, replaces the server's copy with it. The client says nothing of a failed
 // transfer in its exit status, so the server is asked for the size of what it stored; until
@@ -251,44 +317,109 @@ void upload(const FtpSettings &s, const char *programa, const char *login, const
 {
     char temporary[FTP_NAME_MAX + sizeof TEMPORARY_SUFFIX];
     snprintf(temporary, sizeof temporary, "%s%s", zip, TEMPORARY_SUFFIX);
-    char body[COMMANDS_SIZE] = "", commands[COMMANDS_SIZE], output[OUTPUT_SIZE] = "";
+    char body[COMMANDS_SIZE] = "", output[OUTPUT_SIZE] = "";
     // A temporary copy left by an earlier failure is removed first and asked for, so that one
     // that could not be removed is seen and never passes for this one's.
     bool fits = append_command(body, "delete", temporary) && append_command(body, "size", temporary) &&
-                append_command(body, "put", local, temporary) && append_command(body, "size", temporary) &&
-                session(commands, login, body);
-    int status = fits ? run_client(s, programa, commands, output, timeLimit) : RUN_NOT_STARTED;
+                append_command(body, "put", local, temporary) && append_command(body, "size", temporary);
+    char commands[COMMANDS_SIZE];
+    int status = fits && session(commands, login, body) ? run_client(s, programa, commands, output, timeLimit)
+                                                         : RUN_NOT_STARTED;
+    pwhash_wipe(commands, sizeof commands);
     if (status < 0 || !holds_exactly(output, temporary, size)) {
         fprintf(stderr, "FTP upload failed: the server did not store the whole archive; its copy of %s is kept\n",
                 zip);
         // What was stored of it goes, unless the server did not answer in time: then it would
         // only be waited for once more, and the next upload removes it first.
         body[0] = '\0';
-        if (status >= 0 && append_command(body, "delete", temporary) && session(commands, login, body))
-            run_client(s, programa, commands, output, timeLimit);
-    } else {
-        body[0] = '\0';
-        long long left = -1;
-        bool placed = append_command(body, "delete", zip) && append_command(body, "rename", temporary, zip) &&
-                      append_command(body, "size", zip) && append_command(body, "size", temporary) &&
-                      session(commands, login, body) && run_client(s, programa, commands, output, timeLimit) >= 0 &&
-                      holds_exactly(output, zip, size) && sizes_given(output, temporary, &left) == 0;
-        if (!placed)
-            fprintf(stderr, "FTP upload incomplete: the archive is on the server as %s but may not be in place of %s\n",
-                    temporary, zip);
+        if (status >= 0 && append_command(body, "delete", temporary))
+            run_session(s, programa, login, body, output, timeLimit);
+    } else if (!put_in_place(s, programa, login, zip, temporary, size, timeLimit)) {
+        fprintf(stderr, "FTP upload incomplete: the archive is on the server as %s but may not be in place of %s\n",
+                temporary, zip);
     }
-    pwhash_wipe(commands, sizeof commands);
+}
+
+// The value of a listing line "item = value" when the line holds that item, or null.
+const char *listed_value(const char *line, const char *item)
+{
+    size_t n = strlen(item);
+    return strncmp(line, item, n) == 0 && strncmp(line + n, " = ", 3) == 0 ? line + n + 3 : nullptr;
+}
+
+// A member's attributes as 7-Zip lists them: the Windows letters, then, from a Unix system, a
+// blank and the mode as "ls -l" shows it. True unless they show a folder or another Unix type
+// than a regular file.
+bool regular_attributes(const char *attributes, size_t length)
+{
+    const char *blank = static_cast<const char *>(memchr(attributes, ' ', length));
+    size_t letters = blank ? static_cast<size_t>(blank - attributes) : length;
+    if (memchr(attributes, 'D', letters))
+        return false;
+    return !blank || static_cast<size_t>(blank + 1 - attributes) >= length || blank[1] == '-';
+}
+
+// Null when 7-Zip's technical listing (of the members of the database's name alone) shows one
+// regular member of a size a database can have, its size then in size; otherwise why not.
+const char *check_listing(const char *listing, long long *size)
+{
+    const char *members = strstr(listing, "\n----------\n");
+    if (!members)
+        return "the archive holds no regular file of that name";
+    int count = 0;
+    bool regular = true;
+    *size = -1;
+    for (const char *line = members + 12; *line;) {
+        const char *end = strchr(line, '\n');
+        if (!end)
+            end = line + strlen(line);
+        if (listed_value(line, "Path")) {
+            ++count;
+        } else if (const char *folder = listed_value(line, "Folder")) {
+            regular = regular && *folder != '+';
+        } else if (const char *attributes = listed_value(line, "Attributes")) {
+            regular = regular && regular_attributes(attributes, static_cast<size_t>(end - attributes));
+        } else if (const char *value = listed_value(line, "Size")) {
+            char *stop = nullptr;
+            long long n = strtoll(value, &stop, 10);
+            *size = stop == end && stop != value ? n : -1;
+        }
+        line = *end ? end + 1 : end;
+    }
+    if (count == 0)
+        return "the archive holds no regular file of that name";
+    if (count > 1)
+        return "the archive holds more than one file of that name";
+    if (!regular)
+        return "the archive's file of that name is not a regular file";
+    if (*size < 0)
+        return "the archive gives no size for its file of that name";
+    if (*size == 0)
+        return "the archive's file of that name is empty";
+    if (*size > DATABASE_SIZE_MAX)
+        return "the archive's file of that name is larger than 2 GiB, more than a database holds";
+    return nullptr;
 }
 
 // Unpacks the file from the archive fetched and puts it in place of the database only once it is
-// whole: 7-Zip writes into a fresh private folder beside the database, and only a regular file of
-// the file's name (no link, nothing from a folder of the archive) is renamed over it. Null, or
-// why the database was kept.
+// whole: the archive is listed first, and only one regular member of the file's name, of a size a
+// database can have, is unpacked; 7-Zip writes it into a fresh private folder beside the
+// database, and only a regular file of the file's name and of the listed size (no link, nothing
+// from a folder of the archive) is renamed over it. Null, or why the database was kept.
 const char *replace_from_archive(const char *folder, const char *archive, const char *name, const char *database,
                                  double timeLimit)
 {
     if (regular_file_size(archive) <= 0)
         return "no archive arrived";
+    char listing[LISTING_SIZE];
+    const char *list_args[] = {"7za", "l", "-slt", "-spd", "--", archive, name, nullptr};
+    if (run_program_output(ZIP_PROGRAM_PATH, list_args, nullptr, nullptr, listing, sizeof listing, timeLimit) != 0)
+        return "7-Zip found the archive damaged or incomplete";
+    if (strlen(listing) == sizeof listing - 1)
+        return "the archive holds too many files of that name to list";
+    long long listed = -1;
+    if (const char *unfit = check_listing(listing, &listed))
+        return unfit;
     char unpacked[PATH_SIZE], copy[PATH_SIZE];
     if (make_private_folder(folder, ".ftp-", unpacked, sizeof unpacked) != 0)
         return "no folder to unpack into";
@@ -300,6 +431,8 @@ const char *replace_from_archive(const char *folder, const char *archive, const 
         reason = "7-Zip found the archive damaged or incomplete";
     else if (!join(copy, unpacked, name, nullptr) || regular_file_size(copy) < 0)
         reason = "the archive holds no regular file of that name";
+    else if (regular_file_size(copy) != listed)
+        reason = "the unpacked file is not of the size the archive gives";
     // The database keeps the permissions it had (a new one is the user's alone), never the
     // archive's: a member may be stored unreadable or setuid.
     else if (take_permissions_of(copy, database, 0600) != 0)

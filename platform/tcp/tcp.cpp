@@ -31,6 +31,8 @@ struct Conversation {
     bool read_since_report = false;
     bool in_callback = false;
     bool peer_closed = false;  // the disconnect has been reported
+    // A server conversation kept open for writing after its disconnect, until it is closed.
+    bool held = false;
 };
 
 struct Server {
@@ -172,7 +174,7 @@ void check_conversation(unsigned handle)
     c->in_callback = false;
     if (event == TCP_DATAREADY && c->read_since_report)
         c->armed = true;
-    if (event == TCP_DISCONNECT && c->server_side) {
+    if (event == TCP_DISCONNECT && c->server_side && !c->held) {
         close_conversation(handle);
         return;
     }
@@ -242,12 +244,15 @@ int write_conversation(Conversation *c, const void *data, unsigned size, unsigne
         return kTcpInvalidHandle;
     if (!data && size > 0)
         return kTcpInvalidParameter;
-    if (c->peer_closed)
+    if (c->peer_closed && !c->held)
         return kTcpPeerClosed;
     // The system accepts the first write after the peer closed and only refuses the next one;
-    // a write to a closed peer fails at once instead.
+    // a write to a closed peer fails at once instead. A server's client may have ended only its
+    // sending side and still wait for the answer, so there only a connection that is gone
+    // refuses the write.
+    const short gone = c->server_side ? (POLLHUP | POLLERR) : (POLLRDHUP | POLLHUP | POLLERR);
     pollfd p{c->fd, POLLRDHUP, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+    if (poll(&p, 1, 0) > 0 && (p.revents & gone)) {
         snprintf(g_systemError, sizeof g_systemError, "the peer closed the connection");
         return kTcpPeerClosed;
     }
@@ -450,6 +455,15 @@ int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigne
 int tcp_server_write_now(unsigned conversationHandle, const void *dataPointer, unsigned dataSize)
 {
     return write_conversation(find_conversation(conversationHandle, true), dataPointer, dataSize, 0, false);
+}
+
+int tcp_server_hold(unsigned conversationHandle)
+{
+    Conversation *c = find_conversation(conversationHandle, true);
+    if (!c)
+        return kTcpInvalidHandle;
+    c->held = true;
+    return 0;
 }
 
 int DisconnectTCPClient(unsigned conversationHandle)

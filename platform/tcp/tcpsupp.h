@@ -5,7 +5,8 @@
 
 // Events passed to the callbacks. A client callback gets TCP_DISCONNECT and TCP_DATAREADY; a
 // server callback gets TCP_CONNECT with the new conversation's handle, then TCP_DATAREADY and
-// TCP_DISCONNECT for it (after TCP_DISCONNECT the conversation handle is gone).
+// TCP_DISCONNECT for it (after TCP_DISCONNECT the conversation handle is gone, unless the
+// callback holds it with tcp_server_hold).
 enum { TCP_CONNECT = 1, TCP_DISCONNECT = 2, TCP_DATAREADY = 3 };
 
 // Error codes, all below -100 so that they never collide with the Modbus transport's -1 to -5.
@@ -57,6 +58,11 @@ int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigne
 // Sends what the conversation's socket takes at once and never waits: the count sent (0 when
 // the socket has no room now), or a negative code.
 int tcp_server_write_now(unsigned conversationHandle, const void *dataPointer, unsigned dataSize);
+// Called by a server callback on TCP_DISCONNECT: a client that has ended only its sending side
+// may still read, so the conversation stays open for writing (a write to a client that has gone
+// fails as ever) and reports nothing more, until DisconnectTCPClient closes it. 0, or a negative
+// code.
+int tcp_server_hold(unsigned conversationHandle);
 int DisconnectTCPClient(unsigned conversationHandle);
 // The peer's numeric address ("127.0.0.1") of a connection; 0 or a negative code.
 int GetTCPPeerAddr(unsigned conversationHandle, char buffer[], int bufferSize);

@@ -338,8 +338,8 @@ TEST(Klv6401SimulatedMap, ServesEveryBlock)
 
     float tariffs[65];
     ASSERT_EQ(Vexo2_KLV6401_LeerTarifas_Total(link.Puerto, kSlave, tariffs, link.Telefono, link.TCP_Puerto, link.IP), 1);
-    EXPECT_GT(tariffs[64], tariffs[0]);
-    EXPECT_GT(tariffs[0], 0.0f);
+    EXPECT_GT(tariffs[0], tariffs[1]) << "the present total above its first tariff";
+    EXPECT_GT(tariffs[64], 0.0f);
 
     float limits[60];
     ASSERT_EQ(Vexo2_KLV6401_Leer_Alarmas_Limites(link.Puerto, kSlave, limits, link.Telefono, link.TCP_Puerto, link.IP),

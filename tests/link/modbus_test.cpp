@@ -265,6 +265,38 @@ TEST_P(Transport, StaleOrForeignReplyIsNotTheAnswer)
     EXPECT_EQ(t.reply[3], 0x43);
 }
 
+// A reply with the request's address (and transaction) but another function, or the exception
+// of another function, is not the answer: the TCP links wait past it, a serial line fails.
+TEST_P(Transport, AReplyOfAnotherFunctionIsNotTheAnswer)
+{
+    ReadTwo t;
+    for (int function : {int{kFnReadInput}, kFnReadInput | kExceptionBit}) {
+        SCOPED_TRACE(function);
+        link.sim.push_fault(sim::Fault::other_function(static_cast<uint8_t>(function)));
+        EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -2 : -4);
+        EXPECT_EQ(t.run(link), 1);
+        EXPECT_EQ(t.reply[1], kFnReadHolding);
+        EXPECT_EQ(t.reply[3], 0x12);
+    }
+}
+
+// A reply that misses its wait and comes while the next read of the same shape is under way is
+// not taken for that read's answer: an RTU link lets it settle first, Modbus TCP tells it by its
+// transaction.
+TEST_P(Transport, ALateReplyIsNotTheNextReadsAnswer)
+{
+    ReadTwo t;
+    // Behind the serial time-out (2.0 s) or the TCP wait (1 s at this speed), before it and the
+    // failure's pauses and the settle time have passed.
+    link.sim.push_fault(sim::Fault::delay(GetParam() == Via::Serial ? 2.2 : 1.2));
+    EXPECT_EQ(t.run(link), GetParam() == Via::Serial ? -1 : -4);
+    link.sim.set_holding_registers(0x10, {0x4321, 0x8765});
+    ASSERT_EQ(t.run(link), 1);
+    EXPECT_EQ(Bytes(t.reply + 3, t.reply + 7), (Bytes{0x43, 0x21, 0x87, 0x65}));
+    EXPECT_EQ(t.run(link), 1);
+    EXPECT_EQ(t.reply[3], 0x43);
+}
+
 TEST_P(Transport, AReplyCutShortOnTcp)
 {
     if (GetParam() == Via::Serial)

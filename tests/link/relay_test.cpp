@@ -376,6 +376,8 @@ public:
 
     bool connected() const { return fd_ >= 0; }
     void send_text(const std::string &text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Ends the sending side only, as `nc -N` does after its input: the peer still reads.
+    void shut_write() { shutdown(fd_, SHUT_WR); }
     // Serves events for the seconds, gathering what the server sends; stops early once the
     // server closed the conversation, or once `until` arrived whole.
     void wait(double seconds, size_t until = std::string::npos)
@@ -430,8 +432,17 @@ TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
 {
     LoopMeter meter;
 
-    // A peer that sends one byte of a request every 0.45 s, on a thread of its own; meanwhile a
-    // hundred more peers, each with the first byte of a request.
+    // A hundred peers, each with the first byte of a request; once the server has taken them in
+    // (each new client taking the place of an older one, so that the last four hold the places),
+    // a peer that sends one byte of a request every 0.45 s, on a thread of its own.
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int j = 0; j < 100; ++j) {
+        flood.push_back(std::make_unique<RawPeer>(port));
+        flood.back()->send_text("0");
+    }
+    const double taken_in = Timer() + 10.0;
+    for (size_t j = 0; j + 4 < flood.size(); ++j)
+        flood[j]->wait(std::max(0.0, taken_in - Timer()));
     const std::string text = read_request_text();
     std::atomic<bool> done{false};
     std::string trickled_answer;
@@ -453,16 +464,9 @@ TEST_F(RelayTest, TricklingAndFloodingPeersNeverHoldTheEventLoop)
         close(fd);
         done = true;
     });
-    std::vector<std::unique_ptr<RawPeer>> flood;
-    const double start = Timer();
     while (!done) {
         ProcessSystemEvents();
         usleep(1000);
-        if (flood.empty() && Timer() - start > 0.5)
-            for (int j = 0; j < 100; ++j) {
-                flood.push_back(std::make_unique<RawPeer>(port));
-                flood.back()->send_text("0");
-            }
     }
     trickler.join();
     EXPECT_LT(meter.longest(), 1.1);
@@ -555,37 +559,54 @@ TEST_F(RelayTest, RefusedClientIsClosedAtOnceWithoutAPopup)
 
 TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
 {
-    relay_server_set_times(1.0, 1.5);
+    relay_server_set_times(1.0, 3.0);
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < 6; ++i)
         peers.push_back(std::make_unique<RawPeer>(port));
-    for (auto &peer : peers)
-        peer->wait(0.1);
+    // The fifth and sixth take the places of the first two, which have gone longest without a
+    // request.
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(peers[(size_t)i]->closed(), i >= 4) << "peer " << i;
-    // Popups for the accepted ones only, and one at a time.
-    EXPECT_LE(messages.size(), 4u);
+        peers[(size_t)i]->wait(i < 2 ? 3.0 : 0.1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(peers[(size_t)i]->closed(), i < 2) << "peer " << i;
+    // Popups for new clients only, and one at a time.
+    EXPECT_LE(messages.size(), 6u);
     EXPECT_EQ((size_t)std::count(messages.begin(), messages.end(), "[274]"), messages.size());
 
-    // A conversation that ends frees its place.
-    peers[3].reset();
-    peers[0]->wait(0.1);
+    // A whole request keeps the place of the one that sent it, though it came first.
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    peers[2]->send_text(read_request_text());
+    peers[2]->wait(1.0, reply.size());
+    EXPECT_EQ(peers[2]->received(), reply);
+    RawPeer replacing(port);
+    peers[3]->wait(3.0);
+    EXPECT_TRUE(peers[3]->closed());
+    for (size_t i : {2, 4, 5}) {
+        peers[i]->wait(0.05);
+        EXPECT_FALSE(peers[i]->closed()) << "peer " << i;
+    }
+
+    // A conversation that ends frees its place, and the next client takes it, closing none.
+    peers[4].reset();
+    peers[2]->wait(0.1);
     RawPeer late(port);
     late.wait(0.2);
     EXPECT_FALSE(late.closed());
+    for (RawPeer *peer : {peers[2].get(), peers[5].get(), &replacing}) {
+        peer->wait(0.05);
+        EXPECT_FALSE(peer->closed());
+    }
 
-    // One that asks goes on; those that say nothing are closed after the quiet time.
-    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
-    peers[0]->send_text(read_request_text());
-    peers[0]->wait(1.0, reply.size());
-    EXPECT_EQ(peers[0]->received(), reply);
-    peers[1]->wait(3.0);
-    EXPECT_TRUE(peers[1]->closed());
-    peers[2]->wait(0.2);
+    // Those that say nothing are closed after the quiet time; the one that asks, a quiet time
+    // after its last request.
+    peers[2]->send_text(read_request_text());
+    peers[2]->wait(1.0, 2 * reply.size());
+    EXPECT_EQ(peers[2]->received(), reply + reply);
+    peers[5]->wait(4.0);
+    EXPECT_TRUE(peers[5]->closed());
+    EXPECT_FALSE(peers[2]->closed());
+    peers[2]->wait(4.0);
     EXPECT_TRUE(peers[2]->closed());
-    EXPECT_FALSE(peers[0]->closed());
-    peers[0]->wait(2.0);
-    EXPECT_TRUE(peers[0]->closed());
     relay_server_set_times(1.0, 30.0);
 }
 
@@ -597,6 +618,91 @@ TEST_F(RelayTest, SecondRequestInTheSameSegmentIsServedNext)
     peer.wait(3.0, 2 * reply.size());
     EXPECT_EQ(peer.received(), reply + reply);
     EXPECT_EQ(sim.request_count(), 2u);
+}
+
+TEST_F(RelayTest, HalfClosedClientGetsTheRepliesToItsWholeRequests)
+{
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    // One request; two in one segment, the second of which waits its turn behind the first reply.
+    for (int requests : {1, 2}) {
+        RawPeer peer(port);
+        std::string text;
+        for (int i = 0; i < requests; ++i)
+            text += read_request_text();
+        peer.send_text(text);
+        peer.shut_write();
+        const std::string expected = requests == 1 ? reply : reply + reply;
+        peer.wait(5.0, expected.size() + 1);
+        EXPECT_EQ(peer.received(), expected) << requests << " requests";
+        // Once it has its replies, the server closes the conversation.
+        EXPECT_TRUE(peer.closed()) << requests << " requests";
+    }
+    EXPECT_EQ(sim.request_count(), 3u);
+}
+
+TEST_F(RelayTest, TricklersAreClosedAndANewClientIsServedWhileTheyTrickle)
+{
+    // Four peers, each sending one byte every 0.9 s on a thread of its own until the server
+    // closes it (each byte earns a failure reply, never a whole request); a bounded loop.
+    constexpr int kTricklers = 4, kMostBytes = 30;
+    std::atomic<int> answered{0}, closed{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> tricklers;
+    for (int t = 0; t < kTricklers; ++t)
+        tricklers.emplace_back([&] {
+            const int fd = connect_to(port);
+            bool got_answer = false, gone = fd < 0;
+            for (int i = 0; i < kMostBytes && !gone && !stop; ++i) {
+                send(fd, "0", 1, MSG_NOSIGNAL);
+                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+                for (auto now = std::chrono::steady_clock::now(); !gone && now < next;
+                     now = std::chrono::steady_clock::now()) {
+                    pollfd p = {fd, POLLIN, 0};
+                    const int wait = (int)std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+                    char buffer[512];
+                    if (poll(&p, 1, wait) <= 0)
+                        continue;
+                    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                    if (n > 0 && !got_answer) {
+                        got_answer = true;
+                        ++answered;
+                    }
+                    gone = n <= 0;
+                }
+            }
+            if (gone)
+                ++closed;
+            if (fd >= 0)
+                close(fd);
+        });
+    // All four hold their places: each has had a failure reply.
+    for (const double end = Timer() + 5.0; answered < kTricklers && Timer() < end;) {
+        ProcessSystemEvents();
+        usleep(1000);
+    }
+    EXPECT_EQ(answered, kTricklers);
+
+    // A fifth client takes the place of one of them and is served.
+    RawPeer fifth(port);
+    fifth.wait(0.2);
+    EXPECT_FALSE(fifth.closed());
+    const std::string reply = digits_of(with_crc({kAddress, 4, 4, 0x12, 0x34, 0xAB, 0xCD}));
+    fifth.send_text(read_request_text());
+    fifth.wait(3.0, reply.size());
+    EXPECT_EQ(fifth.received(), reply);
+
+    // The others are closed too, as they never send a whole request.
+    for (const double end = Timer() + 15.0; closed < kTricklers && Timer() < end;) {
+        ProcessSystemEvents();
+        usleep(1000);
+    }
+    EXPECT_EQ(closed, kTricklers);
+    stop = true;
+    for (std::thread &t : tricklers)
+        t.join();
+    // The client that asks keeps its conversation.
+    fifth.wait(0.2);
+    EXPECT_FALSE(fifth.closed());
 }
 
 TEST(RelayTexts, RequestAndReplyTexts)

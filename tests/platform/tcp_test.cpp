@@ -257,6 +257,38 @@ TEST(Tcp, ServerAcceptsReadsWritesAndSeesTheClientLeave)
     EXPECT_LT(connect_raw("127.0.0.1", port), 0);
 }
 
+// A server callback that holds each conversation whose client leaves.
+int hold_on_disconnect(unsigned handle, int event, int error, void *data)
+{
+    record_event(handle, event, error, data);
+    if (event == TCP_DISCONNECT)
+        tcp_server_hold(handle);
+    return 0;
+}
+
+TEST(Tcp, ServerWritesToAClientThatEndedOnlyItsSendingSide)
+{
+    const unsigned port = free_port();
+    Seen seen;
+    seen.server = true;
+    ASSERT_EQ(RegisterTCPServer(port, hold_on_disconnect, &seen), 0);
+    int client = connect_raw("127.0.0.1", port);
+    ASSERT_GE(client, 0);
+    send_raw(client, "001");
+    shutdown(client, SHUT_WR);
+    process_until(seen, 3);
+    ASSERT_EQ(seen.events, (std::vector<int>{TCP_CONNECT, TCP_DATAREADY, TCP_DISCONNECT}));
+    // Held past its disconnect, the conversation still takes writes until it is closed.
+    const unsigned conversation = seen.handles[0];
+    EXPECT_EQ(ServerTCPWrite(conversation, "010", 3, 0), 3);
+    EXPECT_EQ(read_raw(client), "010");
+    EXPECT_EQ(DisconnectTCPClient(conversation), 0);
+    EXPECT_EQ(read_raw(client), "");
+    EXPECT_EQ(ServerTCPWrite(conversation, "x", 1, 0), kTcpInvalidHandle);
+    close(client);
+    EXPECT_EQ(UnregisterTCPServer(port), 0);
+}
+
 TEST(Tcp, ServerBoundToOneAddressIgnoresTheOthers)
 {
     const unsigned port = free_port();

@@ -492,6 +492,153 @@ class Handler(FTPHandler):
     }
 }
 
+// Servers that take the whole archive under its temporary name but not every rename: one refuses
+// them all, one refuses a rename onto a name it already holds, one refuses renaming the temporary
+// copy (so that a copy moved aside has to be put back). Each keeps a copy of the archive's name,
+// the new one only where it could be put in place.
+TEST_F(Ftp, UploadToAServerThatRefusesRenamesKeepsItsCopy)
+{
+    struct Case {
+        const char *what, *handler;
+        bool replaced;
+    } cases[] = {{"every rename refused", R"(
+class Handler(FTPHandler):
+    def ftp_RNTO(self, path):
+        self._rnfr = None
+        self.respond('553 Renaming is not allowed.')
+)",
+                  false},
+                 {"no rename onto an existing name", R"(
+class Handler(FTPHandler):
+    def ftp_RNTO(self, path):
+        if self.fs.lexists(path):
+            self._rnfr = None
+            self.respond('553 Destination exists.')
+            return
+        return FTPHandler.ftp_RNTO(self, path)
+)",
+                  true},
+                 {"the temporary copy cannot be renamed", R"(
+class Handler(FTPHandler):
+    def ftp_RNTO(self, path):
+        if self._rnfr and self._rnfr.endswith('.part'):
+            self._rnfr = None
+            self.respond('553 Not allowed.')
+            return
+        return FTPHandler.ftp_RNTO(self, path)
+)",
+                  false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path root = base / "renames";
+        fs::remove_all(root);
+        pid_t other = start_other_server(c.handler, root);
+        ASSERT_GT(other, 0);
+        write_file(sub / "moved.mdb", "the new database\n");
+        write_file(root / "moved.zip", "the server's only copy\n");
+
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "moved.mdb", sub_name.c_str()), 0);
+        std::string said = testing::internal::GetCapturedStderr();
+        if (c.replaced) {
+            EXPECT_EQ(unzip_member(root / "moved.zip", "moved.mdb"), "the new database\n");
+            EXPECT_EQ(file_names(root), std::vector<fs::path>{"moved.zip"});
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(read_file(root / "moved.zip"), "the server's only copy\n");
+            // The new archive stays under its temporary name, as the message says.
+            EXPECT_EQ(file_names(root), (std::vector<fs::path>{"moved.zip", "moved.zip.part"}));
+            EXPECT_NE(said.find("FTP upload incomplete"), std::string::npos) << said;
+        }
+
+        stop_other_server(other);
+        fs::remove(sub / "moved.mdb");
+        fs::remove(sub / "moved.zip");
+    }
+}
+
+// Writes archives that 7-Zip takes as intact but whose database member must not replace the
+// database: arguments the archive, the member's name and the kind.
+const char kUnfitArchive[] = R"(
+import struct, sys, warnings, zipfile, zlib
+out, name, kind = sys.argv[1:4]
+def member(z, data, mode, system=3):
+    i = zipfile.ZipInfo(name)
+    i.create_system, i.external_attr = system, mode
+    z.writestr(i, data)
+if kind == 'huge':
+    # One byte above 2 GiB of zeros, deflated in a few megabytes: one flushed piece of zeros
+    # decodes to zeros wherever it is repeated.
+    size, piece = 2**31 + 1, 1 << 24
+    zeros = bytes(piece)
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    first = c.compress(zeros) + c.flush(zlib.Z_SYNC_FLUSH)
+    again = c.compress(zeros) + c.flush(zlib.Z_SYNC_FLUSH)
+    whole, rest = divmod(size, piece)
+    data = first + again * (whole - 1) + c.compress(bytes(rest)) + c.flush()
+    crc = 0
+    for _ in range(whole):
+        crc = zlib.crc32(zeros, crc)
+    crc = zlib.crc32(bytes(rest), crc)
+    n = name.encode()
+    common = struct.pack('<HHHHHIIIH', 20, 0, 8, 0, 0x21, crc, len(data), size, len(n))
+    local = b'PK\x03\x04' + common + b'\0\0' + n
+    central = (b'PK\x01\x02' + struct.pack('<H', 0x031e) + common +
+               struct.pack('<HHHHII', 0, 0, 0, 0, 0o100644 << 16, 0) + n)
+    end = b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, 1, 1, len(central), len(local) + len(data), 0)
+    open(out, 'wb').write(local + data + central + end)
+else:
+    warnings.simplefilter('ignore')
+    with zipfile.ZipFile(out, 'w') as z:
+        if kind == 'empty':
+            member(z, b'', 0o100644 << 16)
+        elif kind == 'fifo':
+            member(z, b'the bytes of a FIFO\n', 0o010644 << 16)
+        elif kind == 'double':
+            member(z, b'the first copy\n', 0o100644 << 16)
+            member(z, b'the second copy\n', 0o100644 << 16)
+        elif kind == 'windows':
+            member(z, b'made on Windows\n', 0x20, 0)
+)";
+
+TEST_F(Ftp, DownloadTakesOnlyOneRegularMemberOfAFittingSize)
+{
+    // Null: the member is taken.
+    struct Case {
+        const char *kind, *reason, *taken;
+    } cases[] = {{"huge", "larger than", nullptr},
+                 {"empty", "empty", nullptr},
+                 {"fifo", "not a regular file", nullptr},
+                 {"double", "more than one", nullptr},
+                 {"windows", nullptr, "made on Windows\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        fs::path archive = server_root / "unfit.zip";
+        const char *argv[] = {"python3", "-c", kUnfitArchive, archive.c_str(), "unfit.mdb", c.kind, nullptr};
+        ASSERT_EQ(run_program("/usr/bin/python3", argv, nullptr, nullptr, 1), 0);
+        write_file(sub / "unfit.mdb", "the local database\n");
+
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "unfit.mdb", sub_name.c_str()), 0);
+        std::string said = testing::internal::GetCapturedStderr();
+        // A database put in place of the local one may be the huge member: it is not read then.
+        std::string now = fs::file_size(sub / "unfit.mdb") < 4096 ? read_file(sub / "unfit.mdb") : "<large>";
+        if (c.reason) {
+            EXPECT_EQ(now, "the local database\n");
+            EXPECT_NE(said.find("FTP download not used, unfit.mdb kept as it was: "), std::string::npos) << said;
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(now, c.taken);
+            EXPECT_EQ(said, "");
+        }
+        fs::remove(archive);
+        fs::remove(sub / "unfit.zip");
+    }
+    fs::remove(sub / "unfit.mdb");
+}
+
 TEST_F(Ftp, DownloadedDatabaseKeepsThePermissionsOfTheOneItReplaces)
 {
     fs::path stage = base / "modes";

@@ -38,8 +38,6 @@ enum : uint16_t {
     kInputConfig = 2236,        // 8
 };
 constexpr uint16_t kUserPassword = 1234;
-constexpr uint16_t kFirstHistoryFile = 8;   // over-voltage, then under-voltage, over- and
-constexpr uint16_t kLastHistoryFile = 13;   // under-current, over- and under-load
 constexpr uint8_t kClearHistories = 7;
 
 const float kInstant[kInstantaneousValues] = {230.5f, 229.7f, 231.0f, 399.1f, 398.6f, 400.2f, 12.4f, 11.9f, 12.7f, 0.5f,

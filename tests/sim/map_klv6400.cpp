@@ -1,6 +1,7 @@
 // KLV6400 register map (holding registers unless marked).
 #include "tests/sim/maps.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace sim {
@@ -36,6 +37,7 @@ enum : uint16_t {
 constexpr uint16_t kDo1Coil = 0;
 constexpr int kFirstVirtualValue = 13;  // P123 of the instantaneous values
 constexpr int kHarmonicGroups = 63;
+constexpr int kUnnamedEnergies = 5;  // registers 76 to 85
 
 // What the maxima and minima hold: phase and line voltages, currents, neutral current, total P,
 // Q and S, the power factor and the frequency, and how far the extremes lie from them.
@@ -47,7 +49,7 @@ const float kExtremeSpreads[kExtremeQuantities] = {0.04f, 0.04f, 0.04f, 0.04f, 0
 
 // The power-quality floats: flicker Pst and Plt per phase, voltage and current unbalance (%),
 // THD of V1 V2 V3 I1 I2 I3 (%, filled in from the harmonics), PF1 PF2 PF3 PF and cos phi 1 to 3.
-const float kQualityCentres[] = {0.42f, 0.47f, 0.39f, 0.38f, 0.41f, 0.36f, 0.8f, 4.5f, 0, 0, 0, 0, 0, 0,
+const float kQualityCentres[] = {0.40f, 0.44f, 0.37f, 0.38f, 0.41f, 0.36f, 0.8f, 4.5f, 0, 0, 0, 0, 0, 0,
                                  0.975f, 0.978f, 0.972f, 0.975f, 0.981f, 0.983f, 0.979f};
 const float kQualitySwings[] = {0.05f, 0.05f, 0.05f, 0.01f, 0.01f, 0.01f, 0.1f, 0.4f, 0, 0, 0, 0, 0, 0,
                                 0.004f, 0.004f, 0.004f, 0.004f, 0.003f, 0.003f, 0.003f};
@@ -64,19 +66,24 @@ const float kFundamentalCentres[] = {228.1f, 227.5f, 228.8f, 394.9f, 395.6f, 394
 
 void load_klv6400(Sim &sim)
 {
-    // Energies and tariff energies grow with time (kWh, kvarh), from 0 again after a clear.
+    // Energies and tariff energies grow with time, from 0 again after a clear: the consumed
+    // totals, the generated ones, five counters the map does not name, then each kind per phase.
     auto cleared_at = std::make_shared<double>(-1);
     auto energies = [cleared_at](Sim &s) {
         double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
-        auto grow = [&](uint16_t first, int count, double base) {
-            std::vector<float> v;
-            for (int i = 0; i < count; ++i)
-                v.push_back(
-                    static_cast<float>((*cleared_at < 0 ? base + 523.0 * i : 0) + (6.0 + 2 * (i % 4)) * hours));
-            s.set_floats(Table::Holding, first, v);
-        };
-        grow(kEnergies, 25, 12345.0);
-        grow(kTariffs, 65, 2100.0);
+        bool cleared = *cleared_at >= 0;
+        std::vector<float> v;
+        for (int kind = 0; kind < kEnergyKinds; ++kind)
+            v.push_back(static_cast<float>(consumed_total(kind, hours, cleared)));
+        for (const EnergyCounter &generated : kGenerated)
+            v.push_back(static_cast<float>(counted(generated, hours, cleared)));
+        for (int i = 0; i < kUnnamedEnergies; ++i)
+            v.push_back(static_cast<float>((cleared ? 0 : 16529.0 + 523.0 * i) + (6.0 + 2 * (i % 4)) * hours));
+        for (const auto &kind : kConsumed)
+            for (const EnergyCounter &phase : kind)
+                v.push_back(static_cast<float>(counted(phase, hours, cleared)));
+        s.set_floats(Table::Holding, kEnergies, v);
+        s.set_floats(Table::Holding, kTariffs, tariff_totals(hours, cleared));
     };
 
     // THD first, then harmonics 2 to 63 falling with their order, even ones far lower, in
@@ -161,7 +168,19 @@ void load_klv6400(Sim &sim)
     sim.set_holding_registers(kEventRecord, {0x0E0C, 0x1A08, 0x1E01, 2561, 0x0D0C, 0x1A17, 0x0502, 1950,
                                              0x0B0C, 0x1A10, 0x2A03, 15230, 0x090C, 0x1A06, 0x1104, 4100,
                                              0x020C, 0x1A14, 0x3B01, 2548});
-    sim.set_holding_registers(kRecordCounts, {3 << 8, 2 << 8, 1 << 8, 0, 2 << 8, 0, 0, 0, 1 << 8, 0});
+    // Record counts, in the high bytes: over- and under-voltage, over- and under-current, over-
+    // and under-load, each as many as its history file holds (there the BXN9 map keeps them), then
+    // four classes without a history.
+    auto counts = [](Sim &s) {
+        std::vector<uint16_t> words;
+        for (uint16_t file = kFirstHistoryFile; file <= kLastHistoryFile; ++file)
+            words.push_back(static_cast<uint16_t>(std::min<size_t>(s.file_records(file), 0xFF) << 8));
+        for (uint16_t count : {0, 0, 1, 0})
+            words.push_back(static_cast<uint16_t>(count << 8));
+        s.set_holding_registers(kRecordCounts, words);
+    };
+    counts(sim);
+    sim.add_hook([counts](Sim &s, const Request &) { counts(s); });
 
     sim.set_holding_registers(kBasicConfig, {0x0103, 5, 100, 1, 0, 0x0001, 0, 230, 400, 0, 1, 0, 1});
     sim.set_holding_registers(kMaxDemandConfig, {0, 0x0001, 15, 1});

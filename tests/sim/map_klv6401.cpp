@@ -23,7 +23,6 @@ enum : uint16_t {
     kMakerText = 0xFF00,       // 16: 32 characters
 };
 constexpr uint16_t kDo1Coil = 4;
-constexpr int kTariffValues = 65;
 constexpr int kSamples = 32;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -38,7 +37,31 @@ std::vector<uint16_t> sine(double amplitude, double phase_degrees)
     return samples;
 }
 
+// Shares of the tariffs in the energy counted; a month's consumption.
+constexpr double kTariffShares[] = {0.45, 0.30, 0.15, 0.10};
+constexpr double kMonthlyKwh = 6050.0;
+
 } // namespace
+
+std::vector<float> tariff_totals(double hours, bool cleared)
+{
+    std::vector<float> values;
+    auto row = [&](double energy) {
+        std::vector<double> tariffs;
+        double total = 0;
+        for (double share : kTariffShares) {
+            tariffs.push_back(energy * share);
+            total += tariffs.back();
+        }
+        values.push_back(static_cast<float>(total));
+        for (double tariff : tariffs)
+            values.push_back(static_cast<float>(tariff));
+    };
+    row(consumed_total(0, hours, cleared));
+    for (int month = 0; month < 12; ++month)
+        row(cleared ? 0 : kMonthlyKwh + 173.0 * ((month * 5) % 7) - 260.0 * (month % 3));
+    return values;
+}
 
 void load_klv6401(Sim &sim)
 {
@@ -80,16 +103,12 @@ void load_klv6401(Sim &sim)
     sim.set_holding_registers(kAlarmActivation, activation);
     sim.set_holding_registers(kAlarmActivation2, {1, 0, 0, 1, 0, 0, 0});
 
-    // Energies per tariff grow with time (kWh and kvarh), from 0 again after an energy clear.
+    // The present period's tariffs grow with the consumed energy, from 0 again after an energy
+    // clear, which empties the months too.
     auto cleared_at = std::make_shared<double>(-1);
     auto tariffs = [cleared_at](Sim &s) {
-        std::vector<float> values;
         double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
-        for (int i = 0; i < kTariffValues; ++i) {
-            double start = *cleared_at < 0 ? 1500.0 + 731.0 * i : 0;
-            values.push_back(static_cast<float>(start + (2.0 + i % 5) * hours));
-        }
-        s.set_floats(Table::Holding, kTariffTotals, values);
+        s.set_floats(Table::Holding, kTariffTotals, tariff_totals(hours, *cleared_at >= 0));
     };
     tariffs(sim);
     sim.add_hook([tariffs](Sim &s, const Request &) {

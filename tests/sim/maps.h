@@ -25,6 +25,46 @@ std::vector<float> instantaneous_values(const Sim &sim);
 // Demand values that follow them: P, Q, S, current.
 inline const std::vector<float> kDemandValues = {8400.0f, 1980.0f, 8600.0f, 12.9f};
 
+// The energy counters of a consuming site, one of each kind (kWh, kvarh L, kvarh C, kVAh) per
+// phase L1 L2 L3: what each held when the simulator started, and what it adds each hour (the
+// instantaneous powers' share). A total is the sum of its phases; generated energy stays small
+// and still. After a clear every counter starts again from 0.
+constexpr int kEnergyKinds = 4;
+constexpr int kPhases = 3;
+struct EnergyCounter {
+    double at_start;
+    double per_hour;
+};
+inline constexpr EnergyCounter kConsumed[kEnergyKinds][kPhases] = {
+    {{4012.5, 2.79}, {3874.0, 2.68}, {4458.5, 2.85}},
+    {{905.2, 0.64}, {871.6, 0.59}, {1018.4, 0.70}},
+    {{21.3, 0.01}, {18.7, 0.01}, {24.9, 0.01}},
+    {{4116.9, 2.87}, {3975.3, 2.75}, {4574.3, 2.94}},
+};
+inline constexpr EnergyCounter kGenerated[kEnergyKinds] = {{12.4, 0}, {1.1, 0}, {0.6, 0}, {12.5, 0}};
+
+inline double counted(const EnergyCounter &counter, double hours, bool cleared)
+{
+    return (cleared ? 0 : counter.at_start) + counter.per_hour * hours;
+}
+inline double consumed_total(int kind, double hours, bool cleared)
+{
+    double sum = 0;
+    for (const EnergyCounter &phase : kConsumed[kind])
+        sum += counted(phase, hours, cleared);
+    return sum;
+}
+
+// The history files of the event classes: over-voltage, then under-voltage, over- and
+// under-current, over- and under-load.
+constexpr uint16_t kFirstHistoryFile = 8;
+constexpr uint16_t kLastHistoryFile = 13;
+
+// The 65 tariff totals as both maps keep them: the present period, this month and the eleven
+// months before, each a total and then tariffs 1 to 4, the total their sum. The present period
+// splits the consumed active energy among the tariffs.
+std::vector<float> tariff_totals(double hours, bool cleared);
+
 inline float wobble(const Sim &sim, float centre, float swing, float phase = 0)
 {
     return centre + swing * static_cast<float>(std::sin(sim.seconds() / 7.0 + phase));

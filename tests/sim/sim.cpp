@@ -495,6 +495,8 @@ std::vector<uint8_t> frame_reply(const Request &r, std::vector<uint8_t> pdu, con
             pdu[1] = static_cast<uint8_t>(pdu[1] + fault.value);
         pdu.insert(pdu.end(), static_cast<size_t>(fault.value), kFiller);
     }
+    if (fault.kind == Fault::Kind::OtherFunction && !pdu.empty())
+        pdu[0] = static_cast<uint8_t>(fault.value);
     std::vector<uint8_t> reply;
     if (framing == Framing::Rtu) {
         reply.push_back(reply_address);

@@ -57,6 +57,7 @@ struct Fault {
         Exception,         // not carried out; exception reply with code `value`
         OverLong,          // `value` filler bytes more data, byte count and CRC to match
         OtherAddress,      // the reply carries slave address `value`
+        OtherFunction,     // the reply carries function code `value`, the rest as it was
         Drop,              // not answered; the connection is closed (serial: as NoReply)
         Stale,             // the previous reply is sent again first, `seconds` before this one
         OtherTransaction,  // Modbus TCP: the reply carries transaction `value` (-1: request's + 1)
@@ -73,6 +74,7 @@ struct Fault {
     static Fault exception(uint8_t code) { return {Kind::Exception, 0, code}; }
     static Fault over_long(int extra_bytes) { return {Kind::OverLong, 0, extra_bytes}; }
     static Fault other_address(uint8_t address) { return {Kind::OtherAddress, 0, address}; }
+    static Fault other_function(uint8_t function) { return {Kind::OtherFunction, 0, function}; }
     static Fault drop() { return {Kind::Drop, 0, -1}; }
     static Fault stale(double pause = 0.05) { return {Kind::Stale, pause, -1}; }
     static Fault other_transaction(int id = -1) { return {Kind::OtherTransaction, 0, id}; }

@@ -335,6 +335,7 @@ TEST_F(SimTcp, EachFaultShapesTheReplyOfOneRequest)
         {"wrong CRC", sim::Fault::bad_crc(), {bad_crc}},
         {"exception", sim::Fault::exception(4), {with_crc({7, 0x83, 4})}},
         {"over-long", sim::Fault::over_long(3), {with_crc({7, 3, 5, 0x12, 0x34, 0xEE, 0xEE, 0xEE})}},
+        {"other function", sim::Fault::other_function(4), {with_crc({7, 4, 2, 0x12, 0x34})}},
         {"other slave", sim::Fault::other_address(9), {with_crc({9, 3, 2, 0x12, 0x34})}},
         {"stale", sim::Fault::stale(0.1), {with_crc({9, 3, 2, 0x12, 0x34}), good}},
         {"none", sim::Fault::none(), {good}},
@@ -509,7 +510,7 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
     };
 
     std::vector<double> quality = floats(1280, 21);
-    check(quality, {{"flicker Pst", 0, 2, 0.3, 1.0}, {"flicker Plt", 3, 5, 0.3, 1.0},
+    check(quality, {{"flicker Pst", 0, 2, 0.3, 0.5}, {"flicker Plt", 3, 5, 0.3, 0.5},
                     {"voltage unbalance %", 6, 6, 0.1, 3.0}, {"current unbalance %", 7, 7, 0.5, 10.0},
                     {"THD V %", 8, 10, 1.0, 6.0}, {"THD I %", 11, 13, 1.0, 10.0},
                     {"power factor", 14, 20, 0.8, 1.0}});
@@ -542,6 +543,74 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
         }
         EXPECT_NEAR(std::sqrt(squares), h[static_cast<size_t>(series)], 0.05) << "THD from its harmonics";
         EXPECT_NEAR(quality[static_cast<size_t>(8 + series)], h[static_cast<size_t>(series)], 1e-5) << "both screens";
+    }
+}
+
+// The energy screen's totals against its phases and the tariff screen's totals against their
+// tariffs; the event-history screen's counts against what each history download brings, as loaded
+// and after the history clear.
+TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecords)
+{
+    auto floats = [&](uint16_t first, int count) {
+        std::vector<double> v;
+        for (int at = 0; at < count; at += 30) {
+            int n = std::min(30, count - at);
+            Bytes d = read(3, static_cast<uint16_t>(first + 2 * at), static_cast<uint8_t>(2 * n));
+            for (int i = 0; i < n; ++i)
+                v.push_back(float_at(d, 4 * static_cast<size_t>(i)));
+        }
+        return v;
+    };
+    std::vector<double> energy = floats(60, 25);
+    const char *kinds[] = {"kWh", "kvarh L", "kvarh C", "kVAh"};
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kinds[kind]);
+        double phases = energy[13 + 3 * kind] + energy[14 + 3 * kind] + energy[15 + 3 * kind];
+        EXPECT_NEAR(energy[kind], phases, 0.01) << "consumed total and its phases";
+        EXPECT_LT(energy[4 + kind], energy[kind] / 20) << "generated beside consumed";
+    }
+    // The tariff screen's rows: the present period, this month and eleven before.
+    std::vector<double> tariffs = floats(500, 65);
+    for (int row = 0; row < 13; ++row)
+        EXPECT_NEAR(tariffs[5 * row],
+                    tariffs[5 * row + 1] + tariffs[5 * row + 2] + tariffs[5 * row + 3] + tariffs[5 * row + 4], 0.01)
+            << "row " << row;
+    EXPECT_NEAR(tariffs[0], energy[0], 0.05) << "the present period's total and the consumed kWh";
+
+    // Records 0, 1, ... of a file until the first refused, as the history screens download them.
+    auto history_records = [&](uint16_t file) {
+        int records = 0;
+        for (;; ++records) {
+            peer.send(with_crc({1, 0x14, 7, 6, 0, static_cast<uint8_t>(file), static_cast<uint8_t>(records >> 8),
+                                static_cast<uint8_t>(records), 0, 9}));
+            // An exception reply is five bytes long, a record's 25.
+            Bytes reply = peer.receive(5);
+            if (reply.size() < 5 || reply[1] != 0x14)
+                break;
+            if (reply.size() < 25) {
+                Bytes rest = peer.receive(25 - reply.size());
+                reply.insert(reply.end(), rest.begin(), rest.end());
+            }
+            EXPECT_EQ(reply.size(), 25u) << "file " << file << " record " << records;
+        }
+        return records;
+    };
+    auto expect_counts_match = [&] {
+        Bytes counts = read(3, 2036, 10);
+        for (uint16_t file = 8; file <= 13; ++file)
+            EXPECT_EQ(counts[2 * (file - 8)], history_records(file)) << "file " << file;
+    };
+    {
+        SCOPED_TRACE("as loaded");
+        expect_counts_match();
+        EXPECT_GT(s.file_records(8), 0u) << "a history to count";
+    }
+    Bytes password = read(4, 2050, 1);
+    peer.send(with_crc({1, 0x0E, 0xAA, 0xCC, password[0], password[1], 7, 0xFF}));
+    ASSERT_EQ(peer.receive(10).size(), 10u);
+    {
+        SCOPED_TRACE("after the history clear");
+        expect_counts_match();
     }
 }
 
