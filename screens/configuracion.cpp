@@ -114,7 +114,7 @@ bool reread_2053()
 void refuse_unknown_2053()
 {
     char texto[256];
-    std::snprintf(texto, sizeof texto, "%s\n(%d)", etiqueta[LABEL_NO_ANSWER], KLV6401_REG_CONFIG_DO1_2053);
+    std::snprintf(texto, sizeof texto, "%s\n(%d)", etiqueta[LABEL_NO_ANSWER], kKlv6401Do1Config2053Register);
     MessagePopup(etiqueta[LABEL_ERROR], texto);
 }
 

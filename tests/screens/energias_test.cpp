@@ -45,8 +45,8 @@ class Energias : public ScreenTest {
 protected:
     void SetUp() override
     {
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 1000));
-        sim_.set_floats(sim::Table::Holding, KLV6401_REG_TARIFAS, distinct_values(KLV6401_NUM_TARIFAS, 2000));
+        sim_.set_floats(sim::Table::Holding, kKlv6400EnergyRegister, distinct_values(kKlv6400EnergyCount, 1000));
+        sim_.set_floats(sim::Table::Holding, kKlv6401TariffRegister, distinct_values(kKlv6401TariffCount, 2000));
         sim_.set_input_registers(kPasswordRegister, {0x12A4});
         start();
     }
@@ -86,13 +86,13 @@ TEST_F(Energias, OpensWithItsCaptionsAndPollsTheEnergyBlock)
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 3);
-    EXPECT_EQ(log[0].first, KLV6400_REG_ENERGIAS);
+    EXPECT_EQ(log[0].first, kKlv6400EnergyRegister);
     EXPECT_EQ(log[0].count, 50);
     expect_energies(panel, 1000);
     EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
     grab(panel, "panel-5.png");
 
-    sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 3000));
+    sim_.set_floats(sim::Table::Holding, kKlv6400EnergyRegister, distinct_values(kKlv6400EnergyCount, 3000));
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
     expect_energies(panel, 3000);
 }
@@ -101,7 +101,7 @@ TEST_F(Energias, AFailedReadKeepsTheValuesAndStopsThePolling)
 {
     int panel = open_energy();
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
-    sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 3000));
+    sim_.set_floats(sim::Table::Holding, kKlv6400EnergyRegister, distinct_values(kKlv6400EnergyCount, 3000));
     sim_.push_fault(sim::Fault::exception(2));
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
     expect_energies(panel, 1000);
@@ -232,7 +232,7 @@ TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
     grab(tariffs, "panel-27.png");
 
     // A failed read keeps the table and stops the tariff polling.
-    sim_.set_floats(sim::Table::Holding, KLV6401_REG_TARIFAS, distinct_values(KLV6401_NUM_TARIFAS, 4000));
+    sim_.set_floats(sim::Table::Holding, kKlv6401TariffRegister, distinct_values(kKlv6401TariffCount, 4000));
     sim_.push_fault(sim::Fault::none());
     sim_.push_fault(sim::Fault::exception(4));
     ASSERT_EQ(ui_test_timer_tick(tariffs, TARIFAS_TIMER), 1);
@@ -253,14 +253,14 @@ protected:
     void SetUp() override
     {
         Energias::SetUp();
-        config_.resize(KLV6401_REGS_TARIFAS_CONFIG);
-        for (int k = 0; k < KLV6401_REGS_TARIFAS_CONFIG; k++)
+        config_.resize(kKlv6401TariffConfigRegisterCount);
+        for (int k = 0; k < kKlv6401TariffConfigRegisterCount; k++)
             config_[k] = static_cast<uint16_t>(((k + 1) << 8) | (k + 101));
         // Word 24: the tariffs of bands 1 and 2; words 36 to 41 the months' programmes (0 or 1).
         config_[24] = 0x0A0B;
         for (int k = 36; k <= 41; k++)
             config_[k] = static_cast<uint16_t>(k % 2 ? 0x0100 : 0x0001);
-        sim_.set_holding_registers(KLV6401_REG_TARIFAS_CONFIG, config_);
+        sim_.set_holding_registers(kKlv6401TariffConfigRegister, config_);
     }
     int open_config()
     {
@@ -306,8 +306,8 @@ TEST_F(ConfigTarifas, ValidatingWritesTheControlsBackWithWordsZeroAndTwelveClear
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 16);
-    EXPECT_EQ(log[0].first, KLV6401_REG_TARIFAS_CONFIG);
-    EXPECT_EQ(log[0].count, KLV6401_REGS_TARIFAS_CONFIG);
+    EXPECT_EQ(log[0].first, kKlv6401TariffConfigRegister);
+    EXPECT_EQ(log[0].count, kKlv6401TariffConfigRegisterCount);
     std::vector<uint16_t> expected = config_;
     expected[0] = 0;
     expected[12] = 0;

@@ -33,9 +33,9 @@ struct Screen {
     bool keeps_polling;
 };
 const Screen kMaxMin = {"MaxMin", 13, &Panel_MaxMin, MAXMIN_TIMER, MAXMIN_TABLA, kMaxMinColumns, kMaxMinRows,
-                        KLV6400_REG_MAXMIN, KLV6400_NUM_MAXMIN, 4, MAXMIN_RESET, MAXMIN_CERRAR, 0xA2, false};
+                        kKlv6400MaxMinRegister, kKlv6400MaxMinCount, 4, MAXMIN_RESET, MAXMIN_CERRAR, 0xA2, false};
 const Screen kMaxDemandScreen = {"MaxDemanda", 12, &Panel_Max_Demanda, MAX_DEMANDA_TIMER, MAX_DEMANDA_TABLA,
-                            kMaxDemandColumns, kMaxDemandRows, KLV6400_REG_MAXDEMANDA, KLV6400_NUM_MAXDEMANDA,
+                            kMaxDemandColumns, kMaxDemandRows, kKlv6400MaxDemandRegister, kKlv6400MaxDemandCount,
                             1, MAX_DEMANDA_RESET, MAX_DEMANDA_CERRAR, 0xA1, true};
 
 std::vector<float> distinct_values(int count, float base)
@@ -63,8 +63,8 @@ protected:
     void TearDown() override { finish({Panel_MaxMin, Panel_Max_Demanda}); }
     void set_values(float base)
     {
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_MAXMIN, distinct_values(KLV6400_NUM_MAXMIN, base));
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_MAXDEMANDA, distinct_values(KLV6400_NUM_MAXDEMANDA, base));
+        sim_.set_floats(sim::Table::Holding, kKlv6400MaxMinRegister, distinct_values(kKlv6400MaxMinCount, base));
+        sim_.set_floats(sim::Table::Holding, kKlv6400MaxDemandRegister, distinct_values(kKlv6400MaxDemandCount, base));
     }
     int open() { return open_from_main(screen().button, *screen().panel); }
     const Screen &screen() const { return *GetParam(); }
