@@ -20,6 +20,7 @@
 #include "platform/wintools/wintools.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
+#include "tests/support/wait.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -376,7 +377,8 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     modbus_transport.reset_reception();
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
-    Delay(0.05);  // the reply is waiting on the socket before the one round of the wait
+    // The reply is waiting on the socket before the one round of the wait.
+    ASSERT_TRUE(wait_readable(socket_connected_to(TCP_Puerto)));
     ModbusRequest request;
     request.address = 1;
     request.function = kFnReadHolding;
@@ -397,7 +399,7 @@ TEST(TcpLink, RtuBytesWaitingBeforeTheWriteAreDropped)
     Vexo_CalculoCRC_2(frame, 6);
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
-    Delay(0.5);  // 0.05 s: the reply is on the socket
+    ASSERT_TRUE(wait_readable(socket_connected_to(TCP_Puerto)));  // the reply is on the socket
     link.sim.set_holding_registers(0x10, {3, 4});
     ReadTwo t;
     ASSERT_EQ(t.run(link), 1);
