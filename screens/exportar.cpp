@@ -58,7 +58,8 @@ void tell_where_it_went(int saved)
     char text[kPathRoom + 160];
     if (saved < 0) {
         char folder[kPathRoom] = "";
-        const char *why = excel_last_save_failure(folder, sizeof folder);
+        // The workbooks' own reasons are in the text table; a system's reason stays as it is given.
+        const char *why = translated(excel_last_save_failure(folder, sizeof folder));
         std::snprintf(text, sizeof text, translated("The table could not be saved in\n%s\n(%s)."), folder, why);
         MessagePopup(translated(kSavedTitle), text);
         return;

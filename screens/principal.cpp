@@ -141,6 +141,8 @@ void show_about(int panel, const char *file, int resource, const char *line1, co
     SetCtrlVal(about_panel, ACERCA_DE_LINEA_1, translated(line1));
     SetCtrlVal(about_panel, ACERCA_DE_LINEA_2, translated(line2));
     put_shared_captions(file, resource, about_panel);
+    // Return closes it, as it closes a message popup.
+    SetPanelAttribute(about_panel, ATTR_DEFAULT_CTRL, ACERCA_DE_ACEPTAR);
     InstallPopup(about_panel);
 }
 
@@ -160,8 +162,9 @@ void BXN9_Comunicaciones_On_Off(int panel) { switch_link(panel, kBxn9Switch); }
 
 int run_program(int argc, char *argv[])
 {
+    // The user interface has said on standard error why it cannot start; the status says it failed.
     if (InitCVIRTEEx(argc, argv, nullptr) == 0)
-        return 0;
+        return 1;
     register_callback_table();
     auto load_main_panel = [] {
         Panel_Principal = LoadPanel(0, KLV6400_UIR, PANEL_PRINCIPAL);

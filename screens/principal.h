@@ -16,8 +16,9 @@ extern char Telefono[20];         // nothing sets it: always empty
 // The main panel, loaded at start and discarded at exit.
 extern int Panel_Principal;
 
-// The start-up sequence and the main loop; the program's exit code (-1 when no label table
-// could be built, 0 otherwise).
+// The start-up sequence and the main loop; the program's exit code (1 when the user interface
+// cannot start or the main panel cannot be loaded, -1 when no label table could be built, 0
+// otherwise).
 int run_program(int argc, char *argv[]);
 
 int panelCB(int panel, int event, void *callbackData, int eventData1, int eventData2);
@@ -83,11 +84,12 @@ void BXN9_Terminar_Visualizar_AcercaDe(void);
     X(BXN9_PRINCIPAL_VELOCIDAD, 16, Ring)         \
     X(BXN9_PRINCIPAL_MODO, 17, Ring)              \
     X(BXN9_PRINCIPAL_INTERRUPTOR, 18, Switch)
-// The About boxes of both files: the program's name and two lines about it.
+// The About boxes of both files: the program's name, two lines about it, and the OK button.
 #define ACERCA_DE_CONTROLS(X)            \
     X(ACERCA_DE_PROGRAMA, 4, Text)       \
     X(ACERCA_DE_LINEA_1, 3, Text)        \
-    X(ACERCA_DE_LINEA_2, 5, Text)
+    X(ACERCA_DE_LINEA_2, 5, Text)        \
+    X(ACERCA_DE_ACEPTAR, 6, Button)
 enum { PRINCIPAL_CONEXION_CONTROLS(CONTROL_NAME) PRINCIPAL_CONTROLS(CONTROL_NAME) };
 enum { BXN9_PRINCIPAL_CONTROLS(CONTROL_NAME) };
 enum { ACERCA_DE_CONTROLS(CONTROL_NAME) };

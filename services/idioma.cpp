@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ini/inifile.h"
+#include "platform/rs232/rs232.h"
 #include "platform/ui/userint.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
@@ -380,6 +381,7 @@ void use_text_language(int language)
     text_tables().push_back(read_text_table(language, locale));
     chosen_texts = &text_tables().back();
     ui_set_language(locale.c_str(), translated);
+    rs232_set_text_lookup(translated);
 }
 
 void language_key_path(char path[], unsigned size)

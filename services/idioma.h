@@ -207,7 +207,8 @@ const char **new_label_table(int slots);
 // language is chosen yet. Each text lasts to the end of the program.
 const char *translated(const char *text);
 // Makes section `language` of the text table the one `translated` reads, and tells the user
-// interface (Qt's own texts, the resource files' texts of panels loaded from now on).
+// interface (Qt's own texts, the resource files' texts of panels loaded from now on) and the
+// serial ports' layer (its failures' texts).
 void use_text_language(int language);
 #define TEXT_TABLE_FILE "texts.ini"
 #define TEXT_TABLE_ENGLISH_SECTION 2

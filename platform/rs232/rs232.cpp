@@ -39,6 +39,10 @@ int g_last_error = 0;
 char g_detail[320];
 char g_error_text[400];
 
+Rs232TextLookup g_lookup = nullptr;
+
+const char *in_language(const char *text) { return g_lookup && text ? g_lookup(text) : text; }
+
 int succeed(int result = 0)
 {
     g_last_error = 0;
@@ -52,7 +56,7 @@ int fail(int code, const char *fmt = nullptr, ...)
     if (fmt) {
         va_list ap;
         va_start(ap, fmt);
-        vsnprintf(g_detail, sizeof g_detail, fmt, ap);
+        vsnprintf(g_detail, sizeof g_detail, in_language(fmt), ap);
         va_end(ap);
     }
     return code;
@@ -498,6 +502,8 @@ void rs232_set_device(int portNumber, const char *devicePath)
     g_device_override[portNumber] = devicePath ? devicePath : "";
 }
 
+void rs232_set_text_lookup(Rs232TextLookup lookup) { g_lookup = lookup; }
+
 int ReturnRS232Err(void)
 {
     return g_last_error;
@@ -520,6 +526,7 @@ const char *GetRS232ErrorString(int errorNumber)
     case kRs232Timeout: text = "Timeout error"; break;
     default: text = "Unknown serial port error"; break;
     }
+    text = in_language(text);
     if (errorNumber != 0 && errorNumber == g_last_error && g_detail[0]) {
         snprintf(g_error_text, sizeof g_error_text, "%s: %s", text, g_detail);
         return g_error_text;

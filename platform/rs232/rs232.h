@@ -70,6 +70,11 @@ int GetInQLen(int portNumber);
 const char *GetRS232ErrorString(int errorNumber);
 // The code of the last failed call on any port (0 when the last call succeeded).
 int ReturnRS232Err(void);
+// The lookup that gives the user's language of an English text or format of this layer (the
+// codes' texts, what failed); a system's reason stays as the system gives it. Without one
+// (nullptr) the texts stay in English. A failure already recorded keeps the words it had.
+typedef const char *(*Rs232TextLookup)(const char *text);
+void rs232_set_text_lookup(Rs232TextLookup lookup);
 
 // 1 when the device behind the open port went away (a read or write found it hung up or gone, as
 // an unplugged adapter or a closed pseudo-terminal is): only closing and opening the port again

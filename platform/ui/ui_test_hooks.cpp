@@ -407,16 +407,25 @@ static int room_to_the_right(const Panel &p, const Control &self, QRect area)
     return room;
 }
 
+// Where a text of `lines` lines, `width` wide, stands when drawn in `area` with `alignment`.
+static QRect drawn_extent(const QRect &area, Qt::Alignment alignment, int width, const QFontMetrics &fm, int lines)
+{
+    return QStyle::alignedRect(Qt::LeftToRight, alignment, QSize(width, lines * fm.height()), area);
+}
+
 int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &texts)
 {
     texts.clear();
     Panel *p = find_panel(panel);
     if (!p)
         return UIE_INVALID_PANEL;
-    auto add = [&texts](const std::string &what, QString text, int needed, int room) {
-        if (!text.trimmed().isEmpty())
-            texts.push_back({what, text.replace('\n', ' ').toStdString(), needed, room});
+    auto add = [&texts](const std::string &what, QString text, int needed, int room, QRect extent = {}) {
+        if (text.trimmed().isEmpty())
+            return;
+        texts.push_back({what, text.replace('\n', ' ').toStdString(), needed, room, extent.left(), extent.top(),
+                         extent.width(), extent.height()});
     };
+    auto lines = [](const QString &text) { return static_cast<int>(text.count('\n')) + 1; };
     if (control == 0) {
         QString title = p->window->windowTitle();
         add("title", title, title_text_width(title.toStdString()), p->width - kTitleBarAllowance);
@@ -434,31 +443,40 @@ int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &te
         int room = !c->labelLeft ? room_to_the_right(*p, *c, l->geometry())
                    : c->labelWidth > 0 ? c->labelWidth
                                        : c->left - kLabelGap;
-        add("label", l->text(), widest_line(l->fontMetrics(), l->text()), room);
+        int needed = widest_line(l->fontMetrics(), l->text());
+        add("label", l->text(), needed, room,
+            drawn_extent(l->geometry(), l->alignment(), needed, l->fontMetrics(), lines(l->text())));
     }
     QFontMetrics fm(w->font());
+    const QRect body = w->geometry();
     switch (c->style) {
     case CTRL_COMMAND_BUTTON:
     case CTRL_TOGGLE_BUTTON: {
         QString text = static_cast<QPushButton *>(w)->text();
-        add("text", text, widest_line(QFontMetrics(control_font(*c)), text), c->width - kButtonTextMargin);
+        // Drawn in the font the button took, which may be smaller than the description's.
+        add("text", text, widest_line(QFontMetrics(control_font(*c)), text), c->width - kButtonTextMargin,
+            drawn_extent(body, Qt::AlignCenter, widest_line(fm, text), fm, lines(text)));
         break;
     }
     case CTRL_CHECK_BOX: {
         QString text = static_cast<QCheckBox *>(w)->text();
         int box = w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
                   w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-        add("text", text, fm.horizontalAdvance(text) + box, c->width);
+        int needed = fm.horizontalAdvance(text) + box;
+        add("text", text, needed, c->width, drawn_extent(body, Qt::AlignLeft | Qt::AlignVCenter, needed, fm, 1));
         break;
     }
     case CTRL_BINARY_SWITCH:
         add("state texts", QString::fromUtf8((c->offText + " / " + c->onText).c_str()),
-            static_cast<Switch *>(w)->needed_width(), c->width);
+            static_cast<Switch *>(w)->needed_width(), c->width, body);
         break;
     case CTRL_TEXT_MSG: {
-        QString text = static_cast<QLabel *>(w)->text();
+        auto *label = static_cast<QLabel *>(w);
+        QString text = label->text();
+        int needed = widest_line(fm, text);
         // A message sized to its text grows until it meets a neighbour.
-        add("text", text, widest_line(fm, text), c->sizeToText ? room_to_the_right(*p, *c, w->geometry()) : c->width);
+        add("text", text, needed, c->sizeToText ? room_to_the_right(*p, *c, body) : c->width,
+            drawn_extent(body, label->alignment(), needed, fm, lines(text)));
         break;
     }
     case CTRL_RING: {
@@ -468,24 +486,34 @@ int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &te
         option.frame = combo->hasFrame();
         QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         // The style draws the current item one pixel inside the field on either side.
-        for (int i = 0; i < combo->count(); ++i)
-            add("item " + std::to_string(i), combo->itemText(i), fm.horizontalAdvance(combo->itemText(i)),
-                field.width() - 2);
+        QRect inside = field.translated(body.topLeft()).adjusted(1, 0, -1, 0);
+        for (int i = 0; i < combo->count(); ++i) {
+            int needed = fm.horizontalAdvance(combo->itemText(i));
+            add("item " + std::to_string(i), combo->itemText(i), needed, field.width() - 2,
+                drawn_extent(inside, Qt::AlignLeft | Qt::AlignVCenter, needed, fm, 1));
+        }
         break;
     }
     case CTRL_DECORATION: {
         QString text = static_cast<QGroupBox *>(w)->title();
-        add("text", text, fm.horizontalAdvance(text), c->width - 2 * kFrameTitleMargin);
+        int needed = fm.horizontalAdvance(text);
+        add("text", text, needed, c->width - 2 * kFrameTitleMargin,
+            QRect(body.left() + kFrameTitleMargin, body.top(), needed, fm.height()));
         break;
     }
     case CTRL_TABLE: {
         auto *table = static_cast<QTableWidget *>(w);
         QHeaderView *header = table->horizontalHeader();
         int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QPoint origin = header->mapTo(table, QPoint(0, 0)) + body.topLeft();
         for (int i = 0; i < table->columnCount(); ++i)
-            if (QTableWidgetItem *item = table->horizontalHeaderItem(i))
-                add("column " + std::to_string(i + 1), item->text(),
-                    widest_line(header->fontMetrics(), item->text()) + margin, table->columnWidth(i));
+            if (QTableWidgetItem *item = table->horizontalHeaderItem(i)) {
+                int needed = widest_line(header->fontMetrics(), item->text());
+                QRect section(origin.x() + header->sectionViewportPosition(i), origin.y(), table->columnWidth(i),
+                              header->height());
+                add("column " + std::to_string(i + 1), item->text(), needed + margin, table->columnWidth(i),
+                    drawn_extent(section, Qt::AlignCenter, needed, header->fontMetrics(), lines(item->text())));
+            }
         break;
     }
     default:

@@ -91,13 +91,16 @@ int ui_test_timer_state(int panel, int control, int *enabled, double *interval);
 // edge, a label beside it its own width; a caption its button or frame (in the type the
 // description gives, so that one fitted only by shrinking does not fit); a switch's two state
 // texts with its slide; each ring item the ring's text field; each column title its column; the
-// title the panel's width less the title bar's buttons. Nothing for a hidden control. 0, or
-// negative for a bad handle.
+// title the panel's width less the title bar's buttons. Each also with where its letters are
+// drawn, in the panel's coordinates (as controls' positions are given), as wide as it needs; the
+// title, drawn in the title bar, has no extent. Nothing for a hidden control. 0, or negative for a
+// bad handle.
 struct UiTestShownText {
     std::string what;  // "label", "text", "state texts", "item 2", "column 3", "title"
     std::string text;
     int needed;
     int room;
+    int left = 0, top = 0, width = 0, height = 0;
 };
 int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &texts);
 

@@ -251,6 +251,21 @@ TEST_F(Exportar, TheUserLearnsWhereTheWorkbookWent)
               "The table could not be saved in\n" + missing + "\n(the folder does not exist).");
 }
 
+// The reason of a failed save is the program's own, in the chosen language.
+TEST_F(Exportar, AFailedSaveSaysWhyInTheChosenLanguage)
+{
+    ChosenLanguage portuguese("4");
+    int panel = load(PANEL_HISTORICO_OVV);
+    std::string missing = spreadsheet_ + "/documents";
+    setenv("KLV_DOCUMENTS", missing.c_str(), 1);
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit(panel, HISTORICO_EXPORTAR), 1);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Exportar para Excel");
+    EXPECT_EQ(std::string(ui_test_popup_message(0)),
+              "Não foi possível guardar a tabela em\n" + missing + "\n(a pasta não existe).");
+}
+
 TEST_F(Exportar, AnEmptyTableGivesTheTitlesAlone)
 {
     int panel = load(PANEL_HISTORICO_OVC);

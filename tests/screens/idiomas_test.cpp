@@ -275,29 +275,101 @@ TEST(Idiomas, EveryPanelReadsInTheChosenLanguageAlone)
         });
 }
 
+// A rectangle of the panel, right and bottom edges excluded.
+struct Area {
+    int left, top, width, height;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool overlaps(const Area &o) const
+    {
+        return !empty() && !o.empty() && left < o.left + o.width && o.left < left + width &&
+               top < o.top + o.height && o.top < top + height;
+    }
+    bool holds(const Area &o) const
+    {
+        return left <= o.left && top <= o.top && o.left + o.width <= left + width && o.top + o.height <= top + height;
+    }
+};
+
+Area extent_of(const UiTestShownText &t) { return {t.left, t.top, t.width, t.height}; }
+
+// What one visible control of a captioned panel takes: its texts where they are drawn, and its
+// body; a text message's body is its text alone.
+struct Occupant {
+    int id, style;
+    Area body;
+    std::vector<UiTestShownText> texts;
+};
+
+std::vector<Occupant> occupants_of(int panel, const uir::PanelSpec &layout)
+{
+    std::vector<Occupant> out;
+    for (const uir::ControlSpec &c : layout.controls) {
+        if (ui_test_is_ctrl_visible(panel, c.id) != 1)
+            continue;
+        Occupant o{c.id, c.style, {}, {}};
+        GetCtrlAttribute(panel, c.id, ATTR_LEFT, &o.body.left);
+        GetCtrlAttribute(panel, c.id, ATTR_TOP, &o.body.top);
+        GetCtrlAttribute(panel, c.id, ATTR_WIDTH, &o.body.width);
+        GetCtrlAttribute(panel, c.id, ATTR_HEIGHT, &o.body.height);
+        if (c.style == CTRL_TEXT_MSG)
+            o.body = {};
+        EXPECT_EQ(ui_test_shown_texts(panel, c.id, o.texts), 0) << "control " << c.id;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+// Where a text, drawn as the user sees it, runs into another visible control of its panel or into
+// one of that control's texts; a frame counts only where the text crosses its border, as what it
+// holds sits on it.
+void expect_no_text_runs_into_another(const char *file, int id, const char *language,
+                                      const std::vector<Occupant> &occupants)
+{
+    for (const Occupant &mine : occupants)
+        for (const UiTestShownText &t : mine.texts) {
+            const Area drawn = extent_of(t);
+            for (const Occupant &other : occupants) {
+                if (other.id == mine.id)
+                    continue;
+                bool hit = other.style == CTRL_DECORATION ? drawn.overlaps(other.body) && !other.body.holds(drawn)
+                                                          : drawn.overlaps(other.body);
+                for (const UiTestShownText &o : other.texts)
+                    hit = hit || drawn.overlaps(extent_of(o));
+                if (hit)
+                    ADD_FAILURE() << file << " panel " << id << " control " << mine.id << " " << t.what
+                                  << " in language " << language << ": \"" << t.text << "\" runs into control "
+                                  << other.id;
+            }
+        }
+}
+
 // What the widgets show once the panel is captioned, not what the resource file says: texts that
-// a lookup puts on as the panel loads are measured too.
+// a lookup puts on as the panel loads are measured too. A text that fits its own control may still
+// run into a neighbour's.
 class TextFit : public testing::TestWithParam<const char *> {};
 
-TEST_P(TextFit, EveryTextFitsItsControlAndEveryTitleItsPanel)
+TEST_P(TextFit, EveryTextFitsItsControlAndRunsIntoNoOtherAndEveryTitleFitsItsPanel)
 {
     start_ui();
     const char *language = GetParam();
     ASSERT_NE(label_table(language), nullptr);
     for_each_captioned_panel(language, [&](const char *file, int id, const uir::PanelSpec &layout, int panel) {
-        std::vector<int> controls = {0};
-        for (const uir::ControlSpec &c : layout.controls)
-            controls.push_back(c.id);
-        for (int control : controls) {
-            std::vector<UiTestShownText> texts;
-            ASSERT_EQ(ui_test_shown_texts(panel, control, texts), 0) << file << " panel " << id << " " << control;
-            for (const UiTestShownText &t : texts)
-                if (t.needed > t.room)
-                    ADD_FAILURE() << file << " panel " << id
-                                  << (control ? " control " + std::to_string(control) + " " : " ") << t.what
-                                  << " in language " << language << ": \"" << t.text << "\" lacks "
-                                  << t.needed - t.room << " px (needs " << t.needed << ", has " << t.room << ")";
-        }
+        std::vector<UiTestShownText> title;
+        ASSERT_EQ(ui_test_shown_texts(panel, 0, title), 0) << file << " panel " << id;
+        const std::vector<Occupant> occupants = occupants_of(panel, layout);
+        std::vector<std::pair<int, const UiTestShownText *>> texts;
+        for (const UiTestShownText &t : title)
+            texts.emplace_back(0, &t);
+        for (const Occupant &o : occupants)
+            for (const UiTestShownText &t : o.texts)
+                texts.emplace_back(o.id, &t);
+        for (const auto &[control, t] : texts)
+            if (t->needed > t->room)
+                ADD_FAILURE() << file << " panel " << id
+                              << (control ? " control " + std::to_string(control) + " " : " ") << t->what
+                              << " in language " << language << ": \"" << t->text << "\" lacks "
+                              << t->needed - t->room << " px (needs " << t->needed << ", has " << t->room << ")";
+        expect_no_text_runs_into_another(file, id, language, occupants);
     });
 }
 

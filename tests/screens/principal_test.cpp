@@ -9,7 +9,9 @@
 #include "tests/sim/maps.h"
 #include "tests/support/loop_steps.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -214,9 +216,9 @@ TEST_F(Programa, AResourceFileThatCannotGiveTheMainPanelEndsWithItsErrorOnStanda
     }
 }
 
-// Without any display the program ends as a failed start of the user interface: status 0, one
-// line on standard error, no window.
-TEST(ProgramaSinPantalla, EndsWithZero)
+// Without any display the program ends as a failed start of the user interface: a failure's
+// status (as a main panel that cannot be loaded gives), one line on standard error, no window.
+TEST(ProgramaSinPantalla, EndsWithAFailureStatusAndOneLine)
 {
     std::string program = program_folder() + "/klv6401";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
@@ -235,7 +237,7 @@ TEST(ProgramaSinPantalla, EndsWithZero)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     std::string text = read_file(err);
     EXPECT_NE(text.find("no display"), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
@@ -413,6 +415,33 @@ TEST_F(Interruptor, ASerialDeviceThatDoesNotExistShowsTheSerialLibrarysText)
     rs232_set_device(7, nullptr);
 }
 
+// The serial layer's words come in the chosen language; the system's reason stays as it gives it.
+TEST_F(Interruptor, ASerialPortThatDoesNotOpenIsToldInTheChosenLanguage)
+{
+    ChosenLanguage german("3");
+    rs232_set_device(7, "/nonexistent/klv-tty");
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, 7);
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    rs232_set_device(7, nullptr);
+    popups_are({{"Öffnen der Schnittstelle", "Keine serielle Schnittstelle gefunden: COM7, /nonexistent/klv-tty: " +
+                                                  std::string(std::strerror(ENOENT))}});
+    ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0);
+
+    // A framing the serial layer refuses names what it refused in the same language.
+    SetCtrlVal(main_, PRINCIPAL_MODO, 4);
+    Bits = Paridad = Stops = 0;
+    std::string path = sim_.start_pty();
+    rs232_set_device(kPtyPort, path.c_str());
+    ui_test_commit_value(main_, PRINCIPAL_PUERTO, kPtyPort);
+    ui_test_clear_popups();
+    ui_test_queue_popup_answer(1);
+    ASSERT_EQ(ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 1), 1);
+    rs232_set_device(kPtyPort, nullptr);
+    popups_are({{"Öffnen der Schnittstelle", "Ungültiger Schnittstellenparameter: 0 Datenbits (5 bis 8 zulässig)"}});
+    ui_test_commit_value(main_, PRINCIPAL_INTERRUPTOR, 0);
+}
+
 TEST_F(Interruptor, AModeOutsideTheTableKeepsTheFramingItHad)
 {
     std::string path = sim_.start_pty();
@@ -485,9 +514,6 @@ TEST_F(Interruptor, TheBxn9TwinUsesItsOwnSwitchBaudAndModeControls)
 
 // ---- Menu items and the About boxes ---------------------------------------------------------
 
-// The OK button of both About boxes.
-constexpr int kAboutOk = 6;
-
 TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
 {
     for (int round = 0; round < 2; round++) {
@@ -499,19 +525,24 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
         EXPECT_EQ(ui_test_commit(main_, 22), 0);  // the box is modal
         if (const char *dir = std::getenv("KLV_UI_SHOTS"))
             ui_test_grab_panel(about, (std::string(dir) + "/panel-10.png").c_str());
-        EXPECT_EQ(ui_test_is_ctrl_visible(about, kAboutOk), 1);
-        EXPECT_EQ(label_of(about, kAboutOk), "OK");
+        EXPECT_EQ(ui_test_is_ctrl_visible(about, ACERCA_DE_ACEPTAR), 1);
+        EXPECT_EQ(label_of(about, ACERCA_DE_ACEPTAR), "OK");
         ASSERT_EQ(ui_test_close_panel(about), 1);
         EXPECT_EQ(ui_test_panel_exists(about), 0);
         EXPECT_EQ(newest_popup_panel(main_), 0);
     }
-    // Escape and the OK button leave it as the close box does.
-    for (bool escape : {true, false}) {
+    // Escape, Return (OK is the default button) and the OK button leave it as the close box does.
+    struct Way {
+        const char *name;
+        int (*leave)(int panel);
+    };
+    for (Way way : {Way{"Escape", ui_test_press_escape}, Way{"Return", ui_test_press_return},
+                    Way{"OK", [](int panel) { return ui_test_commit(panel, ACERCA_DE_ACEPTAR); }}}) {
         ASSERT_EQ(ui_test_pick_menu(main_, 9), 1);
         int about = newest_popup_panel(main_);
         ASSERT_GT(about, 0);
-        ASSERT_EQ(escape ? ui_test_press_escape(about) : ui_test_commit(about, kAboutOk), 1);
-        EXPECT_EQ(ui_test_panel_exists(about), 0) << (escape ? "Escape" : "OK");
+        ASSERT_EQ(way.leave(about), 1) << way.name;
+        EXPECT_EQ(ui_test_panel_exists(about), 0) << way.name;
         EXPECT_EQ(newest_popup_panel(main_), 0);
         EXPECT_EQ(ui_test_is_modal(main_), 0);
     }
@@ -521,7 +552,7 @@ TEST_F(Interruptor, TheAboutItemShowsAFreshAboutBoxEachTime)
     ASSERT_GT(about, 0);
     EXPECT_EQ(title_of(about), "Information");
     EXPECT_EQ(text_of(about, 4), NOMBRE_PROGRAMA);
-    EXPECT_EQ(ui_test_is_ctrl_visible(about, kAboutOk), 1);
+    EXPECT_EQ(ui_test_is_ctrl_visible(about, ACERCA_DE_ACEPTAR), 1);
     BXN9_Terminar_Visualizar_AcercaDe();
     EXPECT_EQ(ui_test_panel_exists(about), 0);
     EXPECT_EQ(ui_test_is_modal(main_), 0);

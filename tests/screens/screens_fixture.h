@@ -61,6 +61,16 @@ inline const char **label_table(const char *language = "2")
     return table;
 }
 
+// The program in `language` while it lives; English, as the screen tests start, after.
+class ChosenLanguage {
+public:
+    explicit ChosenLanguage(const char *language) : table(label_table(language)) {}
+    ~ChosenLanguage() { label_table("2"); }
+    ChosenLanguage(const ChosenLanguage &) = delete;
+    ChosenLanguage &operator=(const ChosenLanguage &) = delete;
+    const char **const table;
+};
+
 inline std::string text_of(int panel, int control)
 {
     char text[512] = "";
