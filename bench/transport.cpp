@@ -3,10 +3,13 @@
 // timed is framing, the writes, the reads and the simulator's turnaround. Pinned to one core with
 // its simulated slave (taskset -c 0), every transaction must still be answered. Also the CRC's throughput beside a plain bitwise CRC.
 // Where libmodbus is installed (KLV_HAVE_LIBMODBUS), its Modbus TCP round trip against the same
-// simulated slave and its CRC stand beside ours as the baseline.
+// simulated slave and its CRC stand beside ours as the baseline. Beside each round trip, the
+// processor time the calling thread spent on each transaction (the simulator runs on its own
+// thread, so its share is not counted).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "link/modbus.h"
@@ -28,14 +31,27 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 
 constexpr int kRuns = 400;
 
-// Median microseconds of one transaction of 60 registers.
-double transactions(const char *name, sim::Sim &sim, int port, int tcp_port, char *ip)
+double thread_micros()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+struct Cost {
+    double median = -1;     // round trip, microseconds
+    double processor = -1;  // the calling thread's processor time per transaction, microseconds
+};
+
+// One transaction of 60 registers.
+Cost transactions(const char *name, sim::Sim &sim, int port, int tcp_port, char *ip)
 {
     sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
     std::vector<double> took;
     unsigned char request[8], reply[300];
     char none[] = "";
     int failures = 0;
+    const double cpu_start = thread_micros();
     for (int i = 0; i < kRuns; ++i) {
         Vexo_Comando_Lectura(1, kFnReadInput, 6, 60, request);
         const auto start = Clock::now();
@@ -43,10 +59,12 @@ double transactions(const char *name, sim::Sim &sim, int port, int tcp_port, cha
             ++failures;
         took.push_back(micros(Clock::now() - start));
     }
+    const double processor = (thread_micros() - cpu_start) / kRuns;
     std::sort(took.begin(), took.end());
-    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  p99 %8.1f us  failures %d\n", name, kRuns,
-                took[took.size() / 2], took[took.size() * 99 / 100], failures);
-    return took[took.size() / 2];
+    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  p99 %8.1f us  processor %6.1f us  "
+                "failures %d\n",
+                name, kRuns, took[took.size() / 2], took[took.size() * 99 / 100], processor, failures);
+    return {took[took.size() / 2], processor};
 }
 
 unsigned short bitwise_crc(const unsigned char *p, int n)
@@ -79,32 +97,34 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// libmodbus's round trip of the same read against the same simulated slave; median microseconds,
-// or a negative value when it could not connect.
-double libmodbus_transactions(sim::Sim &sim, int tcp_port)
+// libmodbus's round trip of the same read against the same simulated slave; negative values when it
+// could not connect.
+Cost libmodbus_transactions(sim::Sim &sim, int tcp_port)
 {
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", tcp_port);
     if (!ctx || modbus_connect(ctx) != 0) {
         if (ctx)
             modbus_free(ctx);
-        return -1;
+        return {};
     }
     modbus_set_slave(ctx, 1);
     sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
     std::vector<double> took;
     uint16_t words[60];
     int failures = 0;
+    const double cpu_start = thread_micros();
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
         if (modbus_read_input_registers(ctx, 6, 60, words) != 60)
             ++failures;
         took.push_back(micros(Clock::now() - start));
     }
+    const double processor = (thread_micros() - cpu_start) / kRuns;
     modbus_close(ctx);
     modbus_free(ctx);
-    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  failures %d\n", "libmodbus TCP", kRuns,
-                median(took), failures);
-    return median(took);
+    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  processor %6.1f us  failures %d\n",
+                "libmodbus TCP", kRuns, median(took), processor, failures);
+    return {median(took), processor};
 }
 
 // libmodbus keeps its CRC to itself; its RTU back end reaches it through the hook that appends the
@@ -166,7 +186,7 @@ int main()
         const char *name;
         Link link;
     } links[] = {{"Modbus TCP", Link::ModbusTcp}, {"RTU over TCP", Link::RtuTcp}, {"serial (pty)", Link::Pty}};
-    double ours_mbap = -1, theirs_mbap = -1;
+    Cost ours_mbap, theirs_mbap;
     for (const auto &l : links) {
         sim::Sim sim;
         sim.set_address(1);
@@ -184,7 +204,7 @@ int main()
             std::printf("%-14s could not be opened\n", l.name);
             continue;
         }
-        const double ours = transactions(l.name, sim, puerto, tcp_port, address);
+        const Cost ours = transactions(l.name, sim, puerto, tcp_port, address);
         Vexo_Cerrar_Puerto(puerto);
         if (l.link == Link::ModbusTcp) {
             ours_mbap = ours;
@@ -193,12 +213,17 @@ int main()
 #endif
         }
     }
-    if (theirs_mbap > 0)
+    if (theirs_mbap.median > 0) {
         std::printf("Modbus TCP round trip (our fixed pauses scaled to nothing): ours %.1f us, libmodbus %.1f us, "
                     "ratio (libmodbus / ours) %.2f\n",
-                    ours_mbap, theirs_mbap, theirs_mbap / ours_mbap);
-    else
-        std::printf("Modbus TCP round trip: ours %.1f us (libmodbus not built in)\n", ours_mbap);
+                    ours_mbap.median, theirs_mbap.median, theirs_mbap.median / ours_mbap.median);
+        std::printf("Modbus TCP processor time per transaction: ours %.1f us, libmodbus %.1f us, "
+                    "ratio (libmodbus / ours) %.2f\n",
+                    ours_mbap.processor, theirs_mbap.processor, theirs_mbap.processor / ours_mbap.processor);
+    } else {
+        std::printf("Modbus TCP round trip: ours %.1f us, processor %.1f us per transaction (libmodbus not built in)\n",
+                    ours_mbap.median, ours_mbap.processor);
+    }
     std::vector<unsigned char> data(64 * 1024);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<unsigned char>(i * 31 + 7);

@@ -43,15 +43,17 @@ void append_to_link_log(const char *text)
         return;
     char fecha[11];
     Vexo_Trae_Fecha_dd_mm_aaaa(fecha);
-    // Date, time and the text cut to what the line holds; the text's own line feeds become
-    // blanks, so that each text stays one line of the log.
+    // Date, time and the text cut to what the line holds; the text's own control bytes (line
+    // feeds, carriage returns, escape sequences) become blanks, so that each text stays one line
+    // of the log and a terminal showing the log draws only what the text says.
     char linea[LINK_LOG_LINE_SIZE];
     int cabecera = std::snprintf(linea, sizeof linea, "%s %s ", fecha, TimeStr());
     if (cabecera < 0 || cabecera >= LINK_LOG_LINE_SIZE - 2)
         cabecera = 0;
     std::snprintf(linea + cabecera, sizeof linea - cabecera - 1, "%s", text);
-    for (char *lf = std::strchr(linea + cabecera, '\n'); lf; lf = std::strchr(lf + 1, '\n'))
-        *lf = ' ';
+    for (char *c = linea + cabecera; *c; c++)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+            *c = ' ';
     std::strcat(linea, "\n");
     std::fputs(linea, log);
     std::fclose(log);

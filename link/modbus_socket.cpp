@@ -144,9 +144,8 @@ bool ModbusTransport::receive()
         // events of every other connection, as a pause followed by them did.
         const double round_end =
             std::min(wait_deadline_, wait_start_ + wait_round_ * (std::floor((now - wait_start_) / wait_round_) + 1));
-        const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil((round_end - now) * 1000)));
         unsigned char block[kBlockMax + 1];
-        const int n = SocketLink(tcp.handle, ms).read_some(block, kBlockMax);
+        const int n = tcp_client_read_within(tcp.handle, block, kBlockMax, round_end - now);
         if (n > 0) {
             take_block(block, n);
             return true;

@@ -60,14 +60,14 @@ void tell_where_it_went(int saved)
         char folder[kPathRoom] = "";
         // The workbooks' own reasons are in the text table; a system's reason stays as it is given.
         const char *why = translated(excel_last_save_failure(folder, sizeof folder));
-        std::snprintf(text, sizeof text, translated("The table could not be saved in\n%s\n(%s)."), folder, why);
+        std::snprintf(text, sizeof text, translated_format("The table could not be saved in\n%s\n(%s)."), folder, why);
         MessagePopup(translated(kSavedTitle), text);
         return;
     }
     char path[kPathRoom] = "";
     int shown = 0;
     if (excel_saved_file(Libro_Excel, path, sizeof path, &shown) == 0 && !shown) {
-        std::snprintf(text, sizeof text, translated("The table was saved as\n%s"), path);
+        std::snprintf(text, sizeof text, translated_format("The table was saved as\n%s"), path);
         MessagePopup(translated(kSavedTitle), text);
     }
 }

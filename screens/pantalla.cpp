@@ -217,7 +217,7 @@ void refuse_out_of_range(int panel, int control)
     char label[kUiUnsizedTextMax] = "";
     GetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, label);
     char texto[kUiUnsizedTextMax + 96];
-    std::snprintf(texto, sizeof texto, translated("%s: the value does not fit its register.\nNothing was sent."), label);
+    std::snprintf(texto, sizeof texto, translated_format("%s: the value does not fit its register.\nNothing was sent."), label);
     MessagePopup(etiqueta[LABEL_ERROR], texto);
 }
 

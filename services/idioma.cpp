@@ -94,7 +94,7 @@ bool language_file_readable()
         return true;
     char path[PATH_SIZE], text[PATH_SIZE + 160];
     language_file_path(path);
-    std::snprintf(text, sizeof text, translated("Cannot read file : %s (%s)"), path, problem.c_str());
+    std::snprintf(text, sizeof text, translated_format("Cannot read file : %s (%s)"), path, problem.c_str());
     report_language_error(text);
     return false;
 }
@@ -162,6 +162,68 @@ TextTable read_text_table(int language, std::string &locale)
     return table;
 }
 
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Digits followed by "$" (an argument's position) at `at`: moved past and added to `spec`.
+void take_position(const char *text, size_t &at, std::string &spec)
+{
+    size_t end = at;
+    while (is_digit(text[end]))
+        end++;
+    if (end > at && text[end] == '$') {
+        spec.append(text + at, end + 1 - at);
+        at = end + 1;
+    }
+}
+
+// A width or precision at `at`, moved past: one taken from the arguments is added to `spec` as
+// `mark`, with its position.
+void take_width(const char *text, size_t &at, std::string &spec, const char *mark)
+{
+    if (text[at] == '*') {
+        spec += mark;
+        take_position(text, ++at, spec);
+    }
+    while (is_digit(text[at]))
+        at++;
+}
+
+// What each conversion of the text takes from the arguments, in order: its position, its widths
+// and precisions taken from the arguments, its length modifier and its conversion character.
+// False when one is a %n, which writes through its argument.
+bool conversions_of(const char *text, std::vector<std::string> &out)
+{
+    for (size_t at = 0; text[at]; at++) {
+        if (text[at] != '%')
+            continue;
+        if (text[at + 1] == '%') {
+            at++;
+            continue;
+        }
+        std::string spec;
+        size_t i = at + 1;
+        take_position(text, i, spec);
+        while (text[i] && std::strchr("-+ #0'I", text[i]))
+            i++;
+        take_width(text, i, spec, "*");
+        if (text[i] == '.')
+            take_width(text, ++i, spec, ".*");
+        while (text[i] && std::strchr("hlLqjzZt", text[i]))
+            spec += text[i++];
+        if (text[i] == 'n')
+            return false;
+        spec += text[i]; // a text that ends inside a conversion keeps its end as the character
+        out.push_back(spec);
+        if (!text[i])
+            break;
+        at = i;
+    }
+    return true;
+}
+
 bool language_file_exists()
 {
     char path[PATH_SIZE];
@@ -173,7 +235,7 @@ void report_file_not_found()
 {
     char path[PATH_SIZE], text[PATH_SIZE + 32];
     language_file_path(path);
-    std::snprintf(text, sizeof text, translated("File not found : %s"), path);
+    std::snprintf(text, sizeof text, translated_format("File not found : %s"), path);
     report_language_error(text);
 }
 
@@ -181,7 +243,7 @@ void report_section_not_found()
 {
     char path[PATH_SIZE], text[PATH_SIZE + 40];
     language_file_path(path);
-    std::snprintf(text, sizeof text, translated("Language section not found at : %s"), path);
+    std::snprintf(text, sizeof text, translated_format("Language section not found at : %s"), path);
     report_language_error(text);
 }
 
@@ -375,13 +437,27 @@ const char *translated(const char *text)
     return found == chosen_texts->end() ? text : found->second.c_str();
 }
 
+bool same_conversions(const char *format, const char *translation)
+{
+    std::vector<std::string> wanted, found;
+    return format && translation && conversions_of(format, wanted) && conversions_of(translation, found) &&
+           wanted == found;
+}
+
+const char *translated_format(const char *format)
+{
+    const char *text = translated(format);
+    return text == format || same_conversions(format, text) ? text : format;
+}
+
 void use_text_language(int language)
 {
     std::string locale;
     text_tables().push_back(read_text_table(language, locale));
     chosen_texts = &text_tables().back();
     ui_set_language(locale.c_str(), translated);
-    rs232_set_text_lookup(translated);
+    // The serial layer fills some of its texts as formats.
+    rs232_set_text_lookup(translated_format);
 }
 
 void language_key_path(char path[], unsigned size)
@@ -409,7 +485,7 @@ void report_settings_not_saved(void)
 {
     char text[PATH_SIZE + 48];
     if (const char *folder = wt_config_dir())
-        std::snprintf(text, sizeof text, translated("Could not save the settings in %s"), folder);
+        std::snprintf(text, sizeof text, translated_format("Could not save the settings in %s"), folder);
     else
         std::snprintf(text, sizeof text, "%s", translated("Could not save the settings: no settings folder may be used"));
     report_language_error(text);

@@ -206,6 +206,15 @@ const char **new_label_table(int slots);
 // in some section (the English one first) is `text`; `text` itself where the table has none or no
 // language is chosen yet. Each text lasts to the end of the program.
 const char *translated(const char *text);
+// The chosen language's text of a message's format (a text given to snprintf with arguments):
+// its translation only where that takes the arguments `format` takes (see same_conversions), else
+// `format` itself, for which the caller's arguments were written.
+const char *translated_format(const char *format);
+// True when `translation` takes the same arguments as `format`: the same conversions in the same
+// order, each with the same conversion character, length modifier, widths or precisions taken
+// from the arguments and argument positions, and neither holds a %n. Flags, and widths and
+// precisions written as digits, may differ; "%%" is no conversion.
+bool same_conversions(const char *format, const char *translation);
 // Makes section `language` of the text table the one `translated` reads, and tells the user
 // interface (Qt's own texts, the resource files' texts of panels loaded from now on) and the
 // serial ports' layer (its failures' texts).

@@ -1,7 +1,10 @@
 #include "platform/tcp/tcpsupp.h"
+#include "platform/utility/utility.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -60,20 +63,25 @@ int timeout_of(unsigned ms)
     return static_cast<int>(ms == 0 ? kTcpDefaultTimeoutMs : ms);
 }
 
-long long now_ms()
+constexpr long long kNsPerMs = 1000000, kNsPerSecond = 1000000000;
+
+long long now_ns()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+    return ts.tv_sec * kNsPerSecond + ts.tv_nsec;
 }
 
-// revents of fd within ms milliseconds, 0 when the time ran out.
+// revents of fd by the deadline (monotonic nanoseconds), 0 when the time ran out. The time-out
+// is kept to the nanosecond: a wait that is one round of a longer one ends when the round does.
 short wait_for(int fd, short events, long long deadline)
 {
+    utility_least_timer_slack();
     for (;;) {
-        long long left = deadline - now_ms();
+        const long long left = std::max(deadline - now_ns(), 0LL);
+        const timespec timeout = {static_cast<time_t>(left / kNsPerSecond), static_cast<long>(left % kNsPerSecond)};
         pollfd p{fd, events, 0};
-        int n = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+        int n = ppoll(&p, 1, &timeout, nullptr);
         if (n > 0)
             return p.revents;
         if (n == 0)
@@ -208,7 +216,7 @@ void note_read(Conversation &c)
     }
 }
 
-int read_conversation(Conversation *c, void *buffer, unsigned size, unsigned timeOutMs)
+int read_conversation(Conversation *c, void *buffer, unsigned size, long long timeout_ns)
 {
     if (!c)
         return kTcpInvalidHandle;
@@ -217,7 +225,7 @@ int read_conversation(Conversation *c, void *buffer, unsigned size, unsigned tim
     if (size == 0)
         return 0;
     note_read(*c);
-    const long long deadline = now_ms() + timeout_of(timeOutMs);
+    const long long deadline = now_ns() + timeout_ns;
     for (;;) {
         ssize_t n = recv(c->fd, buffer, size, MSG_DONTWAIT);
         if (n > 0)
@@ -231,7 +239,8 @@ int read_conversation(Conversation *c, void *buffer, unsigned size, unsigned tim
         if (errno != EAGAIN)
             return system_failure(kTcpReadFailed, "read", errno);
         if (wait_for(c->fd, POLLIN, deadline) == 0) {
-            snprintf(g_systemError, sizeof g_systemError, "no data within %d ms", timeout_of(timeOutMs));
+            snprintf(g_systemError, sizeof g_systemError, "no data within %g ms",
+                     static_cast<double>(timeout_ns) / kNsPerMs);
             return kTcpTimeout;
         }
     }
@@ -256,7 +265,7 @@ int write_conversation(Conversation *c, const void *data, unsigned size, unsigne
         snprintf(g_systemError, sizeof g_systemError, "the peer closed the connection");
         return kTcpPeerClosed;
     }
-    const long long deadline = now_ms() + timeout_of(timeOutMs);
+    const long long deadline = now_ns() + timeout_of(timeOutMs) * kNsPerMs;
     const char *bytes = static_cast<const char *>(data);
     unsigned done = 0;
     while (done < size) {
@@ -300,7 +309,7 @@ int ConnectToTCPServer(unsigned *conversationHandle, unsigned portNumber, const 
         snprintf(g_systemError, sizeof g_systemError, "%s: %s", serverHostName, gai_strerror(r));
         return kTcpHostNotFound;
     }
-    const long long deadline = now_ms() + timeout_of(timeOutMs);
+    const long long deadline = now_ns() + timeout_of(timeOutMs) * kNsPerMs;
     int result = kTcpConnectFailed;
     int fd = -1;
     for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
@@ -354,7 +363,16 @@ int ClientTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigne
 
 int ClientTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs)
 {
-    return read_conversation(find_conversation(conversationHandle, false), dataBuffer, dataSize, timeOutMs);
+    return read_conversation(find_conversation(conversationHandle, false), dataBuffer, dataSize,
+                             timeout_of(timeOutMs) * kNsPerMs);
+}
+
+int tcp_client_read_within(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, double timeOutSeconds)
+{
+    // Beyond a day is as good as for ever, and stays within the clock's range.
+    const double seconds = std::isfinite(timeOutSeconds) ? std::clamp(timeOutSeconds, 0.0, 86400.0) : 0.0;
+    return read_conversation(find_conversation(conversationHandle, false), dataBuffer, dataSize,
+                             static_cast<long long>(seconds * kNsPerSecond));
 }
 
 int ProcessTCPEvents(void)
@@ -444,7 +462,8 @@ int UnregisterTCPServer(unsigned portNumber)
 
 int ServerTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs)
 {
-    return read_conversation(find_conversation(conversationHandle, true), dataBuffer, dataSize, timeOutMs);
+    return read_conversation(find_conversation(conversationHandle, true), dataBuffer, dataSize,
+                             timeout_of(timeOutMs) * kNsPerMs);
 }
 
 int ServerTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigned dataSize, unsigned timeOutMs)

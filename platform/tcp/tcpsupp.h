@@ -39,6 +39,9 @@ int ClientTCPWrite(unsigned conversationHandle, const void *dataPointer, unsigne
 // Waits up to the time-out for data and returns what is there (1 to dataSize bytes), or a
 // negative code (kTcpTimeout when nothing came, kTcpPeerClosed once the peer closed).
 int ClientTCPRead(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, unsigned timeOutMs);
+// As ClientTCPRead, with a time-out in seconds kept to the nanosecond (0: what is there now), for a
+// wait that must end when it is due rather than at the next whole millisecond.
+int tcp_client_read_within(unsigned conversationHandle, void *dataBuffer, unsigned dataSize, double timeOutSeconds);
 // Runs the TCP callbacks whose sockets are ready now, and nothing else; 0.
 //
 // A readiness runs its callback once, whichever loop sees it first. After a data-ready

@@ -26,7 +26,10 @@ std::FILE *open_private_append(const char path[])
     if (fd < 0)
         return nullptr;
     struct stat info;
+    // A file with a second name is some other file of the user's as well, which the log must not
+    // append to or make owner-only.
     const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+                        info.st_nlink == 1 &&
                         ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0 || fchmod(fd, S_IRUSR | S_IWUSR) == 0);
     std::FILE *file = usable ? fdopen(fd, "a") : nullptr;
     if (!file)

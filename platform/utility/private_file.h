@@ -11,8 +11,9 @@ int file_is_private(const char path[]);
 
 // The file opened for appending, created owner-only (0600) when missing and made so when it is
 // the user's own. Only a regular file of the user is opened, without waiting: a symbolic link in
-// its place is never followed, so a log cannot be turned into a write to some other file, and a
-// FIFO or device is left alone. Null when it cannot be opened.
+// its place is never followed and a file with more than one name (a hard link) is left alone, so
+// a log cannot be turned into a write to some other file, and a FIFO or device is left alone.
+// Null when it cannot be opened.
 std::FILE *open_private_append(const char path[]);
 
 // A new folder inside the parent folder that only its owner may enter, named the prefix and

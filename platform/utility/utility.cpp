@@ -1,10 +1,12 @@
 #include "platform/utility/utility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <new>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -23,26 +25,39 @@ tm local_now()
     return t;
 }
 
-// The kernel may end a sleep this late (50 us by default) to merge wake-ups; the link's fixed
-// waits are to end on time. The slack belongs to each thread; the program's Delays run on one.
-void least_timer_slack()
-{
-    thread_local bool set = false;
-    if (!set) {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        set = true;
-    }
-}
-
 constexpr long long kNsPerSecond = 1000000000LL;
-// The end of a wait that is watched on the clock rather than slept.
-constexpr long long kWatchedTailNs = 400000;
 
 long long monotonic_ns()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+void sleep_until(long long at_ns)
+{
+    const timespec at = {static_cast<time_t>(at_ns / kNsPerSecond), static_cast<long>(at_ns % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+// How late this machine ends a sleep (with the least slack): the second latest of a few short
+// sleeps, so that one sleep that a busy moment held back does not count. A pause sleeps to that much
+// before its end and watches the clock for the rest, so it ends on time without spinning longer
+// than it must. The bound keeps a machine that was busy throughout from turning every pause into a
+// long spin.
+long long wake_latency_ns()
+{
+    constexpr int kSamples = 8;
+    constexpr long long kSampleSleepNs = 2000000, kLongestNs = 400000;
+    long long late[kSamples];
+    for (long long &l : late) {
+        const long long at = monotonic_ns() + kSampleSleepNs;
+        sleep_until(at);
+        l = monotonic_ns() - at;
+    }
+    std::sort(late, late + kSamples);
+    return std::min(late[kSamples - 2], kLongestNs);
 }
 
 int file_error(int err)
@@ -62,23 +77,31 @@ int file_error(int err)
 
 }  // namespace
 
+void utility_least_timer_slack(void)
+{
+    // The kernel may end a sleep this late (50 us by default) to merge wake-ups; the link's fixed
+    // waits are to end on time. The slack belongs to each thread; the program's waits run on one.
+    thread_local bool set = false;
+    if (!set) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        set = true;
+    }
+}
+
 void Delay(double seconds)
 {
     double wait = seconds * g_delayScale;
     if (!(wait > 0) || !std::isfinite(wait))
         return;
-    least_timer_slack();
     // To a deadline on the monotonic clock: a signal that cuts the sleep short, or the time spent
-    // getting here, does not lengthen it. Waking an idle processor takes the kernel a few tenths of
-    // a millisecond, more than a link's fixed wait may run over, so the sleep ends that much early
-    // and the rest is watched on the clock.
+    // getting here, does not lengthen it; nor does the measuring, which takes its time from the
+    // first pause (only a first pause shorter than that ends late, once).
     const long long deadline = monotonic_ns() + static_cast<long long>(wait * 1e9);
-    const long long wake = deadline - kWatchedTailNs;
-    if (wake > monotonic_ns()) {
-        const timespec at = {static_cast<time_t>(wake / kNsPerSecond), static_cast<long>(wake % kNsPerSecond)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
-    }
+    utility_least_timer_slack();
+    static const long long watched_tail = wake_latency_ns();
+    const long long wake = deadline - watched_tail;
+    if (wake > monotonic_ns())
+        sleep_until(wake);
     while (monotonic_ns() < deadline) {
     }
 }
@@ -170,12 +193,11 @@ int FileExists(const char pathName[], long *fileSize)
     return 1;
 }
 
-int read_file_bytes(const char pathName[], std::string *bytes)
+namespace {
+
+// The rest of the open file's bytes into *bytes, and the file closed; 0, or the error number.
+int read_and_close(FILE *f, std::string *bytes)
 {
-    bytes->clear();
-    FILE *f = pathName ? fopen(pathName, "rb") : nullptr;
-    if (!f)
-        return pathName ? errno : EINVAL;
     int error = 0;
     errno = 0;
     try {
@@ -192,6 +214,37 @@ int read_file_bytes(const char pathName[], std::string *bytes)
     if (error)
         bytes->clear();
     return error;
+}
+
+}
+
+int read_file_bytes(const char pathName[], std::string *bytes)
+{
+    bytes->clear();
+    FILE *f = pathName ? fopen(pathName, "rb") : nullptr;
+    if (!f)
+        return pathName ? errno : EINVAL;
+    return read_and_close(f, bytes);
+}
+
+int read_regular_file_bytes(const char pathName[], std::string *bytes)
+{
+    bytes->clear();
+    if (!pathName)
+        return EINVAL;
+    // Not waiting at the open: a FIFO in the file's place would hold the caller until a writer came.
+    int fd = open(pathName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    FILE *f = error ? nullptr : fdopen(fd, "rb");
+    if (!f) {
+        error = error ? error : errno;
+        close(fd);
+        return error;
+    }
+    return read_and_close(f, bytes);
 }
 
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree)

@@ -20,6 +20,9 @@ void Delay(double seconds);
 void utility_set_delay_scale(double factor);
 // The factor set there, for a wait that is shortened with the pauses.
 double utility_delay_scale(void);
+// Lets the calling thread's sleeps and waits end when they are due, not up to 50 us later; Delay
+// and the TCP waits call it.
+void utility_least_timer_slack(void);
 // "MM-DD-YYYY" and "HH:MM:SS" of the local time now, in a static buffer of each.
 const char *DateStr(void);
 const char *TimeStr(void);
@@ -37,6 +40,9 @@ int FileExists(const char pathName[], long *fileSize);
 // The whole file's bytes into *bytes (emptied first); 0, or the system's error number (ENOENT,
 // EACCES, EISDIR, ENOMEM, ...), for a message to name the reason.
 int read_file_bytes(const char pathName[], std::string *bytes);
+// As read_file_bytes, but only from a regular file (a link to one is followed), opened without
+// waiting: anything else (a FIFO, a device) is not read and gives EINVAL (EISDIR for a folder).
+int read_regular_file_bytes(const char pathName[], std::string *bytes);
 // Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
 // 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).

@@ -32,7 +32,11 @@
 // store, so a crash leaves either the old store or the new one. A write holds an exclusive lock on
 // registry.ini.lock beside the store from before it reads the store until the rename: two copies
 // of the program writing at once would otherwise each put back the store as it was before the
-// other's change.
+// other's change. A write waits a few seconds at most for the lock and then fails, the store
+// as it was; reads never wait for it.
+//
+// Only a regular file (or a link to one) is read as the store, opened without waiting: a FIFO or
+// a device in its place would hold every read, and the program with it.
 
 #include "platform/wintools/wintools.h"
 
@@ -40,12 +44,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <pwd.h>
 #include <string>
 #include <string_view>
@@ -452,7 +460,7 @@ enum LoadResult { LOADED, NO_STORE, UNREADABLE };
 LoadResult load_store(const std::string &folder, Store &store)
 {
     std::string text;
-    if (int error = read_file_bytes(store_path(folder).c_str(), &text))
+    if (int error = read_regular_file_bytes(store_path(folder).c_str(), &text))
         return error == ENOENT ? NO_STORE : UNREADABLE;
     parse_store(text, store);
     return LOADED;
@@ -496,6 +504,79 @@ bool save_store(const std::string &folder, const Store &store)
     return true;
 }
 
+// How long a write waits for the lock: another copy's write holds it for a moment, so one that
+// keeps it longer is stopped or hung (in a debugger, on a stuck network folder), and a write that
+// waited for it would freeze the program.
+constexpr std::chrono::milliseconds kLockWait{3000};
+// After the wait's end the interruption comes again this often, in case the first one came
+// just before the wait began.
+constexpr std::chrono::milliseconds kLockWaitRepeat{20};
+
+extern "C" void end_lock_wait(int) {}
+
+timespec as_timespec(std::chrono::milliseconds span)
+{
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(span.count() / 1000);
+    t.tv_nsec = static_cast<long>(span.count() % 1000) * 1000000L;
+    return t;
+}
+
+// The exclusive lock on the open file, waited for at most kLockWait: WT_REG_OK once held,
+// WT_REG_NOT_WRITTEN when another holder kept it past the wait, WT_REG_KEY_NOT_OPENED when it
+// cannot be had. The wait blocks in the lock itself, where the holder's release wakes it: a
+// waiter that only tried now and then would rarely find free the lock of a copy writing one
+// setting after another. A timer's signal to this thread ends the wait.
+int lock_within_wait(int fd)
+{
+    int error;
+    while ((error = flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0) == EINTR)
+        ;
+    if (error == 0)
+        return WT_REG_OK;
+    if (error != EWOULDBLOCK)
+        return WT_REG_KEY_NOT_OPENED;
+
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action{};
+        action.sa_handler = end_lock_wait;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no restart: the interrupted wait must come back
+        sigaction(SIGALRM, &action, nullptr);
+    });
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = gettid();
+    timer_t timer;
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return WT_REG_KEY_NOT_OPENED;
+    sigset_t alarm, previous;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, &previous);
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    const itimerspec when{as_timespec(kLockWaitRepeat), as_timespec(kLockWait)};
+    int status = WT_REG_KEY_NOT_OPENED;
+    if (timer_settime(timer, 0, &when, nullptr) == 0)
+        for (;;) {
+            if (flock(fd, LOCK_EX) == 0) {
+                status = WT_REG_OK;
+                break;
+            }
+            if (errno != EINTR)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                status = WT_REG_NOT_WRITTEN;
+                break;
+            }
+        }
+    timer_delete(timer);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return status;
+}
+
 // A write holds it from its read of the store to its rename. Readers need none: the rename
 // hands them either the old store or the new one whole.
 class WriteLock {
@@ -505,10 +586,8 @@ public:
         fd_ = open((folder + "/registry.ini.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return;
-        int status;
-        while ((status = flock(fd_, LOCK_EX)) != 0 && errno == EINTR)
-            ;
-        if (status != 0) {
+        status_ = lock_within_wait(fd_);
+        if (status_ != WT_REG_OK) {
             close(fd_);
             fd_ = -1;
         }
@@ -520,10 +599,13 @@ public:
     }
     WriteLock(const WriteLock &) = delete;
     WriteLock &operator=(const WriteLock &) = delete;
-    bool held() const { return fd_ >= 0; }
+    // WT_REG_OK once held; WT_REG_NOT_WRITTEN when another holder kept it past the wait;
+    // WT_REG_KEY_NOT_OPENED when the lock file could not be had.
+    int status() const { return status_; }
 
 private:
     int fd_ = -1;
+    int status_ = WT_REG_KEY_NOT_OPENED;
 };
 
 bool key_exists(const Store &store, int root, std::string_view path)
@@ -573,8 +655,8 @@ int store(int root, const char subkeyName[], const char valueName[], const Value
     if (!folder || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
         return WT_REG_KEY_NOT_OPENED;
     WriteLock lock(folder);
-    if (!lock.held())
-        return WT_REG_KEY_NOT_OPENED;
+    if (lock.status() != WT_REG_OK)
+        return lock.status();
     Store s;
     if (load_store(folder, s) == UNREADABLE)
         return WT_REG_KEY_NOT_OPENED;
@@ -746,8 +828,8 @@ int WT_RegRemoveValue(int rootKey, const char subkeyName[], const char valueName
     if (!folder)
         return WT_REG_KEY_NOT_OPENED;
     WriteLock lock(folder);
-    if (!lock.held())
-        return WT_REG_KEY_NOT_OPENED;
+    if (lock.status() != WT_REG_OK)
+        return lock.status();
     Store s;
     Value *v = nullptr;
     int status = look_up(folder, s, rootKey, subkeyName, valueName, &v, WT_REG_VALUE_MISSING);

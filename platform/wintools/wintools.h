@@ -27,7 +27,10 @@ enum {
 // A value whose line in the store is damaged reads as WT_REG_NOT_READ (never as missing) until
 // it is written again; while any line of the store is damaged, so does every value (and key) that
 // is not found, since it may stand on that line. Writes hold a lock, so that two copies of the
-// program writing at once lose nothing.
+// program writing at once lose nothing; a write that cannot have it within a few seconds (another
+// copy stopped or hung while holding it) gives WT_REG_NOT_WRITTEN, the store unchanged. Reads
+// take no lock. A store that is not a regular file (a FIFO, a device) is not opened: reads and
+// writes give WT_REG_KEY_NOT_OPENED.
 int WT_RegReadString(int rootKey, const char subkeyName[], const char valueName[], unsigned char buffer[],
                      unsigned bufferSize, unsigned *realStringSize);
 int WT_RegWriteString(int rootKey, const char subkeyName[], const char valueName[], const char stringValue[]);

@@ -157,6 +157,23 @@ TEST_F(Mensajes, LinkErrorsFollowTheSwitches)
         read_log(), std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d CRC error \(slave 1, function 3\) \(retry 2\)\n)")))
         << read_log();
 
+    // Every other control byte is a blank too, so that a terminal showing the log draws no line
+    // the text did not hold; bytes of other letters stay as they are.
+    const struct {
+        const char *what, *text, *logged;
+    } controls[] = {
+        {"carriage return", "CRC error\r12-01-2020 00:00:00 forged", "CRC error 12-01-2020 00:00:00 forged"},
+        {"escape sequence", "CRC error\x1b[2K\x1b[1Gforged", "CRC error [2K [1Gforged"},
+        {"other controls", "CRC error\t\x01\x1f\x7f\x08" "end", "CRC error     end"},
+        {"other letters", "CRC error (r\xc3\xa9ponse)", "CRC error (r\xc3\xa9ponse)"},
+    };
+    for (const auto &c : controls) {
+        std::remove(LINK_LOG_FILE);
+        show("Error", c.text, false, &seen);
+        const std::string logged = read_log();
+        EXPECT_EQ(std::string(" ") + c.logged + "\n", logged.substr(std::min(logged.size(), size_t{19}))) << c.what;
+    }
+
     // A text without a line feed of its own still ends its line; a long one is cut to the line.
     std::remove(LINK_LOG_FILE);
     show("Error", "No answer", false, &seen);
@@ -202,6 +219,21 @@ TEST_F(Mensajes, LogIsAnOwnerOnlyRegularFile)
     std::stringstream all;
     all << in.rdbuf();
     EXPECT_EQ("kept\n", all.str());
+    std::remove(LINK_LOG_FILE);
+    std::remove(target.c_str());
+
+    // A hard link to another file of the user: that file is neither appended to nor made
+    // owner-only.
+    std::ofstream(target) << "kept\n";
+    ASSERT_EQ(0, chmod(target.c_str(), 0644));
+    ASSERT_EQ(0, link(target.c_str(), LINK_LOG_FILE));
+    show("Error", "No answer", false, &seen);
+    ASSERT_EQ(0, stat(target.c_str(), &info));
+    EXPECT_EQ(0644u, info.st_mode & 0777);
+    std::ifstream linked(target);
+    std::stringstream linked_text;
+    linked_text << linked.rdbuf();
+    EXPECT_EQ("kept\n", linked_text.str());
     std::remove(LINK_LOG_FILE);
     std::remove(target.c_str());
 

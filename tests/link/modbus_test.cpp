@@ -61,8 +61,6 @@ struct ReadTwo {
     int run(ModbusLink &link, int reply_size = sizeof(reply)) { return link.transact(request, 6, reply, 4, reply_size); }
 };
 
-} // namespace
-
 TEST(Crc, AppendsLowByteFirstAndVerifiesToZero)
 {
     unsigned char frame[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
@@ -445,7 +443,7 @@ TEST(TcpLink, AClosedLinkReconnectsOnceThenIsLost)
 }
 
 // The transport's serial port on a scripted line.
-class SerialLink : public ::testing::Test {
+class SerialTransport : public ::testing::Test {
 protected:
     SerialPeer peer;
     char none[1] = "";
@@ -464,7 +462,7 @@ protected:
     }
 };
 
-TEST_F(SerialLink, WhatTheLineAnswers)
+TEST_F(SerialTransport, WhatTheLineAnswers)
 {
     struct Case {
         const char *what;
@@ -490,7 +488,7 @@ TEST_F(SerialLink, WhatTheLineAnswers)
 // The device goes away under the open port (the far end of the terminal closes, as an unplugged
 // adapter would): the transaction that finds it gone fails and the handler hears of it once. A
 // reply that does not come is no loss.
-TEST_F(SerialLink, ADeviceThatGoesAwayIsLostOnce)
+TEST_F(SerialTransport, ADeviceThatGoesAwayIsLostOnce)
 {
     static int lost = 0;
     lost = 0;
@@ -593,3 +591,5 @@ TEST_F(Pictures, TimingAtRealSpeed)
     EXPECT_EQ(pictures(), (std::vector<std::string>{A, C, D, A, D, A}));
     link.close();
 }
+
+} // namespace

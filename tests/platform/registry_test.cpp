@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/file.h>
+#include <thread>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <fstream>
@@ -326,6 +333,117 @@ TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing)
             lost += WT_RegReadULong(WT_KEY_HKLM, kKey, name(p, i).c_str(), &n, 0) != WT_REG_OK || n != unsigned(i);
         }
     EXPECT_EQ(lost, 0);
+}
+
+// Another process holding the store's lock, as a second copy stopped in a debugger would, until
+// it is released or half a minute has gone.
+class LockHeldElsewhere {
+public:
+    LockHeldElsewhere()
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0)
+            return;
+        holder_ = fork();
+        if (holder_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            int fd = open((std::string(wt_config_dir()) + "/registry.ini.lock").c_str(), O_RDWR | O_CREAT, 0600);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0)
+                _exit(1);
+            char byte = 'x';
+            if (write(ready[1], &byte, 1) != 1)
+                _exit(1);
+            pollfd released = {release_[0], POLLIN, 0};
+            poll(&released, 1, 30000);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char byte = 0;
+        held_ = holder_ > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+    }
+    ~LockHeldElsewhere() { release(); }
+    LockHeldElsewhere(const LockHeldElsewhere &) = delete;
+    LockHeldElsewhere &operator=(const LockHeldElsewhere &) = delete;
+    bool held() const { return held_; }
+    void release()
+    {
+        if (holder_ <= 0)
+            return;
+        close(release_[1]);
+        waitpid(holder_, nullptr, 0);
+        holder_ = -1;
+    }
+
+private:
+    pid_t holder_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+// A lock that another process keeps makes a write give up after a bounded wait, the store as it
+// was and the caller told; reads do not wait for the lock at all.
+TEST_F(Registry, ALockHeldElsewhereFailsTheWriteAndHoldsNoRead)
+{
+    ASSERT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "before"), WT_REG_OK);
+    ASSERT_EQ(WT_RegWriteULong(WT_KEY_HKLM, kKey, "Number", 7, 0), WT_REG_OK);
+    const std::string before = read_store();
+    LockHeldElsewhere other;
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "after"), WT_REG_NOT_WRITTEN);
+    EXPECT_EQ(WT_RegRemoveValue(WT_KEY_HKLM, kKey, "Number"), WT_REG_NOT_WRITTEN);
+    EXPECT_EQ(read_store(), before);
+    Text text = read_text(kKey, "Text");
+    EXPECT_EQ(text.status, WT_REG_OK);
+    EXPECT_EQ(text.text, "before");
+    unsigned long number = 0;
+    EXPECT_EQ(WT_RegReadULong(WT_KEY_HKLM, kKey, "Number", &number, 0), WT_REG_OK);
+    EXPECT_EQ(number, 7u);
+
+    other.release();
+    EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "after"), WT_REG_OK);
+    EXPECT_EQ(read_text(kKey, "Text").text, "after");
+}
+
+// A FIFO in the store's place is no store: reads and writes come back at once and the FIFO stays.
+// Should one wait for a writer all the same, a writer comes and goes after 20 s so that the
+// test ends.
+TEST_F(Registry, AFifoInTheStoresPlaceHoldsNoReadAndNoWrite)
+{
+    ASSERT_EQ(mkfifo(store_file().c_str(), 0600), 0);
+    std::mutex guard;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread late_writer([&] {
+        std::unique_lock<std::mutex> hold(guard);
+        if (finished.wait_for(hold, std::chrono::seconds(20), [&] { return done; }))
+            return;
+        for (int round = 0; round < 600 && !done; ++round) {
+            int fd = open(store_file().c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            finished.wait_for(hold, std::chrono::milliseconds(100), [&] { return done; });
+        }
+    });
+    Text text = read_text(kKey, "Text");
+    unsigned long number = 0;
+    int number_status = WT_RegReadULong(WT_KEY_HKLM, kKey, "Number", &number, 0);
+    int write_status = WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "x");
+    {
+        std::lock_guard<std::mutex> hold(guard);
+        done = true;
+    }
+    finished.notify_one();
+    late_writer.join();
+    EXPECT_EQ(text.status, WT_REG_KEY_NOT_OPENED);
+    EXPECT_EQ(number_status, WT_REG_KEY_NOT_OPENED);
+    EXPECT_EQ(write_status, WT_REG_KEY_NOT_OPENED);
+    struct stat st;
+    ASSERT_EQ(lstat(store_file().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    unlink(store_file().c_str());
 }
 
 // Sets or unsets environment variables for the life of a test, and puts them back.

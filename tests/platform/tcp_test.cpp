@@ -160,6 +160,7 @@ TEST(Tcp, UnknownHandlesFail)
     const unsigned none = 999999;
     EXPECT_EQ(ClientTCPWrite(none, "x", 1, 0), kTcpInvalidHandle);
     EXPECT_EQ(ClientTCPRead(none, buf, 4, 0), kTcpInvalidHandle);
+    EXPECT_EQ(tcp_client_read_within(none, buf, 4, 0.001), kTcpInvalidHandle);
     EXPECT_EQ(ServerTCPWrite(none, "x", 1, 0), kTcpInvalidHandle);
     EXPECT_EQ(ServerTCPRead(none, buf, 4, 0), kTcpInvalidHandle);
     EXPECT_EQ(DisconnectFromTCPServer(none), kTcpInvalidHandle);
@@ -224,6 +225,10 @@ TEST(Tcp, ClientReadWaitsForTheTimeOut)
     });
     EXPECT_EQ(ClientTCPRead(link.handle, buf, sizeof buf, 1000), 2);  // what is there, not the full size
     late.join();
+    // The same with a time-out in seconds, below a millisecond and above.
+    EXPECT_EQ(tcp_client_read_within(link.handle, buf, sizeof buf, 0.0005), kTcpTimeout);
+    send_raw(link.peer, "cd");
+    EXPECT_EQ(tcp_client_read_within(link.handle, buf, sizeof buf, 1.0), 2);
 }
 
 TEST(Tcp, ServerAcceptsReadsWritesAndSeesTheClientLeave)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -532,8 +534,87 @@ TEST_F(Idioma, ShippedLanguageFileHasEveryLabelInEverySection)
     EXPECT_TRUE(popups_shown().empty());
 }
 
+// A text table of the test's own beside the test's language file while it lives; then none,
+// and the program's texts as written.
+class OwnTextTable {
+public:
+    OwnTextTable(const std::string &folder, const std::string &text) : path_(folder + "/" TEXT_TABLE_FILE)
+    {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~OwnTextTable()
+    {
+        std::remove(path_.c_str());
+        use_text_language(0);
+    }
+    OwnTextTable(const OwnTextTable &) = delete;
+    OwnTextTable &operator=(const OwnTextTable &) = delete;
+
+private:
+    std::string path_;
+};
+
+// A translation fills a message's format only where it takes the arguments the English text
+// takes, the same conversions in the same order and never a %n; any other would read arguments
+// that were never given (and a %n would write through one), so the English text is used.
+TEST_F(Idioma, FormatTextsTakeATranslationOnlyWithTheEnglishConversions)
+{
+    std::string thirty;
+    for (int i = 0; i < 30; i++)
+        thirty += "%s";
+    const struct {
+        const char *what, *english;
+        std::string translation;
+        bool used;
+    } cases[] = {
+        {"the same conversion", "Saved in %s", "Enregistré dans %s", true},
+        {"the same, with a width, a precision and a literal percent", "%s at %d%%", "%-12.5s à %3d %%", true},
+        {"none on either side", "Nothing was sent.", "Rien n'a été envoyé.", true},
+        {"an extra conversion", "Cannot read %s", "Lecture de %s impossible (%s)", false},
+        {"thirty of them and a %n", "Could not save in %s", thirty + "%n", false},
+        {"a missing conversion", "Read %d of %s", "Lu %d", false},
+        {"a reordered pair", "%s: %d values", "%d valeurs : %s", false},
+        {"another conversion", "Port %s", "Port %d", false},
+        {"a %n", "Folder %s", "Dossier %s%n", false},
+        {"a width taken from the arguments", "Name %s", "Nom %*s", false},
+        {"a length modifier", "Path %s", "Chemin %ls", false},
+        {"an argument by its position", "File %s", "Fichier %1$s", false},
+        {"a lone percent at the end", "Table %s", "Tableau %s %", false},
+    };
+    std::string french = "[Fran\xc3\xa7" "ais]\n", english = "[English]\n";
+    for (size_t i = 0; i < std::size(cases); i++) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%04zu", i);
+        french += std::string(key) + " = " + cases[i].translation + "\n";
+        english += std::string(key) + " = " + cases[i].english + "\n";
+    }
+    OwnTextTable table(folder_, french + english);
+    use_text_language(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.translation, translated(c.english)) << "the table holds the translation";
+        EXPECT_EQ(c.used ? c.translation : std::string(c.english), translated_format(c.english));
+    }
+}
+
+// The settings message of a table whose translation holds thirty conversions and a %n.
+TEST_F(Idioma, MessagesWithAnUnfitTranslationShowTheEnglishText)
+{
+    std::string thirty;
+    for (int i = 0; i < 30; i++)
+        thirty += "%s";
+    OwnTextTable table(folder_, "[Fran\xc3\xa7" "ais]\n0000 = Impossible d'enregistrer les r\xc3\xa9glages dans " +
+                                    thirty + "%n\n0001 = Erreur\n[English]\n0000 = Could not save the settings in "
+                                    "%s\n0001 = Error\n");
+    use_text_language(1);
+    report_settings_not_saved();
+    const Popup english{"Erreur", std::string("Could not save the settings in ") + wt_config_dir()};
+    EXPECT_EQ(std::vector<Popup>{english}, popups_shown());
+}
+
 // The formats of the program's messages are filled by the same arguments in every language: a
-// translation that dropped or added a conversion would print garbage or read past them.
+// translation that dropped or added a conversion would print garbage or read past them, and the
+// program shows the English text in its place.
 TEST_F(Idioma, ShippedTextTableWordsEveryTextInEveryLanguageWithItsConversions)
 {
     char folder[MAX_PATHNAME_LEN] = "";
@@ -549,20 +630,13 @@ TEST_F(Idioma, ShippedTextTableWordsEveryTextInEveryLanguageWithItsConversions)
         std::free(text);
         return out;
     };
-    auto conversions = [](const std::string &text) {
-        std::string out;
-        for (std::size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size();
-             at = text.find('%', at + 2))
-            out += text.substr(at, 2);
-        return out;
-    };
     int items = 0;
     for (; !item(TEXT_TABLE_ENGLISH_SECTION, items).empty(); items++)
         for (int section = 1; section <= 5; section++) {
             std::string text = item(section, items);
             EXPECT_FALSE(text.empty()) << "section " << section << " item " << items;
-            EXPECT_EQ(conversions(item(TEXT_TABLE_ENGLISH_SECTION, items)), conversions(text))
-                << "section " << section << " item " << items;
+            EXPECT_TRUE(same_conversions(item(TEXT_TABLE_ENGLISH_SECTION, items).c_str(), text.c_str()))
+                << "section " << section << " item " << items << ": " << text;
         }
     EXPECT_GT(items, 0);
     for (int section = 1; section <= 5; section++)
