@@ -10,6 +10,8 @@
 #include "link/modbus_transporte.h"
 #include "tests/link/modbus_fixture.h"
 
+namespace {
+
 using Bytes = std::vector<uint8_t>;
 using Reader = int (*)(int, unsigned char, float *, char *, int, char *);
 
@@ -99,3 +101,5 @@ TEST_P(Bxn9Instantaneous, DistortionReaders)
 }
 
 MODBUS_ON_EVERY_LINK(Bxn9Instantaneous);
+
+}  // namespace

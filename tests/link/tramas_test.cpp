@@ -8,6 +8,7 @@
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "tests/link/modbus_fixture.h"
+#include "tests/support/scoped_setting.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -22,8 +23,6 @@ Bytes built(const std::function<void(unsigned char *)> &build, int length)
     EXPECT_EQ(out[length], 0xEE);
     return Bytes(out, out + length);
 }
-
-} // namespace
 
 TEST(Builders, ByteLayouts)
 {
@@ -104,7 +103,7 @@ MODBUS_ON_EVERY_LINK(Exchanges);
 
 TEST(FreeExchange, SendsTheFrameAsGivenAndBoundsTheCopy)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     for (Via via : {Via::RtuTcp, Via::Serial}) {
         SCOPED_TRACE(via_name(via));
         ModbusLink link;
@@ -134,14 +133,13 @@ TEST(FreeExchange, SendsTheFrameAsGivenAndBoundsTheCopy)
         link.close();
     }
     Puerto = 0;
-    utility_set_delay_scale(1.0);
 }
 
 // Above 2512 bytes, or a negative length, the request is refused on either link before anything
 // is written: -1 on TCP, 0 on a serial line.
 TEST(FreeExchange, RefusesARequestLongerThan2512Bytes)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     std::vector<unsigned char> request(2513, 0x01), reply(8);
     for (Via via : {Via::RtuTcp, Via::Serial}) {
         SCOPED_TRACE(via_name(via));
@@ -159,5 +157,6 @@ TEST(FreeExchange, RefusesARequestLongerThan2512Bytes)
         link.close();
     }
     Puerto = 0;
-    utility_set_delay_scale(1.0);
 }
+
+}  // namespace

@@ -111,59 +111,18 @@ TEST_F(Energias, AFailedReadKeepsTheValuesAndStopsThePolling)
     EXPECT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 0);
 }
 
-TEST_F(Energias, TheCounterClearAsksFirstAndSendsOnlyOnYes)
+// The hour counter's clear sends the password the screen read before asking.
+TEST_F(Energias, EachClearAsksFirstAndSendsOnlyOnYes)
 {
+    const ClearQuestion questions[] = {
+        {"counters", ENERGIAS_BORRAR_ENERGIA, "Energy", "Do you want to reset the counters?", 0,
+         {0xA9, 0xA0, 0xFF, 0xFF}},
+        {"hour counter", ENERGIAS_BORRAR_HORAS, "Energy. RESET Hour counter", "Do you want to continue?",
+         kPasswordRegister, {0xAA, 0xCC, 0x12, 0xA4, 0x06, 0xFF}},
+    };
     int panel = open_energy();
-    // Return answers no, as the default button is no.
-    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
-        SCOPED_TRACE(answer);
-        sim_.clear_log();
-        ui_test_clear_popups();
-        ui_test_queue_popup_answer(answer);
-        ASSERT_EQ(ui_test_commit(panel, ENERGIAS_BORRAR_ENERGIA), 1);
-        ASSERT_EQ(ui_test_popup_count(), 1);
-        EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_CONFIRM_POPUP);
-        EXPECT_STREQ(ui_test_popup_title(0), "Energy");
-        EXPECT_STREQ(ui_test_popup_message(0), "Do you want to reset the counters?");
-        auto log = sim_.take_log();
-        if (answer != 1) {
-            EXPECT_TRUE(log.empty());
-        } else {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].function, 0x0E);
-            EXPECT_EQ(log[0].data, (std::vector<uint8_t>{0xA9, 0xA0, 0xFF, 0xFF}));
-        }
-        EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
-    }
-}
-
-TEST_F(Energias, TheHourCounterClearSendsThePasswordAsRead)
-{
-    int panel = open_energy();
-    // Return answers no, as the default button is no.
-    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
-        SCOPED_TRACE(answer);
-        sim_.clear_log();
-        ui_test_clear_popups();
-        ui_test_queue_popup_answer(answer);
-        ASSERT_EQ(ui_test_commit(panel, ENERGIAS_BORRAR_HORAS), 1);
-        ASSERT_EQ(ui_test_popup_count(), 1);
-        EXPECT_STREQ(ui_test_popup_title(0), "Energy. RESET Hour counter");
-        EXPECT_STREQ(ui_test_popup_message(0), "Do you want to continue?");
-        auto log = sim_.take_log();
-        ASSERT_EQ(log.size(), answer == 1 ? 2u : 1u);
-        EXPECT_EQ(log[0].function, 4);
-        EXPECT_EQ(log[0].first, kPasswordRegister);
-        EXPECT_EQ(log[0].count, 1);
-        if (answer == 1) {
-            EXPECT_EQ(log[1].function, 0x0E);
-            EXPECT_EQ(log[1].data, (std::vector<uint8_t>{0xAA, 0xCC, 0x12, 0xA4, 0x06, 0xFF}));
-            // The instrument took it: the password it holds is the one sent.
-            EXPECT_FALSE(log[1].reply.empty());
-            EXPECT_EQ(log[1].reply[1], 0x0E);
-        }
-        EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
-    }
+    for (const ClearQuestion &q : questions)
+        expect_clear_asks_first(sim_, panel, ENERGIAS_TIMER, q);
 }
 
 TEST_F(Energias, ALongHourCounterTitleIsCutToItsRoom)
@@ -193,15 +152,7 @@ TEST_F(Energias, WithoutThePasswordNothingIsAskedAndPollingStops)
 
 TEST_F(Energias, ClosingBringsBackThePanelThatOpenedIt)
 {
-    int panel = open_energy();
-    ASSERT_EQ(ui_test_commit(panel, ENERGIAS_CERRAR), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
-    // The close box closes it too.
-    panel = open_energy();
-    ASSERT_EQ(ui_test_close_panel(panel), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
+    expect_each_closer_brings_back([this] { return open_energy(); }, ENERGIAS_CERRAR, main_);
 }
 
 TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
