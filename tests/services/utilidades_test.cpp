@@ -43,6 +43,18 @@ TEST(Utilidades, DayFirstDateIsTodaysDate)
     EXPECT_TRUE(fecha == before || fecha == after) << fecha << " is neither " << before << " nor " << after;
 }
 
+TEST(Utilidades, DayFirstDateSwapsDayAndMonth)
+{
+    const struct {
+        const char *month_first, *day_first;
+    } cases[] = {{"12-16-2026", "16-12-2026"}, {"01-02-2003", "02-01-2003"}, {"10-31-1999", "31-10-1999"}};
+    for (const auto &c : cases) {
+        char fecha[11] = "";
+        day_first_date(c.month_first, fecha);
+        EXPECT_STREQ(c.day_first, fecha) << c.month_first;
+    }
+}
+
 TEST(Utilidades, TextEdits)
 {
     struct Case {
