@@ -86,10 +86,8 @@ bool reply_holds(const unsigned char *reply, int reply_length, unsigned char fun
     return reply_length >= kDataOffset + bytes && reply[2] == bytes;
 }
 
-// The show-errors flag changes nothing in a transaction: it travels in the tables as the commands
-// give it.
 ModbusResult command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
-                                 int reply_size, int expected, int)
+                                 int reply_size, int expected)
 {
     return modbus_transaction(link.port, request, length, reply, expected, link.tcp_port, link.ip, reply_size);
 }
@@ -114,8 +112,7 @@ int read_blocks(const LinkArgs &link, const RegisterBlock *blocks, int n, T *out
             Vexo_Comando_Lectura(link.address, b.function, b.first, b.count, buffers.request);
         const int expected = b.expected >= 0 ? b.expected : data_bytes(b.function, b.count);
         const ModbusResult result =
-            command_transaction(link, buffers.request, kReadLength, buffers.reply, buffers.reply_size, expected,
-                                b.show_errors);
+            command_transaction(link, buffers.request, kReadLength, buffers.reply, buffers.reply_size, expected);
         if (result.code != 1)
             return -1;
         // A reply short of the values asked for would show bytes never received.
@@ -146,10 +143,9 @@ template int read_blocks<int>(const LinkArgs &, const RegisterBlock *, int, int 
 template int read_blocks<float>(const LinkArgs &, const RegisterBlock *, int, float *, Frames);
 template int read_blocks<double>(const LinkArgs &, const RegisterBlock *, int, double *, Frames);
 
-int write_registers(const LinkArgs &link, int first, int count, const unsigned char *data, int show_errors,
-                    Frames frames)
+int write_registers(const LinkArgs &link, int first, int count, const unsigned char *data, Frames frames)
 {
-    const WriteBlock block{.first = first, .count = count, .offset = 0, .pause = 0, .show_errors = show_errors};
+    const WriteBlock block{.first = first, .count = count, .offset = 0, .pause = 0};
     return write_blocks(link, &block, 1, data, frames);
 }
 
@@ -163,7 +159,7 @@ int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const un
         int length = 2 * b.count;
         Vexo_Comando_16(link.address, b.first, b.count, data + b.offset, buffers.request, &length);
         if (command_transaction(link, buffers.request, length, buffers.reply, buffers.reply_size,
-                                kRtuWriteReplyLength, b.show_errors)
+                                kRtuWriteReplyLength)
                 .code != 1)
             return -1;
         if (b.pause > 0)
@@ -172,30 +168,29 @@ int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const un
     return 1;
 }
 
-int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_errors, Frames frames)
+int switch_coil(const LinkArgs &link, int coil, unsigned char state, Frames frames)
 {
     FrameBuffers buffers(frames);
     Vexo_Comando_0x5(link.address, coil, state ? kCoilOn : kCoilOff, buffers.request);
     return fold(command_transaction(link, buffers.request, kCoilLength, buffers.reply, buffers.reply_size,
-                                    kRtuWriteReplyLength, show_errors)
+                                    kRtuWriteReplyLength)
                     .code);
 }
 
-int clear_a9(const LinkArgs &link, unsigned char code, int show_errors, Frames frames)
+int clear_a9(const LinkArgs &link, unsigned char code, Frames frames)
 {
     FrameBuffers buffers(frames);
     Vexo_Comando_0x0E_2(link.address, code, buffers.request);
     return fold(command_transaction(link, buffers.request, kLength0x0E_2, buffers.reply, buffers.reply_size,
-                                    kReplyA9, show_errors)
+                                    kReplyA9)
                     .code);
 }
 
-int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, int show_errors,
-                        Frames frames)
+int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, Frames frames)
 {
     FrameBuffers buffers(frames);
     Vexo_Comando_0x0E(link.address, password, code, buffers.request);
     return fold(command_transaction(link, buffers.request, kLength0x0E, buffers.reply, buffers.reply_size,
-                                    kReplyAACC, show_errors)
+                                    kReplyAACC)
                     .code);
 }

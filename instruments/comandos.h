@@ -16,13 +16,13 @@
 //       return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBlockTable, out);
 //   }
 //
-// The maps' own reads pass the show-errors flag 0 and are built with quiet_read. Two blocks into
-// one buffer on the shared static pair (the KLV6400 tariff energies):
-//       quiet_read(110, 70, Decode::Float),
-//       quiet_read(180, 60, Decode::Float, {.dest = 35}),
+// The maps' own reads are built with read_row. Two blocks into one buffer on the shared static
+// pair (the KLV6400 tariff energies):
+//       read_row(110, 70, Decode::Float),
+//       read_row(180, 60, Decode::Float, {.dest = 35}),
 //       ... read_blocks(link, kTariffs, out, Frames::Shared);
 // A pause after a block (the head of the KLV6400 harmonics):
-//       quiet_read(1410, 6, Decode::Word, {.pause = kHarmonicsPause}),
+//       read_row(1410, 6, Decode::Word, {.pause = kHarmonicsPause}),
 //
 // One transaction decoded in pieces (span rows follow their transaction row, whose form may be
 // Decode::None; a span's first/count name registers inside that transaction's request):
@@ -99,22 +99,21 @@ struct RegisterBlock {
     int dest = 0;               // where the first value lands, in elements of the caller's buffer
     double pause = 0;           // Delay after this transaction, seconds
     int expected = -1;          // the expected length passed to the transport; -1: the data bytes
-    int show_errors = 1;        // passed to the transport (no visible effect)
     bool span = false;          // decode part of the previous transaction's reply
 };
 
-// The parts of a quiet_read row that differ from a plain holding-register read from element 0.
+// The parts of a read_row row that differ from a plain holding-register read from element 0.
 struct ReadOptions {
     int dest = 0;
     double pause = 0;
     int expected = -1;
     unsigned char function = kFnReadHolding;
 };
-// A read row of the command sets' maps: their readers pass the show-errors flag 0.
-constexpr RegisterBlock quiet_read(int first, int count, Decode form, ReadOptions options = {})
+// A read row of the command sets' maps.
+constexpr RegisterBlock read_row(int first, int count, Decode form, ReadOptions options = {})
 {
     return {.function = options.function, .first = first, .count = count, .form = form, .dest = options.dest,
-            .pause = options.pause, .expected = options.expected, .show_errors = 0};
+            .pause = options.pause, .expected = options.expected};
 }
 // Registers first..first+count-1 of the transaction row above, decoded from element dest.
 constexpr RegisterBlock span_row(int first, int count, Decode form, int dest)
@@ -176,8 +175,7 @@ int read_blocks(const LinkArgs &link, T (&out)[N], Frames frames = Frames::Own)
 // Writes count holding registers from data (2 * count bytes as they go on the wire) with
 // function 16, the frame built in the command's buffer. 1 or -1; a count outside 0 to 123 is
 // refused with -1 and nothing is sent.
-int write_registers(const LinkArgs &link, int first, int count, const unsigned char *data, int show_errors = 1,
-                    Frames frames = Frames::Own);
+int write_registers(const LinkArgs &link, int first, int count, const unsigned char *data, Frames frames = Frames::Own);
 
 // One write of a multi-block writer: registers first..first+count-1 from data + offset.
 struct WriteBlock {
@@ -185,7 +183,6 @@ struct WriteBlock {
     int count = 0;
     int offset = 0;   // byte offset of this block's data in the command's data
     double pause = 0; // Delay after this write, seconds
-    int show_errors = 1;
 };
 int write_blocks(const LinkArgs &link, const WriteBlock *blocks, int n, const unsigned char *data,
                  Frames frames = Frames::Own);
@@ -198,8 +195,7 @@ int write_blocks(const LinkArgs &link, const WriteBlock (&blocks)[N], const unsi
 
 // Switch value: a non-zero state writes 0xFF00 to the coil (function 5), zero writes 0x0000.
 constexpr int kCoilOn = 0xFF00, kCoilOff = 0x0000;
-int switch_coil(const LinkArgs &link, int coil, unsigned char state, int show_errors = 1,
-                Frames frames = Frames::Own);
+int switch_coil(const LinkArgs &link, int coil, unsigned char state, Frames frames = Frames::Own);
 
 // Private function 0x0E clears. The reply is not decoded: the transaction's result decides.
 // A9 form (no password), codes of the KLV6400 map:
@@ -222,15 +218,14 @@ enum : unsigned char {
 // The whole replies, CRC included, passed as the expected length.
 constexpr int kReplyA9 = 8;
 constexpr int kReplyAACC = 10;
-int clear_a9(const LinkArgs &link, unsigned char code, int show_errors = 1, Frames frames = Frames::Own);
-int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, int show_errors = 1,
-                        Frames frames = Frames::Own);
+int clear_a9(const LinkArgs &link, unsigned char code, Frames frames = Frames::Own);
+int clear_with_password(const LinkArgs &link, unsigned short password, unsigned char code, Frames frames = Frames::Own);
 
 // One transaction with the command's connection arguments: the transport's own code (for the few
 // commands that pass it on) and the length of the reply it placed. reply_size is the size of the
 // reply buffer.
 ModbusResult command_transaction(const LinkArgs &link, unsigned char *request, int length, unsigned char *reply,
-                                 int reply_size, int expected, int show_errors);
+                                 int reply_size, int expected);
 // Whether a reply of reply_length bytes holds the byte count a read of count registers (coils for
 // function 1) asks for, and every data byte it announces.
 bool reply_holds(const unsigned char *reply, int reply_length, unsigned char function, int count);

@@ -49,9 +49,9 @@ void Vexo_Comando_FechaHora(unsigned char Identidad, const unsigned char date[6]
 {
     out[0] = Identidad;
     out[1] = kFnPrivate;
-    out[2] = KLV6401_FECHAHORA_SUBFUNCION;
+    out[2] = kKlv6401ClockSubfunction;
     out[3] = 0x00;
-    for (int i = 0; i < KLV6401_BYTES_FECHAHORA; ++i)
+    for (int i = 0; i < kKlv6401ClockBytes; ++i)
         out[4 + i] = date[i];
 }
 
@@ -60,12 +60,12 @@ int Vexo2_KLV6401_Escribir_Hora(int Puerto, unsigned char Identidad, char *Telef
     unsigned char request[kCommandRequestSize];
     unsigned char reply[kCommandReplySize];
     int fields[6];
-    unsigned char date[KLV6401_BYTES_FECHAHORA];
+    unsigned char date[kKlv6401ClockBytes];
     Obtener_FechaHora_Servidor(fields);
     clock_date_bytes(fields, date);
     Vexo_Comando_FechaHora(Identidad, date, request);
-    if (command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request, KLV6401_LONGITUD_FECHAHORA,
-                            reply, sizeof reply, KLV6401_RESPUESTA_FECHAHORA, 0)
+    if (command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request, kKlv6401ClockRequestLength,
+                            reply, sizeof reply, kKlv6401ClockReplyLength)
             .code != 1)
         return -1;
     MessagePopup("", translated("Fecha Actualizada"));

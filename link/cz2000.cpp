@@ -16,8 +16,6 @@
 #include "services/idioma.h"
 #include "services/utilidades.h"
 
-int cz_reply_length = 0;
-
 namespace {
 
 constexpr double kReplyTimeout = 3.0;
@@ -69,12 +67,17 @@ void report_label(int label)
     Vexo_Visualiza_mensaje_de_error(etiqueta[LABEL_ERROR], etiqueta[label]);
 }
 
-// Sends a command from a buffer of its own; with a reply buffer, reads the reply into it.
+// One command as CZ_TransmitirDatos sends it: the length of the reply it read (0 when none was
+// wanted), or -1 on a failure.
+int transmit(int port, char *command, char *reply, int reply_wanted, int show);
+
+// Sends a command from a buffer of its own; with a reply buffer, reads the reply into it. The
+// reply's length, or -1 on a failure.
 int send(int port, const char *text, char *reply, int show)
 {
     char comando[CZ_COMMAND_SIZE];
     snprintf(comando, sizeof comando, "%s", text);
-    return CZ_TransmitirDatos(port, comando, reply, reply != nullptr, show, 0, 0);
+    return transmit(port, comando, reply, reply != nullptr, show);
 }
 
 // "FB" with the access value; the token of its reply (kTokenLength characters and a NUL), or 0
@@ -87,7 +90,7 @@ int request_token(int port, char token[kTokenLength + 1], int show)
     char comando[CZ_COMMAND_SIZE];
     snprintf(comando, sizeof comando, "FB%s", valor);
     char respuesta[CZ_REPLY_SIZE];
-    if (send(port, comando, respuesta, show) != 0 || cz_reply_length < kTokenStart + kTokenLength)
+    if (send(port, comando, respuesta, show) < kTokenStart + kTokenLength)
         return 0;
     memcpy(token, respuesta + kTokenStart, kTokenLength);
     token[kTokenLength] = '\0';
@@ -204,13 +207,14 @@ void CZ_CalculoCRC(char *text)
     text[longitud + kChecksumChars] = '\0';
 }
 
-int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, int show, int, int)
+namespace {
+
+int transmit(int port, char *command, char *reply, int reply_wanted, int show)
 {
-    cz_reply_length = 0;
     if (reply)
         memset(reply, 0, CZ_REPLY_SIZE);
     if (strnlen(command, CZ_COMMAND_MAX + 1) > CZ_COMMAND_MAX || (reply_wanted && !reply))
-        return 1;
+        return -1;
     if (Telefono_Anterior[0] || Puerto_Anterior != port || Velocidad_Anterior != CZ_BAUD) {
         Vexo_Colgar_Modem();
         Telefono_Anterior[0] = '\0';
@@ -227,6 +231,7 @@ int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, i
     memcpy(command, enmarcado, strlen(enmarcado) + 1);
     const int total = static_cast<int>(strlen(command));
 
+    int length = 0;
     const int outcome = jbus_attempts(link, [&]() -> int {
         link_show_picture(ICONO_ENVIO);
         link.flush();
@@ -242,12 +247,12 @@ int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, i
             return JBUS_HEADER_FAILURE;
         link_show_picture(ICONO_RESPUESTA);
         link.flush();
-        cz_reply_length = got;
+        length = got;
         return JBUS_ANSWERED;
     });
     if (outcome == JBUS_ANSWERED) {
         link_show_picture(ICONO_REPOSO);
-        return 0;
+        return length;
     }
     link_show_picture(ICONO_ERROR);
     link.flush();
@@ -257,7 +262,14 @@ int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, i
     if (show)
         report_command_failure(port, outcome);
     link_show_picture(ICONO_REPOSO);
-    return 1;
+    return -1;
+}
+
+} // namespace
+
+int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, int show, int, int)
+{
+    return transmit(port, command, reply, reply_wanted, show) < 0 ? 1 : 0;
 }
 
 int CZ_CZ2000_LeerContador(int port, int page, int meter, int *reading, int, int, int)

@@ -28,11 +28,9 @@ void CZ_CalculoCRC(char *text);
 
 // One command on a port that is open already. The command buffer (CZ_COMMAND_SIZE bytes) is
 // rewritten with the framed command. With reply_wanted set, the reply before its EOT goes
-// into reply (CZ_REPLY_SIZE bytes), ended by a NUL; its length is left in cz_reply_length.
+// into reply (CZ_REPLY_SIZE bytes), ended by a NUL.
 // 0 success, 1 failure (a command longer than CZ_COMMAND_MAX is refused before anything is sent).
 int CZ_TransmitirDatos(int port, char *command, char *reply, int reply_wanted, int show, int, int);
-// The length of the last reply CZ_TransmitirDatos read, 0 when none.
-extern int cz_reply_length;
 
 // The reading of one meter from one page: 0 found (in *reading, otherwise 0), 1 the port could
 // not be opened, -1 no good record of that meter. The Cont twin shows no message.

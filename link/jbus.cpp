@@ -50,7 +50,19 @@ constexpr double kOtherBaudTimeout = 5.5;
 
 const char kGsmKey[] = "GSM";
 const char kGsmValue[] = "Extra_timeout";
-int gsm_setting_added = 0;
+
+// Timeout_Extra_GSM with the stored setting added to it, on the first call of a run only.
+float gsm_extra()
+{
+    static const bool added = [] {
+        int extra = 0;
+        Vexo_GEN_Leer_int_REG(kGsmKey, kGsmValue, &extra);
+        Timeout_Extra_GSM += static_cast<float>(extra);
+        return true;
+    }();
+    (void)added;
+    return Timeout_Extra_GSM;
+}
 
 void trace_bytes(const char *prefix, const unsigned char *bytes, int count, bool hexadecimal)
 {
@@ -422,17 +434,10 @@ double jbus_timeout_extras(const char *phone, int port)
 {
     double seconds = 0.0;
     if (phone && phone[0]) {
-        if (phone[0] == '6') {
-            if (!gsm_setting_added) {
-                int extra = 0;
-                Vexo_GEN_Leer_int_REG(kGsmKey, kGsmValue, &extra);
-                Timeout_Extra_GSM += static_cast<float>(extra);
-                gsm_setting_added = 1;
-            }
-            seconds += Timeout_Extra_GSM;
-        } else {
+        if (phone[0] == '6')
+            seconds += gsm_extra();
+        else
             seconds += Timeout_Extra_Modem;
-        }
     }
     if (port > 3)
         seconds += Timeout_Extra_Puerto;

@@ -56,10 +56,33 @@ struct InitCommand {
 };
 constexpr InitCommand kInitCommands[] = {{"ATZ0", 0.2}, {"ATQ0", 0.1}, {"ATV1", 0.1}, {"ATX4", 0.1}};
 
-// The modem's output, its latest characters kept when it says more than fits.
 constexpr int kReplySize = 208;
-char reply[kReplySize];
-int reply_length = 0;
+
+// The modem's output during one dial, its latest characters kept when it says more than fits.
+struct ModemReply {
+    char text[kReplySize] = "";
+    int length = 0;
+
+    void clear()
+    {
+        length = 0;
+        text[0] = '\0';
+    }
+    void append(const char *bytes, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (bytes[i] == '\0')
+                continue;
+            if (length == kReplySize - 1) {
+                memmove(text, text + 1, kReplySize - 2);
+                --length;
+            }
+            text[length++] = bytes[i];
+        }
+        text[length] = '\0';
+    }
+    bool has(const char *word) const { return strstr(text, word) != nullptr; }
+};
 
 constexpr int kStatusSize = 304;
 constexpr int kCommandSize = 64;
@@ -91,28 +114,8 @@ void show_status(const char *text)
     SetCtrlVal(modem_dial_panel, modem_dial_status, text);
 }
 
-void clear_reply()
-{
-    reply_length = 0;
-    reply[0] = '\0';
-}
-
-void append_reply(const char *bytes, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (bytes[i] == '\0')
-            continue;
-        if (reply_length == kReplySize - 1) {
-            memmove(reply, reply + 1, kReplySize - 2);
-            --reply_length;
-        }
-        reply[reply_length++] = bytes[i];
-    }
-    reply[reply_length] = '\0';
-}
-
 // Takes what the input queue holds now, without waiting for more.
-void read_waiting(int port)
+void read_waiting(int port, ModemReply &reply)
 {
     int waiting = GetInQLen(port);
     while (waiting > 0) {
@@ -121,14 +124,9 @@ void read_waiting(int port)
         const int got = modem_line(port).read_exactly(chunk, wanted);
         if (got <= 0)
             break;
-        append_reply(chunk, got);
+        reply.append(chunk, got);
         waiting -= got;
     }
-}
-
-bool reply_has(const char *word)
-{
-    return strstr(reply, word) != nullptr;
 }
 
 void write_command(int port, const char *command)
@@ -209,7 +207,7 @@ constexpr int kSpeedCharacters = 8;
 
 // Polls the input queue once per second until the answer has arrived or the wait runs out.
 // MODEM_CANCELLED, 1 when the answer arrived, 0 when the time ran out.
-int wait_for(int port, double seconds, bool (*arrived)())
+int wait_for(int port, double seconds, ModemReply &reply, bool (*arrived)(const ModemReply &))
 {
     const double start = Timer();
     double elapsed = 0.0;
@@ -218,33 +216,33 @@ int wait_for(int port, double seconds, bool (*arrived)())
         if (cancelled())
             return MODEM_CANCELLED;
         if (GetInQLen(port) > 0)
-            read_waiting(port);
-        if (arrived())
+            read_waiting(port, reply);
+        if (arrived(reply))
             return 1;
         elapsed = Timer() - start;
     } while (elapsed < seconds);
     return 0;
 }
 
-bool ok_arrived()
+bool ok_arrived(const ModemReply &reply)
 {
-    return reply_has("OK");
+    return reply.has("OK");
 }
 
-bool dial_result_arrived()
+bool dial_result_arrived(const ModemReply &reply)
 {
-    if (reply_has(kConnect))
+    if (reply.has(kConnect))
         return true;
     for (const ResultWord &failure : kFailureWords)
-        if (reply_has(failure.word))
+        if (reply.has(failure.word))
             return true;
     return false;
 }
 
-int connected_speed()
+int connected_speed(const ModemReply &reply)
 {
     char digits[kSpeedCharacters + 1] = "";
-    const char *after = strstr(reply, kConnect);
+    const char *after = strstr(reply.text, kConnect);
     if (after)
         snprintf(digits, sizeof digits, "%s", after + strlen(kConnect));
     return atoi(digits);
@@ -280,12 +278,12 @@ int Vexo_Conectar_con_modem(int port, const char *phone)
     if (cancelled())
         return MODEM_CANCELLED;
 
-    clear_reply();
-    const int ok = wait_for(port, kOkWait, ok_arrived);
+    ModemReply reply;
+    const int ok = wait_for(port, kOkWait, reply, ok_arrived);
     if (ok == MODEM_CANCELLED)
         return MODEM_CANCELLED;
     if (tracing())
-        printf("Respuesta inicialización del módem : %s\n", reply);
+        printf("Respuesta inicialización del módem : %s\n", reply.text);
     if (!ok)
         return dial_failure(LABEL_MODEM_NOT_FOUND, MODEM_NOT_FOUND);
 
@@ -300,25 +298,25 @@ int Vexo_Conectar_con_modem(int port, const char *phone)
     char status[kStatusSize];
     snprintf(status, sizeof status, "%s %s", etiqueta[LABEL_DIALLING], phone);
     show_status(status);
-    clear_reply();
+    reply.clear();
     const bool stop = cancelled();
     Resetea_inactividad_modem();
     if (stop)
         return MODEM_CANCELLED;
 
-    const int result = wait_for(port, kResultWait, dial_result_arrived);
+    const int result = wait_for(port, kResultWait, reply, dial_result_arrived);
     if (result == MODEM_CANCELLED)
         return MODEM_CANCELLED;
     if (tracing())
-        printf("Respuesta módem : %s\n", reply);
+        printf("Respuesta módem : %s\n", reply.text);
     if (!result)
         return dial_failure(LABEL_TIMEOUT_ERROR, MODEM_TIMEOUT);
     for (const ResultWord &failure : kFailureWords)
-        if (reply_has(failure.word))
+        if (reply.has(failure.word))
             return dial_failure(failure.label, failure.cause);
 
     Resetea_inactividad_modem();
-    const int speed = connected_speed();
+    const int speed = connected_speed(reply);
     snprintf(status, sizeof status, "%s %i bps", etiqueta[LABEL_CONNECTING], speed);
     show_status(status);
     if (cancelled())

@@ -63,9 +63,9 @@ char shared_text[RELAY_TEXT_SIZE];
 unsigned char shared_message[RELAY_MESSAGE_SIZE];
 
 // Server buffers.
-char recibido[RELAY_RECEIVE_SIZE];
-char telefono_servidor[32];
-unsigned char respuesta_servidor[RELAY_SERVER_REPLY_SIZE];
+char server_request[RELAY_RECEIVE_SIZE];
+char server_phone[32];
+unsigned char server_reply[RELAY_SERVER_REPLY_SIZE];
 
 // How much of rta_del_servidor the client has gathered for the reply it waits for.
 int rta_length = 0;
@@ -406,39 +406,38 @@ void gather(Conversation &c)
     c.last_heard = now;
 }
 
-// Answers the request in `recibido`: the instrument's reply when it is a whole request that the
-// settings allow, the failure reply otherwise. True when it was a whole valid request.
+// Answers the request in `server_request`: the instrument's reply when it is a whole request that
+// the settings allow, the failure reply otherwise. True when it was a whole valid request.
 bool answer(unsigned handle, bool whole)
 {
-    memset(respuesta_servidor, 0, sizeof respuesta_servidor);
-    trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", number(handle), datos_read, recibido, Dame_la_Hora());
+    memset(server_reply, 0, sizeof server_reply);
+    trace("SERVIDOR %d: Recibidos: %d Mensaje: %s Hora: %s\n", number(handle), datos_read, server_request,
+          Dame_la_Hora());
 
     RelayRequest request;
     int result = 1;
-    const bool valid = whole && relay_parse_request(recibido, &request);
+    const bool valid = whole && relay_parse_request(server_request, &request);
     if (valid && request_allowed(handle, request)) {
         if (request.telefono)
-            snprintf(telefono_servidor, sizeof telefono_servidor, "%llu",
-                     static_cast<unsigned long long>(request.telefono));
+            snprintf(server_phone, sizeof server_phone, "%llu", static_cast<unsigned long long>(request.telefono));
         else
-            telefono_servidor[0] = '\0';
+            server_phone[0] = '\0';
         char sin_ip[1] = "";
         // The server runs the request on its own port, even where this program is a relay
         // client as well.
         const int cliente = VEXO_CLIENTE;
         VEXO_CLIENTE = 0;
         CmtGetLock(Vexo_Lock);
-        result = Vexo_TransmitirDatos(request.puerto, texto_a_mensaje(recibido + RELAY_REQUEST_HEADER),
-                                      request.longitud, respuesta_servidor, request.velocidad, telefono_servidor, 0, 0,
-                                      sin_ip, 0);
+        result = Vexo_TransmitirDatos(request.puerto, texto_a_mensaje(server_request + RELAY_REQUEST_HEADER),
+                                      request.longitud, server_reply, request.velocidad, server_phone, 0, 0, sin_ip, 0);
         CmtReleaseLock(Vexo_Lock);
         VEXO_CLIENTE = cliente;
     }
     // A reply the client could not read whole is no reply either.
-    if (result != 0 || respuesta_servidor[kReplyCountAt] > RELAY_MAX_REPLY_COUNT)
-        memset(respuesta_servidor, 0, kFailureBytes);
+    if (result != 0 || server_reply[kReplyCountAt] > RELAY_MAX_REPLY_COUNT)
+        memset(server_reply, 0, kFailureBytes);
 
-    p = convierte_mensaje_a_texto(respuesta_servidor, respuesta_servidor[kReplyCountAt] + kReplyFrameBytes);
+    p = convierte_mensaje_a_texto(server_reply, server_reply[kReplyCountAt] + kReplyFrameBytes);
     const int length = static_cast<int>(strlen(p));
     trace("SERVIDOR %d. Se van a enviar al CLIENTE %d bytes. Hora: %s\n", number(handle), length, Dame_la_Hora());
     return valid;
@@ -491,8 +490,8 @@ void take_turn(Conversation &c)
         return;
     // The request leaves the conversation before the answer, which may process events.
     const int length = whole ? static_cast<int>(end - c.text) + 1 : c.have;
-    memcpy(recibido, c.text, static_cast<size_t>(length));
-    recibido[length] = '\0';
+    memcpy(server_request, c.text, static_cast<size_t>(length));
+    server_request[length] = '\0';
     datos_read = length;
     c.have -= length;
     memmove(c.text, c.text + length, static_cast<size_t>(c.have));

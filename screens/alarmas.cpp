@@ -179,8 +179,8 @@ int KLV6400_Alarmas_Timer(int panel, int, int event, void *, int, int)
     if (Vexo2_KLV6401_Leer_Alarmas_Limites(Puerto, Identidad, limites, Telefono, TCP_Puerto, IP) != 1) {
         // The activation words are not read either.
         dim_controls(panel, kActivationControls, kAlarmActivationCount);
-        refuse_group(panel, kLimitControls, kAlarmLimitCount, KLV6401_REG_ALARMAS_LIMITES,
-                     KLV6401_REG_ALARMAS_LIMITES_2 + KLV6401_REGS_ALARMAS_LIMITES_2 - 1);
+        refuse_group(panel, kLimitControls, kAlarmLimitCount, kKlv6401AlarmLimitRegister,
+                     kKlv6401AlarmLimitRegister2 + kKlv6401AlarmLimitRegisterCount2 - 1);
         return 0;
     }
     // Each as the single it is, so that an unchanged validate sends back its very bytes.
@@ -190,8 +190,8 @@ int KLV6400_Alarmas_Timer(int panel, int, int event, void *, int, int)
     SetCtrlAttribute(panel, ALARMAS_VALIDAR, ATTR_DIMMED, 0);
     int activacion[kAlarmActivationCount] = {};
     if (Vexo2_KLV6401_Leer_Alarmas_Activacion(Puerto, Identidad, activacion, Telefono, TCP_Puerto, IP) != 1) {
-        refuse_group(panel, kActivationControls, kAlarmActivationCount, KLV6401_REG_ALARMAS_ACTIVACION,
-                     KLV6401_REG_ALARMAS_ACTIVACION_2 + KLV6401_REGS_ALARMAS_ACTIVACION_2 - 1);
+        refuse_group(panel, kActivationControls, kAlarmActivationCount, kKlv6401AlarmActivationRegister,
+                     kKlv6401AlarmActivationRegister2 + kKlv6401AlarmActivationRegisterCount2 - 1);
         return 0;
     }
     for (int i = 0; i < kAlarmActivationCount; i++)

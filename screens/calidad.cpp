@@ -95,8 +95,8 @@ int KLV6400_Calidad_Visualizar_Timer(int panel, int, int event, void *, int, int
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    float flotantes[KLV6400_NUM_CALIDAD_FLOTANTES];
-    unsigned short registros[KLV6400_NUM_CALIDAD_REGISTROS];
+    float flotantes[kKlv6400QualityFloatCount];
+    unsigned short registros[kKlv6400QualityWordCount];
     poll_tick(
         kPoll, panel,
         [&] {
@@ -133,7 +133,7 @@ int Graficar_Forma_Onda(int panel, int, int event, void *, int, int)
         return 0;
     apply_timer_step(panel, ONDA_TIMER, TimerStep::Disable);
     DeleteGraphPlot(panel, ONDA_GRAFICO, -1, VAL_IMMEDIATE_DRAW);
-    short muestras[KLV6401_MUESTRAS_FORMA_ONDA];
+    short muestras[kKlv6401WaveformSamples];
     for (const WaveChannel &wave : kChannels) {
         int marcada = 0;
         GetCtrlVal(panel, wave.check_box, &marcada);
@@ -141,7 +141,7 @@ int Graficar_Forma_Onda(int panel, int, int event, void *, int, int)
             continue;
         if (wave.read(Puerto, Identidad, muestras, Telefono, TCP_Puerto, IP) != 1)
             return 0;
-        PlotY(panel, ONDA_GRAFICO, muestras, KLV6401_MUESTRAS_FORMA_ONDA, VAL_SHORT_INTEGER, VAL_CONNECTED_POINTS,
+        PlotY(panel, ONDA_GRAFICO, muestras, kKlv6401WaveformSamples, VAL_SHORT_INTEGER, VAL_CONNECTED_POINTS,
               VAL_SIMPLE_DOT, VAL_SOLID, 1, wave.color);
     }
     apply_timer_step(panel, ONDA_TIMER, TimerStep::Enable);

@@ -29,13 +29,13 @@ constexpr int kRoom = 304;
 // written by the I/O screen. The write therefore sends back the value the program last knew the
 // instrument to hold, so that validating the configuration never changes it. After a relay-output
 // write that failed, the instrument may hold either value: it is read again before it is sent.
-unsigned char registro_2053[2];
-bool registro_2053_conocido = false;
+unsigned char register_2053[2];
+bool register_2053_known = false;
 
 void know_2053(const unsigned char *record, int offset)
 {
-    std::memcpy(registro_2053, record + offset, sizeof registro_2053);
-    registro_2053_conocido = true;
+    std::memcpy(register_2053, record + offset, sizeof register_2053);
+    register_2053_known = true;
 }
 
 constexpr RawField kBasicFields[] = {
@@ -89,7 +89,7 @@ int read_configuration(int panel)
     if (Vexo_KLV6400_LeerConfig_Basica(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     show_raw_fields(panel, kBasicFields, datos);
-    unsigned char leido_2053[sizeof registro_2053];
+    unsigned char leido_2053[sizeof register_2053];
     std::memcpy(leido_2053, datos + kBasic2053, sizeof leido_2053);
     if (Vexo_KLV6400_LeerConfig_MaxDemanda(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) != 1)
         return -1;
@@ -114,7 +114,7 @@ bool reread_2053()
 void refuse_unknown_2053()
 {
     char texto[256];
-    std::snprintf(texto, sizeof texto, "%s\n(%d)", etiqueta[LABEL_NO_ANSWER], KLV6401_REG_CONFIG_DO1_2053);
+    std::snprintf(texto, sizeof texto, "%s\n(%d)", etiqueta[LABEL_NO_ANSWER], kKlv6401Do1Config2053Register);
     MessagePopup(etiqueta[LABEL_ERROR], texto);
 }
 
@@ -190,11 +190,11 @@ int KLV6400_Validar_Configuracion(int panel, int, int event, void *, int, int)
         refuse_out_of_range(panel, fuera);
         return 0;
     }
-    if (!registro_2053_conocido && !reread_2053()) {
+    if (!register_2053_known && !reread_2053()) {
         refuse_unknown_2053();
         return 0;
     }
-    std::memcpy(basica + kBasic2053, registro_2053, sizeof registro_2053);
+    std::memcpy(basica + kBasic2053, register_2053, sizeof register_2053);
     if (Vexo_KLV6400_EscribirConfigBasica(Puerto, Identidad, basica, Telefono, TCP_Puerto, IP) != 1)
         return 0;
     Delay(kSettingsWritePause);
@@ -232,7 +232,7 @@ int KLV6400_Validar_Config_Reles(int panel, int, int event, void *, int, int)
     if (Vexo2_KLV6401_Escribir_Config_DO1(Puerto, Identidad, datos, Telefono, TCP_Puerto, IP) == 1)
         know_2053(datos, kDO1_2053);
     else
-        registro_2053_conocido = false;
+        register_2053_known = false;
     return 0;
 }
 

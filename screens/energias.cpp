@@ -47,7 +47,7 @@ constexpr ValueSlot kEnergyValues[] = {
 constexpr int kEnergyFirstTable = 13;
 constexpr int kEnergyColumns = 4;
 constexpr int kEnergyRows = 3;
-static_assert(kEnergyFirstTable + kEnergyColumns * kEnergyRows == KLV6400_NUM_ENERGIAS);
+static_assert(kEnergyFirstTable + kEnergyColumns * kEnergyRows == kKlv6400EnergyCount);
 
 constexpr ClearSpec kClearEnergy = {
     .timer = ENERGIAS_TIMER,
@@ -83,11 +83,11 @@ constexpr TickPolicy kTariffPoll = {
 // written; rows 3 to 14 hold the months, five values each.
 constexpr int kTariffColumns = 5;
 constexpr int kTariffFirstMonthRow = 3;
-static_assert(kTariffColumns * 13 == KLV6401_NUM_TARIFAS);
+static_assert(kTariffColumns * 13 == kKlv6401TariffCount);
 
 void show_tariffs(int panel, const float *values)
 {
-    for (int k = 0; k < KLV6401_NUM_TARIFAS; k++) {
+    for (int k = 0; k < kKlv6401TariffCount; k++) {
         int column = k % kTariffColumns + 1;
         int row = k < kTariffColumns ? 1 : (k - kTariffColumns) / kTariffColumns + kTariffFirstMonthRow;
         show_value(panel, ValueSlot{k, TARIFAS_TABLA, column, row}, static_cast<double>(values[k]));
@@ -147,13 +147,13 @@ constexpr WordControls kTariffSettings[] = {
     {41, CONFIG_TARIFAS_NOVIEMBRE, CONFIG_TARIFAS_DICIEMBRE},
     {42, CONFIG_TARIFAS_RESERVADO_ALTO, CONFIG_TARIFAS_RESERVADO_BAJO},
 };
-static_assert(std::size(kTariffSettings) == KLV6401_REGS_TARIFAS_CONFIG - 2);
+static_assert(std::size(kTariffSettings) == kKlv6401TariffConfigRegisterCount - 2);
 
 // A failed read (of either block) is a failed opening: the tariff screen stays displayed with
 // its timer as it was, and no panel is left whose validate could send bytes nobody read.
 int read_tariff_config(int panel)
 {
-    unsigned short palabras[KLV6401_REGS_TARIFAS_CONFIG];
+    unsigned short palabras[kKlv6401TariffConfigRegisterCount];
     if (Vexo2_KLV6401_LeerTarifas_Config_Total(Puerto, Identidad, palabras, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     for (const WordControls &w : kTariffSettings) {
@@ -190,7 +190,7 @@ int KLV6400_Actualizar_Energia_Timer(int panel, int, int event, void *, int, int
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    double valores[KLV6400_NUM_ENERGIAS];
+    double valores[kKlv6400EnergyCount];
     poll_tick(
         kEnergyPoll, panel,
         [&] { return Vexo_KLV6400_LeerEnergias(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
@@ -253,7 +253,7 @@ int KLV6400_Tarifas_Visualizar_Timer(int panel, int, int event, void *, int, int
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    float valores[KLV6401_NUM_TARIFAS];
+    float valores[kKlv6401TariffCount];
     poll_tick(
         kTariffPoll, panel,
         [&] { return Vexo2_KLV6401_LeerTarifas_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
@@ -283,7 +283,7 @@ int KLV6400_Validar_Configuracion_Tarifas(int panel, int, int event, void *, int
 {
     if (event != EVENT_COMMIT)
         return 0;
-    unsigned char datos[2 * KLV6401_REGS_TARIFAS_CONFIG] = {};
+    unsigned char datos[2 * kKlv6401TariffConfigRegisterCount] = {};
     for (const WordControls &w : kTariffSettings) {
         GetCtrlVal(panel, w.high, &datos[2 * w.word]);
         GetCtrlVal(panel, w.low, &datos[2 * w.word + 1]);

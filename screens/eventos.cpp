@@ -21,18 +21,18 @@ int Panel_Historico = 0;
 namespace {
 
 // Control of each record count of panel 7, by count.
-constexpr int kCountControl[KLV6400_REGS_NUMERO_RECORDS] = {
+constexpr int kCountControl[kKlv6400RecordCountRegisterCount] = {
     EVENTOS_CUENTA_OVV, EVENTOS_CUENTA_UNDV, EVENTOS_CUENTA_OVC,  EVENTOS_CUENTA_UNDC, EVENTOS_CUENTA_OVW,
     EVENTOS_CUENTA_UNDW, EVENTOS_CUENTA_SOE, EVENTOS_CUENTA_VSAG, EVENTOS_CUENTA_VOFF, EVENTOS_CUENTA_VSWELL,
 };
 
 int read_record_counts(int panel)
 {
-    unsigned char Numero_Records[KLV6400_BYTES_NUMERO_RECORDS];
+    unsigned char Numero_Records[kKlv6400RecordCountBytes];
     if (Vexo_KLV6400_Leer_Numero_Records(Puerto, Identidad, Numero_Records, Telefono, TCP_Puerto, IP) != 1)
         return -1;
     // Each count is the high byte of its register; the low bytes carry nothing.
-    for (int k = 0; k < KLV6400_REGS_NUMERO_RECORDS; k++)
+    for (int k = 0; k < kKlv6400RecordCountRegisterCount; k++)
         SetCtrlVal(panel, kCountControl[k], Numero_Records[2 * k]);
     return 1;
 }

@@ -63,13 +63,13 @@ constexpr ValueSlot kFundamentalTotal[] = {
 
 // Column x of the harmonics table shows the x-th group of six words after the first: the first
 // three series in rows 1 to 3, the other three in rows 6 to 8.
-constexpr int kSeriesRows[KLV6400_SERIES_HARMONICOS] = {1, 2, 3, 6, 7, 8};
+constexpr int kSeriesRows[kKlv6400HarmonicsSeries] = {1, 2, 3, 6, 7, 8};
 
 void show_harmonics_table(int panel, const unsigned short *h)
 {
-    for (int x = 1; x < KLV6400_PUNTOS_HARMONICOS; x++)
-        for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++) {
-            const int word = KLV6400_SERIES_HARMONICOS * x + s;
+    for (int x = 1; x < kKlv6400HarmonicsPoints; x++)
+        for (int s = 0; s < kKlv6400HarmonicsSeries; s++) {
+            const int word = kKlv6400HarmonicsSeries * x + s;
             show_value(panel, {word, HARMONICOS_TABLA, x, kSeriesRows[s], kHundredths}, h[word]);
         }
 }
@@ -79,7 +79,7 @@ struct HarmonicCurve {
     int color;
 };
 // Series 1 to 6, in the order they are drawn.
-constexpr HarmonicCurve kCurves[KLV6400_SERIES_HARMONICOS] = {
+constexpr HarmonicCurve kCurves[kKlv6400HarmonicsSeries] = {
     {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 255, 0)},   {HARMONICOS_GRAFICO_TENSIONES, MakeColor(0, 0, 255)},
     {HARMONICOS_GRAFICO_TENSIONES, MakeColor(255, 0, 0)},     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 255, 0)},
     {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(0, 0, 255)},    {HARMONICOS_GRAFICO_CORRIENTES, MakeColor(255, 0, 0)},
@@ -98,8 +98,8 @@ int KLV6400_Harmonicos_Visualizar_Timer(int panel, int, int event, void *, int, 
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    float fundamental[KLV6400_NUM_FUNDAMENTAL];
-    unsigned short harmonicos[KLV6400_NUM_HARMONICOS];
+    float fundamental[kKlv6400FundamentalCount];
+    unsigned short harmonicos[kKlv6400HarmonicsCount];
     poll_tick(
         kTablePoll, panel,
         [&] {
@@ -137,7 +137,7 @@ int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    double series[KLV6400_SERIES_HARMONICOS][KLV6400_PUNTOS_HARMONICOS + 1] = {};
+    double series[kKlv6400HarmonicsSeries][kKlv6400HarmonicsPoints + 1] = {};
     poll_tick(
         kGraphPoll, panel,
         [&] {
@@ -147,8 +147,8 @@ int KLV6400_Harmonicos_Modo_Grafico_Timer(int panel, int, int event, void *, int
                                                          series[1], series[2], series[3], series[4], series[5]);
         },
         [&] {
-            for (int s = 0; s < KLV6400_SERIES_HARMONICOS; s++)
-                PlotY(panel, kCurves[s].graph_control, series[s], KLV6400_PUNTOS_HARMONICOS, VAL_DOUBLE, VAL_THIN_LINE,
+            for (int s = 0; s < kKlv6400HarmonicsSeries; s++)
+                PlotY(panel, kCurves[s].graph_control, series[s], kKlv6400HarmonicsPoints, VAL_DOUBLE, VAL_THIN_LINE,
                       VAL_SIMPLE_DOT, VAL_SOLID, 1, kCurves[s].color);
         });
     return 0;

@@ -28,15 +28,15 @@ constexpr TickPolicy kPoll = keep_polling(TOMA_DATOS_TIMER);
 
 // The means (VFMEDIA, VLMEDIA, IMEDIA) are read with the block and shown nowhere.
 constexpr ValueSlot kValueList[] = {
-    {BXN9_VALOR_V1, TOMA_DATOS_V1}, {BXN9_VALOR_V2, TOMA_DATOS_V2}, {BXN9_VALOR_V3, TOMA_DATOS_V3},
-    {BXN9_VALOR_V12, TOMA_DATOS_V12}, {BXN9_VALOR_V23, TOMA_DATOS_V23}, {BXN9_VALOR_V31, TOMA_DATOS_V31},
-    {BXN9_VALOR_IL1, TOMA_DATOS_IL1}, {BXN9_VALOR_IL2, TOMA_DATOS_IL2}, {BXN9_VALOR_IL3, TOMA_DATOS_IL3},
-    {BXN9_VALOR_IFN, TOMA_DATOS_IFN}, {BXN9_VALOR_P1, TOMA_DATOS_P1}, {BXN9_VALOR_P2, TOMA_DATOS_P2},
-    {BXN9_VALOR_P3, TOMA_DATOS_P3}, {BXN9_VALOR_P123, TOMA_DATOS_P123}, {BXN9_VALOR_Q1, TOMA_DATOS_Q1},
-    {BXN9_VALOR_Q2, TOMA_DATOS_Q2}, {BXN9_VALOR_Q3, TOMA_DATOS_Q3}, {BXN9_VALOR_Q123, TOMA_DATOS_Q123},
-    {BXN9_VALOR_S1, TOMA_DATOS_S1}, {BXN9_VALOR_S2, TOMA_DATOS_S2}, {BXN9_VALOR_S3, TOMA_DATOS_S3},
-    {BXN9_VALOR_S123, TOMA_DATOS_S123}, {BXN9_VALOR_PF1, TOMA_DATOS_PF1}, {BXN9_VALOR_PF2, TOMA_DATOS_PF2},
-    {BXN9_VALOR_PF3, TOMA_DATOS_PF3}, {BXN9_VALOR_PF, TOMA_DATOS_PF}, {BXN9_VALOR_FR, TOMA_DATOS_FR},
+    {kBxn9ValueV1, TOMA_DATOS_V1}, {kBxn9ValueV2, TOMA_DATOS_V2}, {kBxn9ValueV3, TOMA_DATOS_V3},
+    {kBxn9ValueV12, TOMA_DATOS_V12}, {kBxn9ValueV23, TOMA_DATOS_V23}, {kBxn9ValueV31, TOMA_DATOS_V31},
+    {kBxn9ValueIL1, TOMA_DATOS_IL1}, {kBxn9ValueIL2, TOMA_DATOS_IL2}, {kBxn9ValueIL3, TOMA_DATOS_IL3},
+    {kBxn9ValueIFN, TOMA_DATOS_IFN}, {kBxn9ValueP1, TOMA_DATOS_P1}, {kBxn9ValueP2, TOMA_DATOS_P2},
+    {kBxn9ValueP3, TOMA_DATOS_P3}, {kBxn9ValueP123, TOMA_DATOS_P123}, {kBxn9ValueQ1, TOMA_DATOS_Q1},
+    {kBxn9ValueQ2, TOMA_DATOS_Q2}, {kBxn9ValueQ3, TOMA_DATOS_Q3}, {kBxn9ValueQ123, TOMA_DATOS_Q123},
+    {kBxn9ValueS1, TOMA_DATOS_S1}, {kBxn9ValueS2, TOMA_DATOS_S2}, {kBxn9ValueS3, TOMA_DATOS_S3},
+    {kBxn9ValueS123, TOMA_DATOS_S123}, {kBxn9ValuePF1, TOMA_DATOS_PF1}, {kBxn9ValuePF2, TOMA_DATOS_PF2},
+    {kBxn9ValuePF3, TOMA_DATOS_PF3}, {kBxn9ValuePF, TOMA_DATOS_PF}, {kBxn9ValueFrequency, TOMA_DATOS_FR},
 };
 
 }  // namespace
@@ -52,7 +52,7 @@ int KLV6400_Toma_Datos_Timer(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    float valores[BXN9_NUM_INSTANTANEOS];
+    float valores[kBxn9InstantaneousCount];
     poll_tick(
         kPoll, panel,
         [&] { return Vexo_BXN9_LeerDatosInstantaneos(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },

@@ -14,8 +14,8 @@ int Panel_Max_Demanda = 0;
 
 namespace {
 
-static_assert(kMaxMinColumns * kMaxMinRows == KLV6400_NUM_MAXMIN);
-static_assert(kMaxDemandColumns * kMaxDemandRows == KLV6400_NUM_MAXDEMANDA);
+static_assert(kMaxMinColumns * kMaxMinRows == kKlv6400MaxMinCount);
+static_assert(kMaxDemandColumns * kMaxDemandRows == kKlv6400MaxDemandCount);
 
 constexpr ScreenSpec kMaxMin = {
     .resource = PANEL_MAXMIN,
@@ -86,7 +86,7 @@ int KLV6400_MaxMin_Visualizar_Timer(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    float valores[KLV6400_NUM_MAXMIN];
+    float valores[kKlv6400MaxMinCount];
     poll_tick(
         kMaxMinPoll, panel,
         [&] { return Vexo_KLV6400_LeerMaximosMinimos_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },
@@ -124,7 +124,7 @@ int KLV6400_Actualizar_Max_Demanda_Timer(int panel, int, int event, void *, int,
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    float valores[KLV6400_NUM_MAXDEMANDA];
+    float valores[kKlv6400MaxDemandCount];
     poll_tick(
         kMaxDemandPoll, panel,
         [&] { return Vexo_KLV6400_LeerMaximaDemanda_Total(Puerto, Identidad, valores, Telefono, TCP_Puerto, IP); },

@@ -33,8 +33,8 @@ constexpr ScreenSpec kVersionsScreen = {
 // The tick's one buffer, which each read writes from its start, and its one text.
 constexpr int kStatusBuffer = 112;
 constexpr int kStatusText = 304;
-static_assert(kStatusBuffer >= KLV6401_BYTE_TEXTO_FABRICANTE + 2 * KLV6401_REGS_TEXTO_FABRICANTE);
-constexpr int kMakerTextLength = 2 * KLV6401_REGS_TEXTO_FABRICANTE;
+static_assert(kStatusBuffer >= kKlv6401MakerTextByte + 2 * kKlv6401MakerTextRegisterCount);
+constexpr int kMakerTextLength = 2 * kKlv6401MakerTextRegisterCount;
 
 // Config_DO1: the word at bytes 4-5 shows in three controls.
 constexpr RawField kConfigDO1[] = {
@@ -96,7 +96,7 @@ void show_maker_information(int panel, const unsigned char *info, char *text)
         std::snprintf(text, kStatusText, "%s", alimentacion);
     SetCtrlVal(panel, MODULOS_ALIMENTACION, text);
     // The instrument fills all 32 characters without a terminating zero when the text is that long.
-    const char *fabricante = reinterpret_cast<const char *>(info + KLV6401_BYTE_TEXTO_FABRICANTE);
+    const char *fabricante = reinterpret_cast<const char *>(info + kKlv6401MakerTextByte);
     const void *fin = std::memchr(fabricante, 0, kMakerTextLength);
     const std::size_t largo = fin ? static_cast<std::size_t>(static_cast<const char *>(fin) - fabricante)
                                   : kMakerTextLength;

@@ -11,15 +11,17 @@
 #include "platform/wintools/wintools.h"
 #include "services/programa.h"
 
-void Vexo_Trae_Fecha_dd_mm_aaaa(char target[])
+void day_first_date(const char *month_first, char target[])
 {
     char fecha[11];
-    std::snprintf(fecha, sizeof fecha, "%s", DateStr());
+    std::snprintf(fecha, sizeof fecha, "%s", month_first);
     // MM-DD-YYYY -> DD-MM-YYYY
     std::swap(fecha[0], fecha[3]);
     std::swap(fecha[1], fecha[4]);
     std::memcpy(target, fecha, sizeof fecha);
 }
+
+void Vexo_Trae_Fecha_dd_mm_aaaa(char target[]) { day_first_date(DateStr(), target); }
 
 void Vexo_GEN_recortar_texto(char text[])
 {

@@ -12,6 +12,8 @@ enum {
 
 // Today as "DD-MM-YYYY" (the destination holds at least 11 bytes).
 void Vexo_Trae_Fecha_dd_mm_aaaa(char target[]);
+// The clock's month-first date (MM-DD-YYYY, as DateStr gives it) day first, into target (11 bytes).
+void day_first_date(const char *month_first, char target[]);
 // Writes NUL over trailing blanks (character 32 only); the first character always stays.
 void Vexo_GEN_recortar_texto(char text[]);
 // 0 when the six fields name a real local date and time, -1 otherwise.

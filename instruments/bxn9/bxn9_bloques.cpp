@@ -8,46 +8,47 @@
 namespace {
 
 // Value k of the energies-and-times block sits at register 66 + 2k.
-constexpr int energy_register(int k) { return BXN9_REG_ENERGIAS_TIEMPOS + 2 * k; }
+constexpr int energy_register(int k) { return kBxn9EnergyTimeRegister + 2 * k; }
 
 constexpr RegisterBlock kEnergyTimes[] = {
-    quiet_read(BXN9_REG_ENERGIAS_TIEMPOS, BXN9_REGS_ENERGIAS_TIEMPOS, Decode::None),
+    read_row(kBxn9EnergyTimeRegister, kBxn9EnergyTimeRegisterCount, Decode::None),
     span_row(energy_register(0), 2 * 9, Decode::Float, 0),
     span_row(energy_register(9), 2 * 2, Decode::Int32, 9),
     span_row(energy_register(11), 2 * 9, Decode::Float, 11),
     span_row(energy_register(20), 2 * 2, Decode::Int32, 20),
 };
 constexpr RegisterBlock kVirtual[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL, .count = BXN9_REGS_VIRTUAL, .form = Decode::None},
-    span_row(bxn9_instantaneous_register(BXN9_VALOR_P123), 2, Decode::Float, 0),
-    span_row(bxn9_instantaneous_register(BXN9_VALOR_Q123), 2, Decode::Float, 1),
-    span_row(bxn9_instantaneous_register(BXN9_VALOR_S123), 2, Decode::Float, 2),
-    span_row(bxn9_instantaneous_register(BXN9_VALOR_PF), 2, Decode::Float, 3),
-    {.function = kFnReadInput, .first = BXN9_REG_VIRTUAL_2, .count = BXN9_REGS_VIRTUAL_2, .form = Decode::Float,
-     .dest = 4},
+    {.function = kFnReadInput, .first = kBxn9VirtualRegister, .count = kBxn9VirtualRegisterCount, .form = Decode::None},
+    span_row(bxn9_instantaneous_register(kBxn9ValueP123), 2, Decode::Float, 0),
+    span_row(bxn9_instantaneous_register(kBxn9ValueQ123), 2, Decode::Float, 1),
+    span_row(bxn9_instantaneous_register(kBxn9ValueS123), 2, Decode::Float, 2),
+    span_row(bxn9_instantaneous_register(kBxn9ValuePF), 2, Decode::Float, 3),
+    {.function = kFnReadInput, .first = kBxn9VirtualRegister2, .count = kBxn9VirtualRegisterCount2,
+     .form = Decode::Float, .dest = 4},
 };
 constexpr RegisterBlock kTariffCounterBlock[] = {
-    quiet_read(BXN9_REG_CONTADORES_TARIFAS, BXN9_REGS_CONTADORES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kMaxMin[] = {quiet_read(BXN9_REG_MAXMIN, BXN9_REGS_MAXMIN, Decode::Float)};
+    read_row(kBxn9TariffCounterRegister, kBxn9TariffCounterRegisterCount, Decode::Float)};
+constexpr RegisterBlock kMaxMin[] = {read_row(kBxn9MaxMinRegister, kBxn9MaxMinRegisterCount, Decode::Float)};
 constexpr RegisterBlock kMaximumDemand[] = {
-    quiet_read(BXN9_REG_MAXIMA_DEMANDA, BXN9_REGS_MAXIMA_DEMANDA, Decode::Float)};
+    read_row(kBxn9MaxDemandRegister, kBxn9MaxDemandRegisterCount, Decode::Float)};
 constexpr RegisterBlock kTariffCostBlock[] = {
-    quiet_read(BXN9_REG_COSTES_TARIFAS, BXN9_REGS_COSTES_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kCO2Emissions[] = {quiet_read(BXN9_REG_CO2_TARIFAS, BXN9_REGS_CO2_TARIFAS, Decode::Float)};
-constexpr RegisterBlock kQuality[] = {quiet_read(BXN9_REG_CALIDAD, BXN9_REGS_CALIDAD, Decode::SignedWord)};
+    read_row(kBxn9TariffCostRegister, kBxn9TariffCostRegisterCount, Decode::Float)};
+constexpr RegisterBlock kCO2Emissions[] = {
+    read_row(kBxn9TariffCo2Register, kBxn9TariffCo2RegisterCount, Decode::Float)};
+constexpr RegisterBlock kQuality[] = {read_row(kBxn9QualityRegister, kBxn9QualityRegisterCount, Decode::SignedWord)};
 constexpr RegisterBlock kHarmonicsTHD[] = {
-    quiet_read(BXN9_REG_THD, BXN9_REGS_HARMONICOS_THD, Decode::Word, {.function = kFnReadInput})};
+    read_row(kBxn9ThdRegister, kBxn9HarmonicsThdRegisterCount, Decode::Word, {.function = kFnReadInput})};
 constexpr RegisterBlock fft(int k)
 {
-    return quiet_read(BXN9_REG_FFT + BXN9_REGS_BLOQUE_FFT * k, BXN9_REGS_BLOQUE_FFT, Decode::Word,
-                      {.dest = BXN9_PASO_FFT * k});
+    return read_row(kBxn9FftRegister + kBxn9FftBlockRegisterCount * k, kBxn9FftBlockRegisterCount, Decode::Word,
+                    {.dest = kBxn9FftStride * k});
 }
-constexpr RegisterBlock kFFT[BXN9_BLOQUES_FFT] = {fft(0), fft(1), fft(2), fft(3), fft(4), fft(5)};
+constexpr RegisterBlock kFFT[kBxn9FftBlocks] = {fft(0), fft(1), fft(2), fft(3), fft(4), fft(5)};
 constexpr RegisterBlock kCostSettings[] = {
-    quiet_read(BXN9_REG_CONFIG_COSTES, BXN9_REGS_CONFIG_COSTES, Decode::Word100)};
-constexpr RegisterBlock kConfigCO2[] = {quiet_read(BXN9_REG_CONFIG_CO2, BXN9_REGS_CONFIG_CO2, Decode::Word100)};
+    read_row(kBxn9CostConfigRegister, kBxn9CostConfigRegisterCount, Decode::Word100)};
+constexpr RegisterBlock kConfigCO2[] = {read_row(kBxn9Co2ConfigRegister, kBxn9Co2ConfigRegisterCount, Decode::Word100)};
 constexpr RegisterBlock kMaximumDemandSettings[] = {
-    quiet_read(BXN9_REG_CONFIG_MAXIMA_DEMANDA, BXN9_REGS_CONFIG_MAXIMA_DEMANDA, Decode::Word)};
+    read_row(kBxn9MaxDemandConfigRegister, kBxn9MaxDemandConfigRegisterCount, Decode::Word)};
 
 } // namespace
 

@@ -7,19 +7,19 @@
 
 namespace {
 
-constexpr int kRelayRegs = 2 * BXN9_REGS_CONFIG_RELE;  // DO1 then DO2
+constexpr int kRelayRegs = 2 * kBxn9RelayConfigRegisterCount;  // DO1 then DO2
 
 constexpr RegisterBlock kConnectedModules[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_MODULOS_CONECTADOS, .count = BXN9_REGS_MODULOS_CONECTADOS,
+    {.function = kFnReadInput, .first = kBxn9ConnectedModulesRegister, .count = kBxn9ConnectedModulesRegisterCount,
      .form = Decode::Word}};
 constexpr RegisterBlock kRelaySettings[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_CONFIG_DO1, .count = kRelayRegs},
-    {.function = kFnReadInput, .first = BXN9_REG_ESTADO_RELES, .count = 1, .dest = 2 * kRelayRegs},
+    {.function = kFnReadInput, .first = kBxn9Do1ConfigRegister, .count = kRelayRegs},
+    {.function = kFnReadInput, .first = kBxn9RelayStateRegister, .count = 1, .dest = 2 * kRelayRegs},
 };
 constexpr RegisterBlock kBasicConfiguration[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_CONFIG_BASICA, .count = BXN9_REGS_CONFIG_BASICA}};
+    {.function = kFnReadInput, .first = kBxn9BasicConfigRegister, .count = kBxn9BasicConfigRegisterCount}};
 constexpr RegisterBlock kFirmwareVersions[] = {
-    {.function = kFnReadInput, .first = BXN9_REG_VERSIONES_FIRMWARE, .count = BXN9_REGS_VERSIONES_FIRMWARE}};
+    {.function = kFnReadInput, .first = kBxn9FirmwareVersionRegister, .count = kBxn9FirmwareVersionRegisterCount}};
 
 } // namespace
 
@@ -36,22 +36,22 @@ int Vexo_BXN9_LeerConfigRelesBXN9(int Puerto, unsigned char Identidad, unsigned 
 int Vexo_BXN9_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                 int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_BOBINA_DO1, Estado);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9Do1Coil, Estado);
 }
 int Vexo_BXN9_Cambia_Estado_DO2(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                 int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_BOBINA_DO2, Estado);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9Do2Coil, Estado);
 }
 int Vexo_BXN9_EscribirModoDO1(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                               int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_DO1, 1, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9Do1ConfigRegister, 1, Datos);
 }
 int Vexo_BXN9_EscribirModoDO2(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                               int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_DO2, 1, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9Do2ConfigRegister, 1, Datos);
 }
 int Vexo_BXN9_LeerConfiguracionBasica(int Puerto, unsigned char Identidad, unsigned char out[44], char *Telefono,
                                       int TCP_Puerto, char *IP)
@@ -65,37 +65,37 @@ int Vexo_BXN9_EscribirConfiguracionBasica(int, unsigned char, const unsigned cha
 int Vexo_BXN9_EscribirConfigPLCBR(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_PLCBR,
-                           BXN9_REGS_CONFIG_PLCBR, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9PlcbrConfigRegister,
+                           kBxn9PlcbrConfigRegisterCount, Datos);
 }
 int Vexo_BXN9_EscribirConfigIdBaudPar(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                       char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_ID_BAUD_PAR,
-                           BXN9_REGS_CONFIG_ID_BAUD_PAR, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9IdBaudParityConfigRegister,
+                           kBxn9IdBaudParityConfigRegisterCount, Datos);
 }
 int Vexo_BXN9_EscribirConfigWiring(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_WIRING, 1, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9WiringConfigRegister, 1, Datos);
 }
 int Vexo_BXN9_EscribirConfigEscalas(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_ESCALAS,
-                           BXN9_REGS_CONFIG_ESCALAS, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ScaleConfigRegister,
+                           kBxn9ScaleConfigRegisterCount, Datos);
 }
 int Vexo_BXN9_EscribirConfigVarAux(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_CONFIG_VARAUX,
-                           BXN9_REGS_CONFIG_VARAUX, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9AuxVariableConfigRegister,
+                           kBxn9AuxVariableConfigRegisterCount, Datos);
 }
 int Vexo_BXN9_EscribirFechaHora(int Puerto, unsigned char Identidad, const unsigned char *Datos, char *Telefono,
                                 int TCP_Puerto, char *IP)
 {
-    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_REG_FECHA_HORA,
-                           BXN9_REGS_FECHA_HORA_ESCRITA, Datos);
+    return write_registers({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9DateTimeRegister,
+                           kBxn9DateTimeWrittenRegisterCount, Datos);
 }
 int Vexo_BXN9_LeerVersionesFirmware(int Puerto, unsigned char Identidad, unsigned char out[80], char *Telefono,
                                     int TCP_Puerto, char *IP)

@@ -17,7 +17,7 @@ int read_value(const LinkArgs &link, int k, float *out)
 int read_thd(const LinkArgs &link, int j, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = BXN9_REG_THD + j, .count = 1, .form = Decode::SignedWord100}};
+        {.function = kFnReadInput, .first = kBxn9ThdRegister + j, .count = 1, .form = Decode::SignedWord100}};
     return read_blocks(link, block, out);
 }
 
@@ -27,130 +27,130 @@ int Vexo_BXN9_LeerDatosInstantaneos(int Puerto, unsigned char Identidad, float o
                                     int TCP_Puerto, char *IP)
 {
     static const RegisterBlock kBlockTable[] = {
-        {.function = kFnReadInput, .first = BXN9_REG_INSTANTANEOS, .count = BXN9_REGS_INSTANTANEOS,
+        {.function = kFnReadInput, .first = kBxn9InstantaneousRegister, .count = kBxn9InstantaneousRegisterCount,
          .form = Decode::Float}};
     return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBlockTable, out);
 }
 
 int Vexo_BXN9_Leer_V1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V1, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueV1, out);
 }
 int Vexo_BXN9_Leer_V2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V2, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueV2, out);
 }
 int Vexo_BXN9_Leer_V3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V3, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueV3, out);
 }
 int Vexo_BXN9_Leer_V12(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V12, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueV12, out);
 }
 int Vexo_BXN9_Leer_V23(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V23, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueV23, out);
 }
 int Vexo_BXN9_Leer_V31(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_V31, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueV31, out);
 }
 int Vexo_BXN9_Leer_IL1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IL1, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueIL1, out);
 }
 int Vexo_BXN9_Leer_IL2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IL2, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueIL2, out);
 }
 int Vexo_BXN9_Leer_IL3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IL3, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueIL3, out);
 }
 int Vexo_BXN9_Leer_IFN(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IFN, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueIFN, out);
 }
 int Vexo_BXN9_Leer_P1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P1, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueP1, out);
 }
 int Vexo_BXN9_Leer_P2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P2, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueP2, out);
 }
 int Vexo_BXN9_Leer_P3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P3, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueP3, out);
 }
 int Vexo_BXN9_Leer_P123(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_P123, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueP123, out);
 }
 int Vexo_BXN9_Leer_Q1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q1, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueQ1, out);
 }
 int Vexo_BXN9_Leer_Q2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q2, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueQ2, out);
 }
 int Vexo_BXN9_Leer_Q3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q3, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueQ3, out);
 }
 int Vexo_BXN9_Leer_Q123(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_Q123, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueQ123, out);
 }
 int Vexo_BXN9_Leer_S1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S1, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueS1, out);
 }
 int Vexo_BXN9_Leer_S2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S2, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueS2, out);
 }
 int Vexo_BXN9_Leer_S3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S3, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueS3, out);
 }
 int Vexo_BXN9_Leer_S123(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_S123, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueS123, out);
 }
 int Vexo_BXN9_Leer_PF1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF1, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValuePF1, out);
 }
 int Vexo_BXN9_Leer_PF2(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF2, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValuePF2, out);
 }
 int Vexo_BXN9_Leer_PF3(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF3, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValuePF3, out);
 }
 int Vexo_BXN9_Leer_PF(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_PF, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValuePF, out);
 }
 int Vexo_BXN9_Leer_FR(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_FR, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueFrequency, out);
 }
 int Vexo_BXN9_Leer_VFMEDIA(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_VFMEDIA, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueMeanPhaseVoltage, out);
 }
 int Vexo_BXN9_Leer_VLMEDIA(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_VLMEDIA, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueMeanLineVoltage, out);
 }
 int Vexo_BXN9_Leer_IMEDIA(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)
 {
-    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, BXN9_VALOR_IMEDIA, out);
+    return read_value({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kBxn9ValueMeanCurrent, out);
 }
 
 int Vexo_BXN9_Leer_THDV1(int Puerto, unsigned char Identidad, float *out, char *Telefono, int TCP_Puerto, char *IP)

@@ -88,67 +88,68 @@ int write_module(const LinkArgs &link, std::span<const ModuleWrite> writes, int 
 // Relay 0 (DO1) or 1 (DO2) of the slot.
 int force_relay(const LinkArgs &link, int relay, int slot, unsigned char state)
 {
-    return switch_coil(link, bxn9_in_slot(BXN9_BITS_RELES, slot) + relay, state);
+    return switch_coil(link, bxn9_in_slot(kBxn9RelayBits, slot) + relay, state);
 }
 
 constexpr int kRegsCounter = 2;  // registers per input counter
-constexpr int kRegsSlotRelays = 2 * BXN9_REGS_CONFIG_RELE;
+constexpr int kRegsSlotRelays = 2 * kBxn9RelayConfigRegisterCount;
 
 constexpr ModuleStep kXK1[] = {
-    {.at = fixed(BXN9_REG_FECHA_HORA), .count = BXN9_REGS_FECHA_HORA},
-    {.at = fixed(BXN9_REG_XK1_CONFIG), .count = 1, .dest = 2 * BXN9_REGS_FECHA_HORA},
+    {.at = fixed(kBxn9DateTimeRegister), .count = kBxn9DateTimeRegisterCount},
+    {.at = fixed(kBxn9Xk1ConfigRegister), .count = 1, .dest = 2 * kBxn9DateTimeRegisterCount},
 };
-constexpr ModuleStep kXK2[] = {{.at = BXN9_XK2_VALOR, .count = 2}};
-constexpr ModuleStep kXK3[] = {{.at = BXN9_XK3_BLOQUE, .count = 2}};
+constexpr ModuleStep kXK2[] = {{.at = kBxn9Xk2Value, .count = 2}};
+constexpr ModuleStep kXK3[] = {{.at = kBxn9Xk3Block, .count = 2}};
 constexpr ModuleStep kXK4[] = {
-    {.at = BXN9_XK4_CONFIG, .count = 1},
-    {.at = BXN9_XK4_VALOR, .count = 2, .dest = 2},
+    {.at = kBxn9Xk4Config, .count = 1},
+    {.at = kBxn9Xk4Value, .count = 2, .dest = 2},
 };
 constexpr ModuleStep kXK5[] = {
-    {.at = BXN9_XK5_CONFIG, .count = 16},
-    {.at = BXN9_XK5_VALOR, .count = 2, .dest = 32},
+    {.at = kBxn9Xk5Config, .count = 16},
+    {.at = kBxn9Xk5Value, .count = 2, .dest = 32},
 };
 constexpr ModuleStep kXK6Inputs[] = {
-    {.step = Step::Bits, .at = fixed(BXN9_REG_ESTADO_ENTRADAS), .count = 2, .bit = BXN9_BITS_ENTRADAS},
-    {.at = BXN9_CONTADORES_ENTRADAS, .count = 2 * kRegsCounter, .dest = 2},
-    {.function = kFnReadHolding, .at = BXN9_CONFIG_ENTRADAS, .count = 1, .dest = 10},
+    {.step = Step::Bits, .at = fixed(kBxn9InputStateRegister), .count = 2, .bit = kBxn9InputBits},
+    {.at = kBxn9InputCounters, .count = 2 * kRegsCounter, .dest = 2},
+    {.function = kFnReadHolding, .at = kBxn9InputConfig, .count = 1, .dest = 10},
 };
 constexpr ModuleStep kXK6Relays[] = {
-    {.at = BXN9_CONFIG_RELES_SLOT, .count = kRegsSlotRelays},
-    {.step = Step::Bits, .at = fixed(BXN9_REG_ESTADO_RELES), .count = 2, .dest = 2 * kRegsSlotRelays,
-     .bit = BXN9_BITS_RELES},
+    {.at = kBxn9SlotRelayConfig, .count = kRegsSlotRelays},
+    {.step = Step::Bits, .at = fixed(kBxn9RelayStateRegister), .count = 2, .dest = 2 * kRegsSlotRelays,
+     .bit = kBxn9RelayBits},
 };
 constexpr ModuleStep kXK7[] = {
-    {.step = Step::Bits, .at = fixed(BXN9_REG_ESTADO_ENTRADAS), .count = 4, .bit = BXN9_BITS_ENTRADAS},
-    {.at = BXN9_CONTADORES_ENTRADAS, .count = 4 * kRegsCounter, .dest = 4},
-    {.function = kFnReadHolding, .at = BXN9_CONFIG_ENTRADAS, .count = 2, .dest = 20},
+    {.step = Step::Bits, .at = fixed(kBxn9InputStateRegister), .count = 4, .bit = kBxn9InputBits},
+    {.at = kBxn9InputCounters, .count = 4 * kRegsCounter, .dest = 4},
+    {.function = kFnReadHolding, .at = kBxn9InputConfig, .count = 2, .dest = 20},
 };
 constexpr ModuleStep kXK9[] = {
-    {.step = Step::Bits, .at = fixed(BXN9_REG_ESTADO_ENTRADAS), .count = 1, .bit = BXN9_BITS_ENTRADAS},
-    {.step = Step::HighByte, .function = kFnReadHolding, .at = BXN9_CONFIG_ENTRADAS, .dest = 1},
+    {.step = Step::Bits, .at = fixed(kBxn9InputStateRegister), .count = 1, .bit = kBxn9InputBits},
+    {.step = Step::HighByte, .function = kFnReadHolding, .at = kBxn9InputConfig, .dest = 1},
 };
-constexpr ModuleStep kXK10[] = {{.at = fixed(BXN9_REG_XK12), .count = 1}};
-constexpr ModuleStep kXK11[] = {{.at = fixed(BXN9_REG_XK11), .count = BXN9_REGS_XK11}};
-constexpr ModuleStep kXK12[] = {{.at = fixed(BXN9_REG_XK12), .count = BXN9_REGS_XK12}};
+constexpr ModuleStep kXK10[] = {{.at = fixed(kBxn9Xk12Register), .count = 1}};
+constexpr ModuleStep kXK11[] = {{.at = fixed(kBxn9Xk11Register), .count = kBxn9Xk11RegisterCount}};
+constexpr ModuleStep kXK12[] = {{.at = fixed(kBxn9Xk12Register), .count = kBxn9Xk12RegisterCount}};
 constexpr ModuleStep kXK13[] = {
-    {.at = fixed(BXN9_REG_XK13), .count = BXN9_REGS_XK13_1},
-    {.at = fixed(BXN9_REG_XK13 + BXN9_REGS_XK13_1), .count = BXN9_REGS_XK13_2, .dest = 2 * BXN9_REGS_XK13_1},
+    {.at = fixed(kBxn9Xk13Register), .count = kBxn9Xk13RegisterCount1},
+    {.at = fixed(kBxn9Xk13Register + kBxn9Xk13RegisterCount1), .count = kBxn9Xk13RegisterCount2,
+     .dest = 2 * kBxn9Xk13RegisterCount1},
 };
 
-constexpr ModuleWrite kWriteXK4[] = {{.at = BXN9_XK4_CONFIG, .count = 1}};
-constexpr ModuleWrite kWriteXK5[] = {{.at = BXN9_XK5_CONFIG, .count = 16}};
+constexpr ModuleWrite kWriteXK4[] = {{.at = kBxn9Xk4Config, .count = 1}};
+constexpr ModuleWrite kWriteXK5[] = {{.at = kBxn9Xk5Config, .count = 16}};
 constexpr ModuleWrite kWriteXK6[] = {
-    {.at = BXN9_CONFIG_ENTRADAS, .count = 1, .offset = 0, .pause = 1.0},
-    {.at = BXN9_CONFIG_RELES_SLOT, .count = kRegsSlotRelays, .offset = 2},
+    {.at = kBxn9InputConfig, .count = 1, .offset = 0, .pause = 1.0},
+    {.at = kBxn9SlotRelayConfig, .count = kRegsSlotRelays, .offset = 2},
 };
-constexpr ModuleWrite kWriteXK7[] = {{.at = BXN9_CONFIG_ENTRADAS, .count = 2}};
-constexpr ModuleWrite kWriteXK8[] = {{.at = BXN9_CONFIG_RELES_SLOT, .count = kRegsSlotRelays}};
-constexpr ModuleWrite kWriteXK9[] = {{.at = BXN9_CONFIG_ENTRADAS, .count = 1}};
-constexpr ModuleWrite kWriteXK11[] = {{.at = fixed(BXN9_REG_XK11), .count = BXN9_REGS_XK11_ESCRITOS}};
-constexpr ModuleWrite kWriteXK12_1[] = {{.at = fixed(BXN9_REG_XK12), .count = BXN9_REGS_XK12_ESCRITOS_1}};
-constexpr ModuleWrite kWriteXK12_2[] = {{.at = fixed(BXN9_REG_XK12_2), .count = BXN9_REGS_XK12_ESCRITOS_2}};
-constexpr ModuleWrite kWriteXK13_1[] = {{.at = fixed(BXN9_REG_XK13), .count = BXN9_REGS_XK13_ESCRITOS_1}};
-constexpr ModuleWrite kWriteXK13_2[] = {{.at = fixed(BXN9_REG_XK13_2), .count = BXN9_REGS_XK13_ESCRITOS_2}};
+constexpr ModuleWrite kWriteXK7[] = {{.at = kBxn9InputConfig, .count = 2}};
+constexpr ModuleWrite kWriteXK8[] = {{.at = kBxn9SlotRelayConfig, .count = kRegsSlotRelays}};
+constexpr ModuleWrite kWriteXK9[] = {{.at = kBxn9InputConfig, .count = 1}};
+constexpr ModuleWrite kWriteXK11[] = {{.at = fixed(kBxn9Xk11Register), .count = kBxn9Xk11WrittenRegisterCount}};
+constexpr ModuleWrite kWriteXK12_1[] = {{.at = fixed(kBxn9Xk12Register), .count = kBxn9Xk12WrittenRegisterCount1}};
+constexpr ModuleWrite kWriteXK12_2[] = {{.at = fixed(kBxn9Xk12Register2), .count = kBxn9Xk12WrittenRegisterCount2}};
+constexpr ModuleWrite kWriteXK13_1[] = {{.at = fixed(kBxn9Xk13Register), .count = kBxn9Xk13WrittenRegisterCount1}};
+constexpr ModuleWrite kWriteXK13_2[] = {{.at = fixed(kBxn9Xk13Register2), .count = kBxn9Xk13WrittenRegisterCount2}};
 
 constexpr int kRelayDO1 = 0, kRelayDO2 = 1;
 
@@ -197,14 +198,14 @@ int Vexo_BXN9_LecturaHistoricosXK1(int Puerto, unsigned char Identidad, unsigned
                                    int Registro, int Longitud, char *Telefono, int TCP_Puerto, char *IP)
 {
     // The reply buffer holds a record of at most 123 registers; a longer one could not be taken.
-    if (Longitud < 1 || Longitud > BXN9_MAX_REGISTRO_HISTORICO)
+    if (Longitud < 1 || Longitud > kBxn9MaxHistoryRegisters)
         return -1;
     unsigned char request[32];
     unsigned char reply[256];
     const int bytes = 2 * Longitud;
     Vexo_Comando_0x14(Identidad, Fichero, Registro, Longitud, request);
     const ModbusResult result = command_transaction({Puerto, Identidad, Telefono, TCP_Puerto, IP}, request,
-                                                    kLength0x14, reply, sizeof reply, bytes, 1);
+                                                    kLength0x14, reply, sizeof reply, bytes);
     if (result.code != 1)
         return result.code;
     // A reply that is not one sub-reply carrying this record's registers would hand over bytes

@@ -8,7 +8,7 @@ int Vexo_BXN9_LeerPasswordUsuario(int Puerto, unsigned char Identidad, unsigned 
                                   int TCP_Puerto, char *IP)
 {
     static const RegisterBlock kPassword[] = {
-        {.function = kFnReadInput, .first = BXN9_REG_PASSWORD_USUARIO, .count = 1, .form = Decode::Raw}};
+        {.function = kFnReadInput, .first = kBxn9UserPasswordRegister, .count = 1, .form = Decode::Raw}};
     return read_blocks({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kPassword, out);
 }
 

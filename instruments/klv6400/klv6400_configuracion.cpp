@@ -8,68 +8,70 @@
 
 namespace {
 
-constexpr int kInfoBlock = KLV6400_REGS_INFO_FABRICANTE / 2;
+constexpr int kInfoBlock = kKlv6400MakerInfoRegisterCount / 2;
 
 constexpr RegisterBlock kDateAndTime[] = {
-    quiet_read(KLV6400_REG_FECHA_HORA, KLV6400_REGS_FECHA_HORA, Decode::Raw)};
-constexpr RegisterBlock kDO1State[] = {quiet_read(KLV6400_REG_ESTADO_DO1, 1, Decode::Raw)};
-constexpr RegisterBlock kDI12State[] = {quiet_read(KLV6400_REG_ESTADO_DI12, 1, Decode::Raw)};
-constexpr RegisterBlock kInstrumentStatus[] = {quiet_read(KLV6400_REG_ESTADO_EQUIPO, 1, Decode::Raw)};
-constexpr RegisterBlock kInstrumentType[] = {quiet_read(KLV6400_REG_TIPO_EQUIPO, 1, Decode::Raw)};
+    read_row(kKlv6400DateTimeRegister, kKlv6400DateTimeRegisterCount, Decode::Raw)};
+constexpr RegisterBlock kDO1State[] = {read_row(kKlv6400Do1StateRegister, 1, Decode::Raw)};
+constexpr RegisterBlock kDI12State[] = {read_row(kKlv6400Di12StateRegister, 1, Decode::Raw)};
+constexpr RegisterBlock kInstrumentStatus[] = {read_row(kKlv6400InstrumentStatusRegister, 1, Decode::Raw)};
+constexpr RegisterBlock kInstrumentType[] = {read_row(kKlv6400InstrumentTypeRegister, 1, Decode::Raw)};
 constexpr RegisterBlock kDiCounterBlock[] = {
-    quiet_read(KLV6400_REG_CONTADORES_DI, 2 * KLV6400_NUM_DI, Decode::Int32)};
-constexpr RegisterBlock kPulseWeight[] = {quiet_read(KLV6400_REG_PESO_PULSO, 2 * KLV6400_NUM_DI, Decode::Float)};
-constexpr RegisterBlock kWholeStatus[] = {quiet_read(KLV6400_REG_ESTADO, KLV6400_REGS_ESTADO, Decode::Raw)};
+    read_row(kKlv6400DiCounterRegister, 2 * kKlv6400DiCount, Decode::Int32)};
+constexpr RegisterBlock kPulseWeight[] = {read_row(kKlv6400PulseWeightRegister, 2 * kKlv6400DiCount, Decode::Float)};
+constexpr RegisterBlock kWholeStatus[] = {read_row(kKlv6400StatusRegister, kKlv6400StatusRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kMakerInfoBlock[] = {
-    quiet_read(KLV6400_REG_INFO_FABRICANTE, kInfoBlock, Decode::Raw),
-    quiet_read(KLV6400_REG_INFO_FABRICANTE + kInfoBlock, kInfoBlock, Decode::Raw, {.dest = 2 * kInfoBlock}),
+    read_row(kKlv6400MakerInfoRegister, kInfoBlock, Decode::Raw),
+    read_row(kKlv6400MakerInfoRegister + kInfoBlock, kInfoBlock, Decode::Raw, {.dest = 2 * kInfoBlock}),
 };
 constexpr RegisterBlock kEventRecord[] = {
-    quiet_read(KLV6400_REG_EVENT_RECORD, KLV6400_REGS_EVENT_RECORD, Decode::Raw)};
+    read_row(kKlv6400EventRecordRegister, kKlv6400EventRecordRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kRecordCount[] = {
-    quiet_read(KLV6400_REG_NUMERO_RECORDS, KLV6400_REGS_NUMERO_RECORDS, Decode::Raw)};
+    read_row(kKlv6400RecordCountRegister, kKlv6400RecordCountRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kBasicSettings[] = {
-    quiet_read(KLV6400_REG_CONFIG_BASICA, KLV6400_REGS_CONFIG_BASICA, Decode::Raw)};
+    read_row(kKlv6400BasicConfigRegister, kKlv6400BasicConfigRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kMaxDemandSettings[] = {
-    quiet_read(KLV6400_REG_CONFIG_MAXDEMANDA, KLV6400_REGS_CONFIG_MAXDEMANDA, Decode::Raw)};
+    read_row(kKlv6400MaxDemandConfigRegister, kKlv6400MaxDemandConfigRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kConfigQualify[] = {
-    quiet_read(KLV6400_REG_CONFIG_QUALIFY, KLV6400_REGS_CONFIG_QUALIFY, Decode::Raw)};
+    read_row(kKlv6400QualifyConfigRegister, kKlv6400QualifyConfigRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kConfigDO1[] = {
-    quiet_read(KLV6400_REG_CONFIG_DO1, KLV6400_REGS_CONFIG_DO1, Decode::Raw),
-    quiet_read(KLV6400_REG_CONFIG_DO1_NOVENO, 1, Decode::Raw, {.dest = 2 * KLV6400_REGS_CONFIG_DO1}),
+    read_row(kKlv6400Do1ConfigRegister, kKlv6400Do1ConfigRegisterCount, Decode::Raw),
+    read_row(kKlv6400Do1ConfigNinthRegister, 1, Decode::Raw, {.dest = 2 * kKlv6400Do1ConfigRegisterCount}),
 };
 constexpr RegisterBlock kConfigDI12[] = {
-    quiet_read(KLV6400_REG_CONFIG_DI12, KLV6400_REGS_CONFIG_DI12, Decode::Raw)};
+    read_row(kKlv6400Di12ConfigRegister, kKlv6400Di12ConfigRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kTariffConfigBlock[] = {
-    quiet_read(KLV6400_REG_TARIFAS_CONFIG, KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word),
-    quiet_read(KLV6400_REG_TARIFAS_CONFIG + KLV6400_REGS_TARIFAS_CONFIG_1,
-               KLV6400_REGS_TARIFAS_CONFIG - KLV6400_REGS_TARIFAS_CONFIG_1, Decode::Word,
-               {.dest = KLV6400_REGS_TARIFAS_CONFIG_1}),
+    read_row(kKlv6400TariffConfigRegister, kKlv6400TariffConfigRegisterCount1, Decode::Word),
+    read_row(kKlv6400TariffConfigRegister + kKlv6400TariffConfigRegisterCount1,
+             kKlv6400TariffConfigRegisterCount - kKlv6400TariffConfigRegisterCount1, Decode::Word,
+             {.dest = kKlv6400TariffConfigRegisterCount1}),
 };
 constexpr RegisterBlock kAlarmLimitBlock[] = {
-    quiet_read(KLV6400_REG_ALARMAS_LIMITES, 2 * KLV6400_NUM_ALARMAS_LIMITES_1, Decode::Float),
-    quiet_read(KLV6400_REG_ALARMAS_LIMITES_2, 2 * KLV6400_NUM_ALARMAS_LIMITES_2, Decode::Float,
-               {.dest = KLV6400_NUM_ALARMAS_LIMITES_1}),
+    read_row(kKlv6400AlarmLimitRegister, 2 * kKlv6400AlarmLimitCount1, Decode::Float),
+    read_row(kKlv6400AlarmLimitRegister2, 2 * kKlv6400AlarmLimitCount2, Decode::Float,
+             {.dest = kKlv6400AlarmLimitCount1}),
 };
 
 // Register 2055 sits inside the basic configuration but belongs to the DO1 configuration, so the
 // basic write skips its two bytes.
-constexpr int kBasicFirstRegs = KLV6400_REG_CONFIG_DO1_NOVENO - KLV6400_REG_CONFIG_BASICA;
+constexpr int kBasicFirstRegs = kKlv6400Do1ConfigNinthRegister - kKlv6400BasicConfigRegister;
 constexpr WriteBlock kWriteBasicSettings[] = {
-    {.first = KLV6400_REG_CONFIG_BASICA, .count = kBasicFirstRegs, .offset = 0},
-    {.first = KLV6400_REG_CONFIG_DO1_NOVENO + 1, .count = KLV6400_REGS_CONFIG_BASICA - kBasicFirstRegs - 1,
+    {.first = kKlv6400BasicConfigRegister, .count = kBasicFirstRegs, .offset = 0},
+    {.first = kKlv6400Do1ConfigNinthRegister + 1, .count = kKlv6400BasicConfigRegisterCount - kBasicFirstRegs - 1,
      .offset = 2 * (kBasicFirstRegs + 1)},
 };
 constexpr WriteBlock kWriteMaxDemand[] = {
-    {.first = KLV6400_REG_CONFIG_MAXDEMANDA + 1, .count = KLV6400_REGS_CONFIG_MAXDEMANDA - 1}};
-constexpr WriteBlock kWriteQualify[] = {{.first = KLV6400_REG_CONFIG_QUALIFY, .count = KLV6400_REGS_CONFIG_QUALIFY}};
+    {.first = kKlv6400MaxDemandConfigRegister + 1, .count = kKlv6400MaxDemandConfigRegisterCount - 1}};
+constexpr WriteBlock kWriteQualify[] = {
+    {.first = kKlv6400QualifyConfigRegister, .count = kKlv6400QualifyConfigRegisterCount}};
 constexpr WriteBlock kWriteDO1Settings[] = {
-    {.first = KLV6400_REG_CONFIG_DO1, .count = KLV6400_REGS_CONFIG_DO1, .offset = 0},
-    {.first = KLV6400_REG_CONFIG_DO1_NOVENO, .count = 1, .offset = 2 * KLV6400_REGS_CONFIG_DO1},
+    {.first = kKlv6400Do1ConfigRegister, .count = kKlv6400Do1ConfigRegisterCount, .offset = 0},
+    {.first = kKlv6400Do1ConfigNinthRegister, .count = 1, .offset = 2 * kKlv6400Do1ConfigRegisterCount},
 };
-constexpr WriteBlock kWriteDI12Settings[] = {{.first = KLV6400_REG_CONFIG_DI12, .count = KLV6400_REGS_CONFIG_DI12}};
+constexpr WriteBlock kWriteDI12Settings[] = {
+    {.first = kKlv6400Di12ConfigRegister, .count = kKlv6400Di12ConfigRegisterCount}};
 constexpr WriteBlock kWriteTariffSettings[] = {
-    {.first = KLV6400_REG_TARIFAS_CONFIG, .count = KLV6400_REGS_TARIFAS_CONFIG}};
+    {.first = kKlv6400TariffConfigRegister, .count = kKlv6400TariffConfigRegisterCount}};
 
 template <int N, typename T>
 int read(const LinkArgs &link, const RegisterBlock (&blocks)[N], T *out)
@@ -221,19 +223,19 @@ int Vexo_KLV6400_Escribir_Alarmas_Limites(int Puerto, unsigned char Identidad, c
                                           char *Telefono, int TCP_Puerto, char *IP)
 {
     return Vexo_EscribirRegistrosModbus(Puerto, Identidad, Datos, kFnWriteRegisters,
-                                        2 * KLV6400_NUM_ALARMAS_LIMITES_1, KLV6400_REG_ALARMAS_LIMITES, Telefono,
+                                        2 * kKlv6400AlarmLimitCount1, kKlv6400AlarmLimitRegister, Telefono,
                                         TCP_Puerto, IP);
 }
 int Vexo_KLV6400_Escribir_Alarmas_Limites_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                             char *Telefono, int TCP_Puerto, char *IP)
 {
     return Vexo_EscribirRegistrosModbus(Puerto, Identidad, Datos, kFnWriteRegisters,
-                                        2 * KLV6400_NUM_ALARMAS_LIMITES_2, KLV6400_REG_ALARMAS_LIMITES_2, Telefono,
+                                        2 * kKlv6400AlarmLimitCount2, kKlv6400AlarmLimitRegister2, Telefono,
                                         TCP_Puerto, IP);
 }
 
 int Vexo_KLV6400_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6400_BOBINA_DO1, Estado, 1, Frames::Shared);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6400Do1Coil, Estado, Frames::Shared);
 }

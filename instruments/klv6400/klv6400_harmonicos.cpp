@@ -17,12 +17,12 @@ constexpr int kDivisor = 100;
 // Every block holds a multiple of six registers, so each starts with series 1.
 constexpr RegisterBlock paced(int word, int count)
 {
-    return quiet_read(KLV6400_REG_HARMONICOS + word, count, Decode::Word, {.pause = kHarmonicsPause});
+    return read_row(kKlv6400HarmonicsRegister + word, count, Decode::Word, {.pause = kHarmonicsPause});
 }
 constexpr RegisterBlock kHarmonicBlocks[] = {
     paced(0, 12), paced(12, 60), paced(72, 60), paced(132, 60), paced(192, 60), paced(252, 60), paced(312, 66),
 };
-static_assert(312 + 66 == KLV6400_NUM_HARMONICOS);
+static_assert(312 + 66 == kKlv6400HarmonicsCount);
 
 } // namespace
 
@@ -31,7 +31,7 @@ int TMP_Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, c
                                           double Serie4[63], double Serie5[63], double Serie6[63])
 {
     const LinkArgs link{Puerto, Identidad, Telefono, TCP_Puerto, IP};
-    double *const series[KLV6400_SERIES_HARMONICOS] = {Serie1, Serie2, Serie3, Serie4, Serie5, Serie6};
+    double *const series[kKlv6400HarmonicsSeries] = {Serie1, Serie2, Serie3, Serie4, Serie5, Serie6};
     int serie = 1;
     int indice = 0;
     for (const RegisterBlock &block : kHarmonicBlocks) {
@@ -40,9 +40,9 @@ int TMP_Vexo_KLV6400_LeerHarmonicos_Total(int Puerto, unsigned char Identidad, c
             return -1;
         for (int i = 0; i < block.count; ++i) {
             series[serie - 1][indice] = static_cast<double>(words[i] / kDivisor);
-            if (serie == KLV6400_SERIES_HARMONICOS)
+            if (serie == kKlv6400HarmonicsSeries)
                 ++indice;
-            serie = serie == KLV6400_SERIES_HARMONICOS ? 1 : serie + 1;
+            serie = serie == kKlv6400HarmonicsSeries ? 1 : serie + 1;
         }
     }
     return 1;

@@ -9,25 +9,25 @@ namespace {
 constexpr int kHarmonicsHead = 6;
 constexpr int kHarmonicsBlock = 62;
 constexpr int kHarmonicsBlocks = 6;
-constexpr int kMaxMinBlock = KLV6400_NUM_MAXMIN / KLV6400_BLOQUES_MAXMIN;
+constexpr int kMaxMinBlock = kKlv6400MaxMinCount / kKlv6400MaxMinBlocks;
 
 constexpr RegisterBlock kEnergies[] = {
-    quiet_read(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS, Decode::Float)};
+    read_row(kKlv6400EnergyRegister, 2 * kKlv6400EnergyCount, Decode::Float)};
 constexpr RegisterBlock kBasicEnergies[] = {
-    quiet_read(KLV6400_REG_ENERGIAS, 2 * KLV6400_NUM_ENERGIAS_BASICAS, Decode::Float)};
+    read_row(kKlv6400EnergyRegister, 2 * kKlv6400BasicEnergyCount, Decode::Float)};
 constexpr RegisterBlock kTariffs[] = {
-    quiet_read(KLV6400_REG_TARIFAS, 2 * KLV6400_NUM_TARIFAS_1, Decode::Float),
-    quiet_read(KLV6400_REG_TARIFAS_2, 2 * KLV6400_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6400_NUM_TARIFAS_1}),
+    read_row(kKlv6400TariffRegister, 2 * kKlv6400TariffCount1, Decode::Float),
+    read_row(kKlv6400TariffRegister2, 2 * kKlv6400TariffCount2, Decode::Float, {.dest = kKlv6400TariffCount1}),
 };
 constexpr RegisterBlock kPowerQualityFloats[] = {
-    quiet_read(KLV6400_REG_CALIDAD_FLOTANTES, 2 * KLV6400_NUM_CALIDAD_FLOTANTES, Decode::Float)};
+    read_row(kKlv6400QualityFloatRegister, 2 * kKlv6400QualityFloatCount, Decode::Float)};
 constexpr RegisterBlock kPowerQualityRegisters[] = {
-    quiet_read(KLV6400_REG_CALIDAD_REGISTROS, KLV6400_NUM_CALIDAD_REGISTROS_1, Decode::Word),
-    quiet_read(KLV6400_REG_CALIDAD_REGISTROS_2, KLV6400_NUM_CALIDAD_REGISTROS_2, Decode::Word,
-               {.dest = KLV6400_NUM_CALIDAD_REGISTROS_1}),
+    read_row(kKlv6400QualityWordRegister, kKlv6400QualityWordCount1, Decode::Word),
+    read_row(kKlv6400QualityWordRegister2, kKlv6400QualityWordCount2, Decode::Word,
+             {.dest = kKlv6400QualityWordCount1}),
 };
 constexpr RegisterBlock kFundamental[] = {
-    quiet_read(KLV6400_REG_FUNDAMENTAL, 2 * KLV6400_NUM_FUNDAMENTAL, Decode::Float)};
+    read_row(kKlv6400FundamentalRegister, 2 * kKlv6400FundamentalCount, Decode::Float)};
 
 // Six registers, then six blocks of 62; the pause before each 62-register block is the pause
 // after the block ahead of it, so the last block has none.
@@ -35,32 +35,33 @@ constexpr RegisterBlock harmonics_block(int k)
 {
     const int dest = kHarmonicsHead + kHarmonicsBlock * k;
     const double pause = k + 1 < kHarmonicsBlocks ? kHarmonicsPause : 0;
-    return quiet_read(KLV6400_REG_HARMONICOS + dest, kHarmonicsBlock, Decode::Word, {.dest = dest, .pause = pause});
+    return read_row(kKlv6400HarmonicsRegister + dest, kHarmonicsBlock, Decode::Word, {.dest = dest, .pause = pause});
 }
 constexpr RegisterBlock kHarmonics[] = {
-    quiet_read(KLV6400_REG_HARMONICOS, kHarmonicsHead, Decode::Word, {.pause = kHarmonicsPause}),
+    read_row(kKlv6400HarmonicsRegister, kHarmonicsHead, Decode::Word, {.pause = kHarmonicsPause}),
     harmonics_block(0), harmonics_block(1), harmonics_block(2),
     harmonics_block(3), harmonics_block(4), harmonics_block(5),
 };
-static_assert(kHarmonicsHead + kHarmonicsBlocks * kHarmonicsBlock == KLV6400_NUM_HARMONICOS);
+static_assert(kHarmonicsHead + kHarmonicsBlocks * kHarmonicsBlock == kKlv6400HarmonicsCount);
 
 constexpr RegisterBlock maxmin_block(int k)
 {
-    return quiet_read(KLV6400_REG_MAXMIN + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float,
-                      {.dest = kMaxMinBlock * k});
+    return read_row(kKlv6400MaxMinRegister + 2 * kMaxMinBlock * k, 2 * kMaxMinBlock, Decode::Float,
+                    {.dest = kMaxMinBlock * k});
 }
 constexpr RegisterBlock kMaximaMinima[] = {maxmin_block(0), maxmin_block(1), maxmin_block(2), maxmin_block(3)};
 
 constexpr RegisterBlock kMaximumDemand[] = {
-    quiet_read(KLV6400_REG_MAXDEMANDA, 2 * KLV6400_NUM_MAXDEMANDA, Decode::Float)};
+    read_row(kKlv6400MaxDemandRegister, 2 * kKlv6400MaxDemandCount, Decode::Float)};
 
 // One read of 18 floats of which eight are kept.
 constexpr RegisterBlock virtual_value(int k)
 {
-    return span_row(KLV6400_REG_VALORES_VIRTUALES[k], 2, Decode::Float, k);
+    return span_row(kKlv6400VirtualValueRegisters[k], 2, Decode::Float, k);
 }
 constexpr RegisterBlock kVirtual[] = {
-    {.function = kFnReadInput, .first = KLV6400_REG_VIRTUAL, .count = KLV6400_REGS_VIRTUAL, .form = Decode::None},
+    {.function = kFnReadInput, .first = kKlv6400VirtualRegister, .count = kKlv6400VirtualRegisterCount,
+     .form = Decode::None},
     virtual_value(0), virtual_value(1), virtual_value(2), virtual_value(3),
     virtual_value(4), virtual_value(5), virtual_value(6), virtual_value(7),
 };
@@ -68,11 +69,11 @@ constexpr RegisterBlock kVirtual[] = {
 int read_thd(const LinkArgs &link, int j, float *out)
 {
     const RegisterBlock block[] = {
-        {.function = kFnReadInput, .first = KLV6400_REG_THD + j, .count = 1, .form = Decode::SignedWord100}};
+        {.function = kFnReadInput, .first = kKlv6400ThdRegister + j, .count = 1, .form = Decode::SignedWord100}};
     return read_blocks(link, block, out);
 }
 
-int clear(const LinkArgs &link, unsigned char code) { return clear_a9(link, code, 1, Frames::Shared); }
+int clear(const LinkArgs &link, unsigned char code) { return clear_a9(link, code, Frames::Shared); }
 
 } // namespace
 
@@ -180,6 +181,6 @@ int Vexo_KLV6400_BorrarContadoresPulsos(int Puerto, unsigned char Identidad, cha
 int Vexo_KLV6400_BorrarCuentaHoras(int Puerto, unsigned char Identidad, unsigned short Password, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return clear_with_password({Puerto, Identidad, Telefono, TCP_Puerto, IP}, Password, kClearPwHourCounter, 1,
+    return clear_with_password({Puerto, Identidad, Telefono, TCP_Puerto, IP}, Password, kClearPwHourCounter,
                                Frames::Shared);
 }

@@ -10,56 +10,56 @@
 namespace {
 
 constexpr RegisterBlock kConfigDO1[] = {
-    quiet_read(KLV6401_REG_CONFIG_DO1, KLV6401_REGS_CONFIG_DO1, Decode::Raw),
-    quiet_read(KLV6401_REG_CONFIG_DO1_2053, 1, Decode::Raw, {.dest = 2 * KLV6401_REGS_CONFIG_DO1}),
+    read_row(kKlv6401Do1ConfigRegister, kKlv6401Do1ConfigRegisterCount, Decode::Raw),
+    read_row(kKlv6401Do1Config2053Register, 1, Decode::Raw, {.dest = 2 * kKlv6401Do1ConfigRegisterCount}),
 };
-constexpr RegisterBlock kDO1State[] = {quiet_read(KLV6401_BOBINA_DO1, 1, Decode::Raw,
-                                                   {.expected = KLV6401_ESPERADO_ESTADO_DO1,
-                                                    .function = kFnReadCoils})};
+constexpr RegisterBlock kDO1State[] = {read_row(kKlv6401Do1Coil, 1, Decode::Raw,
+                                                {.expected = kKlv6401Do1StateExpectedLength,
+                                                 .function = kFnReadCoils})};
 constexpr RegisterBlock kWholeStatus[] = {
-    quiet_read(KLV6401_REG_ESTADO_TOTAL, KLV6401_REGS_ESTADO_TOTAL, Decode::Raw)};
+    read_row(kKlv6401WholeStatusRegister, kKlv6401WholeStatusRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kAlarmStateBlock[] = {
-    quiet_read(KLV6401_REG_ALARMAS_ESTADO, KLV6401_REGS_ALARMAS_ESTADO, Decode::Raw)};
+    read_row(kKlv6401AlarmStateRegister, kKlv6401AlarmStateRegisterCount, Decode::Raw)};
 constexpr RegisterBlock kMakerInfoBlock[] = {
-    quiet_read(KLV6401_REG_INFO_FABRICANTE, KLV6401_REGS_INFO_FABRICANTE, Decode::Raw),
-    quiet_read(KLV6401_REG_TEXTO_FABRICANTE, KLV6401_REGS_TEXTO_FABRICANTE, Decode::Raw,
-               {.dest = KLV6401_BYTE_TEXTO_FABRICANTE}),
+    read_row(kKlv6401MakerInfoRegister, kKlv6401MakerInfoRegisterCount, Decode::Raw),
+    read_row(kKlv6401MakerTextRegister, kKlv6401MakerTextRegisterCount, Decode::Raw,
+             {.dest = kKlv6401MakerTextByte}),
 };
 constexpr RegisterBlock kTariffTotal[] = {
-    quiet_read(KLV6401_REG_TARIFAS, 2 * KLV6401_NUM_TARIFAS_1, Decode::Float),
-    quiet_read(KLV6401_REG_TARIFAS_2, 2 * KLV6401_NUM_TARIFAS_2, Decode::Float, {.dest = KLV6401_NUM_TARIFAS_1}),
+    read_row(kKlv6401TariffRegister, 2 * kKlv6401TariffCount1, Decode::Float),
+    read_row(kKlv6401TariffRegister2, 2 * kKlv6401TariffCount2, Decode::Float, {.dest = kKlv6401TariffCount1}),
 };
 constexpr RegisterBlock kTariffConfigBlock[] = {
-    quiet_read(KLV6401_REG_TARIFAS_CONFIG, KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word),
-    quiet_read(KLV6401_REG_TARIFAS_CONFIG + KLV6401_REGS_TARIFAS_CONFIG_1,
-               KLV6401_REGS_TARIFAS_CONFIG - KLV6401_REGS_TARIFAS_CONFIG_1, Decode::Word,
-               {.dest = KLV6401_REGS_TARIFAS_CONFIG_1}),
+    read_row(kKlv6401TariffConfigRegister, kKlv6401TariffConfigRegisterCount1, Decode::Word),
+    read_row(kKlv6401TariffConfigRegister + kKlv6401TariffConfigRegisterCount1,
+             kKlv6401TariffConfigRegisterCount - kKlv6401TariffConfigRegisterCount1, Decode::Word,
+             {.dest = kKlv6401TariffConfigRegisterCount1}),
 };
 // The two alarm reads pass their register count as the expected length, not their data bytes.
 constexpr RegisterBlock kAlarmLimitBlock[] = {
-    quiet_read(KLV6401_REG_ALARMAS_LIMITES, KLV6401_REGS_ALARMAS_LIMITES, Decode::Float,
-               {.expected = KLV6401_REGS_ALARMAS_LIMITES}),
-    quiet_read(KLV6401_REG_ALARMAS_LIMITES_2, KLV6401_REGS_ALARMAS_LIMITES_2, Decode::Word,
-               {.dest = KLV6401_REGS_ALARMAS_LIMITES / 2, .expected = KLV6401_REGS_ALARMAS_LIMITES_2}),
+    read_row(kKlv6401AlarmLimitRegister, kKlv6401AlarmLimitRegisterCount, Decode::Float,
+             {.expected = kKlv6401AlarmLimitRegisterCount}),
+    read_row(kKlv6401AlarmLimitRegister2, kKlv6401AlarmLimitRegisterCount2, Decode::Word,
+             {.dest = kKlv6401AlarmLimitRegisterCount / 2, .expected = kKlv6401AlarmLimitRegisterCount2}),
 };
 constexpr RegisterBlock kAlarmActivationBlock[] = {
-    quiet_read(KLV6401_REG_ALARMAS_ACTIVACION, KLV6401_REGS_ALARMAS_ACTIVACION, Decode::Word,
-               {.expected = KLV6401_REGS_ALARMAS_ACTIVACION}),
-    quiet_read(KLV6401_REG_ALARMAS_ACTIVACION_2, KLV6401_REGS_ALARMAS_ACTIVACION_2, Decode::Word,
-               {.dest = KLV6401_REGS_ALARMAS_ACTIVACION, .expected = KLV6401_REGS_ALARMAS_ACTIVACION_2}),
+    read_row(kKlv6401AlarmActivationRegister, kKlv6401AlarmActivationRegisterCount, Decode::Word,
+             {.expected = kKlv6401AlarmActivationRegisterCount}),
+    read_row(kKlv6401AlarmActivationRegister2, kKlv6401AlarmActivationRegisterCount2, Decode::Word,
+             {.dest = kKlv6401AlarmActivationRegisterCount, .expected = kKlv6401AlarmActivationRegisterCount2}),
 };
 
 constexpr WriteBlock kWriteDO1Settings[] = {
-    {.first = KLV6401_REG_CONFIG_DO1, .count = KLV6401_REGS_CONFIG_DO1, .offset = 0},
-    {.first = KLV6401_REG_CONFIG_DO1_2053, .count = 1, .offset = 2 * KLV6401_REGS_CONFIG_DO1},
+    {.first = kKlv6401Do1ConfigRegister, .count = kKlv6401Do1ConfigRegisterCount, .offset = 0},
+    {.first = kKlv6401Do1Config2053Register, .count = 1, .offset = 2 * kKlv6401Do1ConfigRegisterCount},
 };
 constexpr WriteBlock kWriteTariffSettings[] = {
-    {.first = KLV6401_REG_TARIFAS_CONFIG, .count = KLV6401_REGS_TARIFAS_CONFIG}};
+    {.first = kKlv6401TariffConfigRegister, .count = kKlv6401TariffConfigRegisterCount}};
 
 int read_waveform(const LinkArgs &link, int channel, short *out, Frames frames)
 {
     const RegisterBlock block[] = {
-        quiet_read(klv6401_waveform_register(channel), KLV6401_MUESTRAS_FORMA_ONDA, Decode::SignedWord)};
+        read_row(klv6401_waveform_register(channel), kKlv6401WaveformSamples, Decode::SignedWord)};
     return read_blocks(link, block, out, frames);
 }
 
@@ -90,7 +90,7 @@ int Vexo2_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned c
 int Vexo2_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                     int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_BOBINA_DO1, Estado);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401Do1Coil, Estado);
 }
 int Vexo2_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                    int TCP_Puerto, char *IP)
@@ -125,32 +125,32 @@ int Vexo2_KLV6401_EscribirTarifas_Config_Total(int Puerto, unsigned char Identid
 int Vexo2_KLV6401_LeerFormaOnda_U1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U1, out, Frames::Own);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformU1, out, Frames::Own);
 }
 int Vexo2_KLV6401_LeerFormaOnda_U2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U2, out, Frames::Own);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformU2, out, Frames::Own);
 }
 int Vexo2_KLV6401_LeerFormaOnda_U3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U3, out, Frames::Own);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformU3, out, Frames::Own);
 }
 int Vexo2_KLV6401_LeerFormaOnda_I1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I1, out, Frames::Own);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformI1, out, Frames::Own);
 }
 int Vexo2_KLV6401_LeerFormaOnda_I2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I2, out, Frames::Own);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformI2, out, Frames::Own);
 }
 int Vexo2_KLV6401_LeerFormaOnda_I3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I3, out, Frames::Own);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformI3, out, Frames::Own);
 }
 int Vexo2_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[60], char *Telefono,
                                        int TCP_Puerto, char *IP)
@@ -160,14 +160,14 @@ int Vexo2_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, floa
 int Vexo2_KLV6401_Escribir_Alarmas_Limites(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                            char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_LIMITES,
-                             KLV6401_REGS_ALARMAS_LIMITES, Datos);
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401AlarmLimitRegister,
+                             kKlv6401AlarmLimitRegisterCount, Datos);
 }
 int Vexo2_KLV6401_Escribir_Alarmas_Limites_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                              char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_LIMITES_2,
-                             KLV6401_REGS_ALARMAS_LIMITES_2, Datos);
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401AlarmLimitRegister2,
+                             kKlv6401AlarmLimitRegisterCount2, Datos);
 }
 int Vexo2_KLV6401_Leer_Alarmas_Activacion(int Puerto, unsigned char Identidad, int out[31], char *Telefono,
                                           int TCP_Puerto, char *IP)
@@ -177,14 +177,14 @@ int Vexo2_KLV6401_Leer_Alarmas_Activacion(int Puerto, unsigned char Identidad, i
 int Vexo2_KLV6401_Escribir_Alarmas_Activacion(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                               char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_ACTIVACION,
-                             KLV6401_REGS_ALARMAS_ACTIVACION, Datos);
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401AlarmActivationRegister,
+                             kKlv6401AlarmActivationRegisterCount, Datos);
 }
 int Vexo2_KLV6401_Escribir_Alarmas_Activacion_2(int Puerto, unsigned char Identidad, const unsigned char *Datos,
                                                 char *Telefono, int TCP_Puerto, char *IP)
 {
-    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_REG_ALARMAS_ACTIVACION_2,
-                             KLV6401_REGS_ALARMAS_ACTIVACION_2, Datos);
+    return write_alarm_block({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401AlarmActivationRegister2,
+                             kKlv6401AlarmActivationRegisterCount2, Datos);
 }
 
 // The library's copy: the same tables on the shared pair.
@@ -207,7 +207,7 @@ int Vexo_KLV6401_LeerEstado_DO1(int Puerto, unsigned char Identidad, unsigned ch
 int Vexo_KLV6401_Cambia_Estado_DO1(int Puerto, unsigned char Identidad, unsigned char Estado, char *Telefono,
                                    int TCP_Puerto, char *IP)
 {
-    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_BOBINA_DO1, Estado, 1, Frames::Shared);
+    return switch_coil({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401Do1Coil, Estado, Frames::Shared);
 }
 int Vexo_KLV6401_LeerEstado_Total(int Puerto, unsigned char Identidad, unsigned char out[8], char *Telefono,
                                   int TCP_Puerto, char *IP)
@@ -243,32 +243,32 @@ int Vexo_KLV6401_EscribirTarifas_Config_Total(int Puerto, unsigned char Identida
 int Vexo_KLV6401_LeerFormaOnda_U1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U1, out, Frames::Shared);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformU1, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerFormaOnda_U2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U2, out, Frames::Shared);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformU2, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerFormaOnda_U3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_U3, out, Frames::Shared);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformU3, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerFormaOnda_I1(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I1, out, Frames::Shared);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformI1, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerFormaOnda_I2(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I2, out, Frames::Shared);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformI2, out, Frames::Shared);
 }
 int Vexo_KLV6401_LeerFormaOnda_I3(int Puerto, unsigned char Identidad, short out[32], char *Telefono,
                                   int TCP_Puerto, char *IP)
 {
-    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, KLV6401_ONDA_I3, out, Frames::Shared);
+    return read_waveform({Puerto, Identidad, Telefono, TCP_Puerto, IP}, kKlv6401WaveformI3, out, Frames::Shared);
 }
 int Vexo_KLV6401_Leer_Alarmas_Limites(int Puerto, unsigned char Identidad, float out[60], char *Telefono,
                                       int TCP_Puerto, char *IP)

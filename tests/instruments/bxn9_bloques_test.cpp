@@ -149,8 +149,6 @@ struct Out {
     }
 };
 
-} // namespace
-
 class Bxn9Blocks : public ModbusLinkTest {
 protected:
     void SetUp() override
@@ -252,3 +250,5 @@ TEST_P(Bxn9Blocks, MultiBlockReadersKeepWhatTheirEarlierBlocksDecoded)
 }
 
 MODBUS_ON_EVERY_LINK(Bxn9Blocks);
+
+}  // namespace

@@ -40,8 +40,6 @@ std::vector<uint16_t> counting(int n, int base)
     return v;
 }
 
-} // namespace
-
 class Bxn9Configuration : public ModbusLinkTest {
 protected:
     void SetUp() override
@@ -198,3 +196,5 @@ TEST_P(Bxn9Configuration, RelaySwitchesWriteTheirCoil)
 }
 
 MODBUS_ON_EVERY_LINK(Bxn9Configuration);
+
+}  // namespace

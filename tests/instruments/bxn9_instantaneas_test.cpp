@@ -10,6 +10,8 @@
 #include "link/modbus_transporte.h"
 #include "tests/link/modbus_fixture.h"
 
+namespace {
+
 using Bytes = std::vector<uint8_t>;
 using Reader = int (*)(int, unsigned char, float *, char *, int, char *);
 
@@ -18,11 +20,11 @@ protected:
     void SetUp() override
     {
         ModbusLinkTest::SetUp();
-        std::vector<float> block(BXN9_NUM_INSTANTANEOS);
-        for (int k = 0; k < BXN9_NUM_INSTANTANEOS; ++k)
+        std::vector<float> block(kBxn9InstantaneousCount);
+        for (int k = 0; k < kBxn9InstantaneousCount; ++k)
             block[k] = 100.0f + k;
-        link.sim.set_floats(sim::Table::Input, BXN9_REG_INSTANTANEOS, block);
-        link.sim.set_input_registers(BXN9_REG_THD, {0xFFFF, 0x8000, 0x7FFF, 0x01F4, 0, 1});
+        link.sim.set_floats(sim::Table::Input, kBxn9InstantaneousRegister, block);
+        link.sim.set_input_registers(kBxn9ThdRegister, {0xFFFF, 0x8000, 0x7FFF, 0x01F4, 0, 1});
     }
     int read(Reader r, float *out) { return r(link.Puerto, 1, out, link.Telefono, link.TCP_Puerto, link.IP); }
 };
@@ -35,9 +37,9 @@ TEST_P(Bxn9Instantaneous, BlockRead)
     clear_shared_frames();
     ASSERT_EQ(Vexo_BXN9_LeerDatosInstantaneos(link.Puerto, 1, out, link.Telefono, link.TCP_Puerto, link.IP), 1);
     EXPECT_TRUE(shared_frames_untouched());
-    EXPECT_EQ(out[BXN9_VALOR_V1], 230.5f);
-    EXPECT_TRUE(std::isnan(out[BXN9_VALOR_V2]));
-    EXPECT_EQ(out[BXN9_VALOR_IMEDIA], 129.0f);
+    EXPECT_EQ(out[kBxn9ValueV1], 230.5f);
+    EXPECT_TRUE(std::isnan(out[kBxn9ValueV2]));
+    EXPECT_EQ(out[kBxn9ValueMeanCurrent], 129.0f);
     const sim::Request r = link.sim.requests().at(0);
     EXPECT_EQ(r.raw, link.on_wire({1, 4, 0x00, 0x06, 0x00, 0x3C}, 1));
 
@@ -53,7 +55,7 @@ TEST_P(Bxn9Instantaneous, BlockRead)
 
 TEST_P(Bxn9Instantaneous, OneValueReadersWriteTheirElementAlone)
 {
-    static const Reader kReaders[BXN9_NUM_INSTANTANEOS] = {
+    static const Reader kReaders[kBxn9InstantaneousCount] = {
         Vexo_BXN9_Leer_V1,   Vexo_BXN9_Leer_V2,      Vexo_BXN9_Leer_V3,      Vexo_BXN9_Leer_V12,
         Vexo_BXN9_Leer_V23,  Vexo_BXN9_Leer_V31,     Vexo_BXN9_Leer_IL1,     Vexo_BXN9_Leer_IL2,
         Vexo_BXN9_Leer_IL3,  Vexo_BXN9_Leer_IFN,     Vexo_BXN9_Leer_P1,      Vexo_BXN9_Leer_P2,
@@ -64,7 +66,7 @@ TEST_P(Bxn9Instantaneous, OneValueReadersWriteTheirElementAlone)
         Vexo_BXN9_Leer_VLMEDIA, Vexo_BXN9_Leer_IMEDIA,
     };
     float out[30] = {};
-    for (int k = 0; k < BXN9_NUM_INSTANTANEOS; ++k) {
+    for (int k = 0; k < kBxn9InstantaneousCount; ++k) {
         SCOPED_TRACE(k);
         clear_shared_frames();
         ASSERT_EQ(read(kReaders[k], &out[k]), 1);
@@ -78,10 +80,10 @@ TEST_P(Bxn9Instantaneous, OneValueReadersWriteTheirElementAlone)
 
 TEST_P(Bxn9Instantaneous, DistortionReaders)
 {
-    static const Reader kReaders[BXN9_NUM_THD] = {Vexo_BXN9_Leer_THDV1,  Vexo_BXN9_Leer_THDV2,  Vexo_BXN9_Leer_THDV3,
-                                                  Vexo_BXN9_Leer_THDIL1, Vexo_BXN9_Leer_THDIL2, Vexo_BXN9_Leer_THDIL3};
-    const float expected[BXN9_NUM_THD] = {-0.01f, -327.68f, 327.67f, 5.0f, 0.0f, 0.01f};
-    for (int j = 0; j < BXN9_NUM_THD; ++j) {
+    static const Reader kReaders[kBxn9ThdCount] = {Vexo_BXN9_Leer_THDV1,  Vexo_BXN9_Leer_THDV2,  Vexo_BXN9_Leer_THDV3,
+                                                   Vexo_BXN9_Leer_THDIL1, Vexo_BXN9_Leer_THDIL2, Vexo_BXN9_Leer_THDIL3};
+    const float expected[kBxn9ThdCount] = {-0.01f, -327.68f, 327.67f, 5.0f, 0.0f, 0.01f};
+    for (int j = 0; j < kBxn9ThdCount; ++j) {
         SCOPED_TRACE(j);
         float out[2] = {-9, -9};
         clear_shared_frames();
@@ -99,3 +101,5 @@ TEST_P(Bxn9Instantaneous, DistortionReaders)
 }
 
 MODBUS_ON_EVERY_LINK(Bxn9Instantaneous);
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "tests/link/link_test_support.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
+#include "tests/support/scoped_setting.h"
 
 using Bytes = std::vector<uint8_t>;
 using Reader = int (*)(int, unsigned char, unsigned char *, char *, int, char *);
@@ -184,8 +185,6 @@ void expect_step(const Step &s, int n, const Bytes &record)
 }
 
 int step_bytes(const Step &s) { return s.kind == Step::Copy ? 2 * s.count : s.kind == Step::Bits ? s.count : 1; }
-
-} // namespace
 
 class Bxn9Modules : public ModbusLinkTest {
 protected:
@@ -461,7 +460,7 @@ MODBUS_ON_EVERY_LINK(Bxn9Modules);
 // must describe this one record.
 TEST(Bxn9HistoryReply, TheSubReplyHeaderMustDescribeTheRecord)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     SerialPeer peer;
     rs232_set_device(ModbusLink::kCom, peer.path().c_str());
     char none[1] = "";
@@ -483,5 +482,6 @@ TEST(Bxn9HistoryReply, TheSubReplyHeaderMustDescribeTheRecord)
     EXPECT_EQ(Vexo_BXN9_LecturaHistoricosXK1(ModbusLink::kCom, 1, out, 8, 0, 2, none, 0, none), 1);
     EXPECT_EQ(Bytes(out, out + 6), (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xEE, 0xEE}));
     Vexo_Cerrar_Puerto(ModbusLink::kCom);
-    utility_set_delay_scale(1.0);
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ const struct {
     {"XK1BorrarRegistros", Vexo_BXN9_XK1BorrarRegistros, 7},
 };
 
-} // namespace
-
 class Bxn9Password : public ModbusLinkTest {
 protected:
     int read_password(unsigned char out[2])
@@ -98,3 +96,5 @@ TEST_P(Bxn9PasswordFailures, FailuresAreMinusOne)
 
 INSTANTIATE_TEST_SUITE_P(Tcp, Bxn9PasswordFailures, ::testing::Values(Via::RtuTcp),
                          [](const ::testing::TestParamInfo<Via> &i) { return std::string(via_name(i.param)); });
+
+}  // namespace

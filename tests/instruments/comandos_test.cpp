@@ -12,6 +12,9 @@
 #include "link/modbus_transporte.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
+#include "tests/support/scoped_setting.h"
+
+namespace {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -176,7 +179,7 @@ MODBUS_ON_EVERY_LINK(Commands);
 
 TEST(CommandReplies, ByteCountMustMatchTheRequest)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     SerialPeer peer;
     rs232_set_device(ModbusLink::kCom, peer.path().c_str());
     char none[1] = "";
@@ -200,5 +203,6 @@ TEST(CommandReplies, ByteCountMustMatchTheRequest)
     EXPECT_EQ(read_blocks<kBlock>(args, out), 1);
     EXPECT_EQ(out[1], 6);
     Vexo_Cerrar_Puerto(ModbusLink::kCom);
-    utility_set_delay_scale(1.0);
 }
+
+}  // namespace

@@ -315,8 +315,6 @@ int first_difference(const Buffer &a, const Buffer &b)
     return -1;
 }
 
-} // namespace
-
 class Klv6400Commands : public ModbusLinkTest {
 protected:
     void SetUp() override
@@ -547,3 +545,5 @@ TEST_P(Klv6400Map, AnswersEveryCommand)
 
 INSTANTIATE_TEST_SUITE_P(Tcp, Klv6400Map, ::testing::Values(Via::RtuTcp),
                          [](const ::testing::TestParamInfo<Via> &i) { return std::string(via_name(i.param)); });
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "instruments/klv6401/klv6401_comandos.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/sim/maps.h"
+#include "tests/support/scoped_setting.h"
 
 namespace {
 
@@ -178,8 +179,6 @@ struct alignas(8) Buffer {
     Bytes all() const { return Bytes(bytes, bytes + kBufferSize); }
 };
 
-} // namespace
-
 class Klv6401Commands : public ModbusLinkTest {
 protected:
     void SetUp() override
@@ -295,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Tcp, Klv6401Failures, ::testing::Values(Via::RtuTcp),
 // takes every write.
 TEST(Klv6401SimulatedMap, ServesEveryBlock)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     ModbusLink link;
     sim::load_klv6401(link.sim);
     ASSERT_EQ(link.open(Via::RtuTcp), 0);
@@ -346,5 +345,6 @@ TEST(Klv6401SimulatedMap, ServesEveryBlock)
               1);
     EXPECT_GT(limits[0], limits[1]);  // over above under
     link.close();
-    utility_set_delay_scale(1.0);
 }
+
+}  // namespace

@@ -51,8 +51,6 @@ Bytes local_bytes(std::time_t t)
             static_cast<uint8_t>(l.tm_hour), static_cast<uint8_t>(l.tm_min), static_cast<uint8_t>(l.tm_sec)};
 }
 
-} // namespace
-
 TEST(ClockRequest, FromTheBrokenDownTime)
 {
     EXPECT_EQ(request_for(instant(2026, 12, 14, 9, 5, 3), 1),
@@ -157,3 +155,5 @@ TEST_P(ClockSetting, FailureShowsNothing)
 }
 
 MODBUS_ON_EVERY_LINK(ClockSetting);
+
+}  // namespace

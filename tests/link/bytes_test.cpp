@@ -7,6 +7,8 @@
 
 #include "link/bytes.h"
 
+namespace {
+
 TEST(BigEndian, SixteenBits)
 {
     struct Case {
@@ -77,3 +79,5 @@ TEST(BigEndian, ThirtyTwoBitsAndFloats)
     write_be_float(back, read_be_float(nan));
     EXPECT_EQ(std::memcmp(back, nan, 4), 0);
 }
+
+}  // namespace

@@ -149,7 +149,6 @@ TEST_F(Cz2000Test, CommandsAreFramedAndRepliesNeedMoreThanFourBytes)
         frames += (size_t)c.frames;
         EXPECT_EQ(bus.wait_frames(frames), frames);
         EXPECT_EQ(std::string(reply), c.reply);
-        EXPECT_EQ(cz_reply_length, (int)c.reply.size());
         EXPECT_EQ(take_link_log(), c.log);
         FlushInQ(kPort);
     }

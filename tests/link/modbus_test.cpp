@@ -20,6 +20,8 @@
 #include "platform/wintools/wintools.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
+#include "tests/support/wait.h"
+#include "tests/support/scoped_setting.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -322,7 +324,7 @@ MODBUS_ON_EVERY_LINK(Transport);
 TEST(ModbusTcp, TransactionIdentifiersRestartWithEachConnect)
 {
     ModbusLink link;
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     ASSERT_EQ(link.open(Via::ModbusTcp), 0);
     link.sim.set_holding_registers(0x10, {1, 2});
     ReadTwo t;
@@ -337,12 +339,11 @@ TEST(ModbusTcp, TransactionIdentifiersRestartWithEachConnect)
     for (const sim::Request &r : link.sim.requests())
         ids.push_back(r.transaction);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 1}));
-    utility_set_delay_scale(1.0);
 }
 
 TEST(TcpLink, EmptyAddressOrNoConnection)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     ReadTwo t;
     char empty[1] = "", ip[] = "127.0.0.1";
     // Opening reports the library's negative code: a port nobody listens on, a missing device.
@@ -361,7 +362,6 @@ TEST(TcpLink, EmptyAddressOrNoConnection)
     EXPECT_EQ(Vexo_Transmitir_Modbus(99, t.request, 6, t.reply, 4, 1, empty, 4001, ip, sizeof t.reply), -1);
     // A serial port that was never opened.
     EXPECT_EQ(Vexo_Transmitir_Modbus(12, t.request, 6, t.reply, 4, 1, empty, 0, empty, sizeof t.reply), -1);
-    utility_set_delay_scale(1.0);
 }
 
 TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
@@ -373,7 +373,8 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
     Vexo_CalculoCRC_2(frame, 6);
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
-    Delay(0.05);  // the reply is waiting on the socket before the one round of the wait
+    // The reply is waiting on the socket before the one round of the wait.
+    ASSERT_TRUE(wait_readable(socket_connected_to(link.TCP_Puerto)));
     ModbusRequest request;
     request.address = 1;
     request.function = kFnReadHolding;
@@ -387,20 +388,19 @@ TEST(TcpLink, AReplyThatArrivedByTheLastRoundIsTaken)
 TEST(TcpLink, RtuBytesWaitingBeforeTheWriteAreDropped)
 {
     ModbusLink link;
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     ASSERT_EQ(link.open(Via::RtuTcp), 0);
     link.sim.set_holding_registers(0x10, {1, 2});
     unsigned char frame[8] = {1, 3, 0, 0x10, 0, 2};
     Vexo_CalculoCRC_2(frame, 6);
     ASSERT_EQ(ClientTCPWrite(TCP_handle, frame, 8, 0), 8);
     ASSERT_TRUE(link.sim.wait_requests(1));
-    Delay(0.5);  // 0.05 s: the reply is on the socket
+    ASSERT_TRUE(wait_readable(socket_connected_to(link.TCP_Puerto)));  // the reply is on the socket
     link.sim.set_holding_registers(0x10, {3, 4});
     ReadTwo t;
     ASSERT_EQ(t.run(link), 1);
     EXPECT_EQ(Bytes(t.reply + 3, t.reply + 7), (Bytes{0, 3, 0, 4}));
     link.close();
-    utility_set_delay_scale(1.0);
 }
 
 // The peer closes the connection: the next transaction connects again, numbered from 1 on Modbus
@@ -409,7 +409,7 @@ TEST(TcpLink, AClosedLinkReconnectsOnceThenIsLost)
 {
     static int lost = 0;
     modbus_on_link_lost([] { ++lost; });
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     for (Via via : {Via::RtuTcp, Via::ModbusTcp}) {
         SCOPED_TRACE(via_name(via));
         lost = 0;
@@ -439,7 +439,6 @@ TEST(TcpLink, AClosedLinkReconnectsOnceThenIsLost)
         link.close();
     }
     modbus_on_link_lost(nullptr);
-    utility_set_delay_scale(1.0);
 }
 
 // The transport's serial port on a scripted line.

@@ -315,9 +315,13 @@ TEST_F(RelayTest, ClientGathersTheAnnouncedReplyAndRefusesWhatItCannotTake)
         scripted_first = c.first;
         scripted_handle = 0;
         memset(reply, 0xAA, sizeof reply);
-        InsideLoop second([&] {
-            if (scripted_handle && !c.second.empty())
+        // The second piece follows the first, however long the server takes to send that.
+        InsideLoop second(InsideLoop::Repeating{}, [&] {
+            if (!scripted_handle)
+                return true;
+            if (!c.second.empty())
                 ServerTCPWrite(scripted_handle, c.second.data(), (unsigned)c.second.size(), 500);
+            return false;
         }, 0.1);
         EXPECT_EQ(exchange({kAddress, 3, 0, 0, 0, 1}), c.result) << c.first;
         if (c.result == 0) {

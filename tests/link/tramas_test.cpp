@@ -9,6 +9,7 @@
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
 #include "tests/link/modbus_fixture.h"
+#include "tests/support/scoped_setting.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -23,8 +24,6 @@ Bytes built(const std::function<void(unsigned char *)> &build, int length)
     EXPECT_EQ(out[length], 0xEE);
     return Bytes(out, out + length);
 }
-
-} // namespace
 
 TEST(Builders, ByteLayouts)
 {
@@ -105,7 +104,7 @@ MODBUS_ON_EVERY_LINK(Exchanges);
 
 TEST(FreeExchange, SendsTheFrameAsGivenAndBoundsTheCopy)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     for (Via via : {Via::RtuTcp, Via::Serial}) {
         SCOPED_TRACE(via_name(via));
         ModbusLink link;
@@ -135,14 +134,13 @@ TEST(FreeExchange, SendsTheFrameAsGivenAndBoundsTheCopy)
         link.close();
     }
     Puerto = 0;
-    utility_set_delay_scale(1.0);
 }
 
 // Above 2512 bytes, or a negative length, the request is refused on either link before anything
 // is written: -1 on TCP, 0 on a serial line.
 TEST(FreeExchange, RefusesARequestLongerThan2512Bytes)
 {
-    utility_set_delay_scale(0.1);
+    const ScopedDelayScale pauses(0.1);
     std::vector<unsigned char> request(2513, 0x01), reply(8);
     for (Via via : {Via::RtuTcp, Via::Serial}) {
         SCOPED_TRACE(via_name(via));
@@ -160,5 +158,6 @@ TEST(FreeExchange, RefusesARequestLongerThan2512Bytes)
         link.close();
     }
     Puerto = 0;
-    utility_set_delay_scale(1.0);
 }
+
+}  // namespace

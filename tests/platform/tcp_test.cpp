@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 #include "tests/support/loopback.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(Tcp, ClientSeesDataThenDisconnectInsideProcessTCPEvents)
     EXPECT_EQ(read_raw(link.peer), std::string("\x00\x01\x00\x00\x00\x06", 6));
 
     send_raw(link.peer, "reply");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(wait_readable(other_end_of(link.peer)));
     EXPECT_TRUE(seen.events.empty());  // nothing runs outside event processing
     process_until(seen, 1);
     ASSERT_EQ(seen.events, std::vector<int>{TCP_DATAREADY});
@@ -203,8 +204,9 @@ TEST(Tcp, WriteToAClosedPeerIsNegativeWithoutEventProcessing)
 {
     ClientLink link;
     ASSERT_EQ(link.connected, 0);
+    const int layer_end = other_end_of(link.peer);
     close(std::exchange(link.peer, -1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(wait_readable(layer_end));
     EXPECT_EQ(ClientTCPWrite(link.handle, "abc", 3, 0), kTcpPeerClosed);  // and no SIGPIPE
     EXPECT_EQ(ClientTCPWrite(link.handle, "abc", 3, 0), kTcpPeerClosed);
 }
@@ -328,7 +330,7 @@ TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
 
     // Seen by the loop first, then by ProcessTCPEvents: one callback.
     send_raw(link.peer, "one");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(wait_readable(fd));
     tcp_dispatch_fd(fd);
     ProcessTCPEvents();
     tcp_dispatch_fd(fd);
@@ -338,7 +340,7 @@ TEST(Tcp, OneReadinessRunsItsCallbackOnceWhicheverLoopSeesIt)
     // A callback that reads nothing: the data waits, unreported and unwatched, until a read.
     seen.read = false;
     send_raw(link.peer, "two");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(wait_readable(fd));
     ProcessTCPEvents();
     EXPECT_EQ(seen.events.size(), 2u);
     EXPECT_TRUE(g_watched.empty());

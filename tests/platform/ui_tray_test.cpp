@@ -88,8 +88,6 @@ TEST_F(UiTray, MenuPicksReachTheCallbackWithTheItemNumber)
     EXPECT_EQ(ui_test_tray_icon_count(), 0);
 }
 
-}  // namespace
-
 // A running program shows a picture several times per transaction and popups by the thousand:
 // nothing of them is kept until a test asks for the records.
 TEST_F(UiTray, NothingIsRecordedUntilATestAsks)
@@ -116,3 +114,5 @@ TEST_F(UiTray, NothingIsRecordedUntilATestAsks)
     EXPECT_STREQ(ui_test_popup_title(0), "Recorded");
     EXPECT_EQ(WT_RemoveSysTrayIcon(icon), 0);
 }
+
+}  // namespace

@@ -28,7 +28,7 @@ float float_value(int k) { return 100.0f + static_cast<float>(k) + 0.25f; }
 std::vector<float> float_values()
 {
     std::vector<float> v;
-    for (int k = 0; k < KLV6400_NUM_CALIDAD_FLOTANTES; k++)
+    for (int k = 0; k < kKlv6400QualityFloatCount; k++)
         v.push_back(float_value(k));
     return v;
 }
@@ -36,7 +36,7 @@ std::vector<float> float_values()
 std::vector<uint16_t> samples(int channel)
 {
     std::vector<uint16_t> v;
-    for (int k = 0; k < KLV6401_MUESTRAS_FORMA_ONDA; k++)
+    for (int k = 0; k < kKlv6401WaveformSamples; k++)
         v.push_back(static_cast<uint16_t>(static_cast<int16_t>((k - 16) * 100 - channel)));
     return v;
 }
@@ -45,9 +45,9 @@ class Calidad : public ScreenTest {
 protected:
     void SetUp() override
     {
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, float_values());
-        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
-        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS_2, kWords2);
+        sim_.set_floats(sim::Table::Holding, kKlv6400QualityFloatRegister, float_values());
+        sim_.set_holding_registers(kKlv6400QualityWordRegister, kWords1);
+        sim_.set_holding_registers(kKlv6400QualityWordRegister2, kWords2);
         for (int ch = 0; ch < 6; ch++)
             sim_.set_holding_registers(static_cast<uint16_t>(klv6401_waveform_register(ch)), samples(ch));
         start();
@@ -127,7 +127,7 @@ TEST_F(Calidad, ATickReadsBothBlocksAndShowsEveryValueWithItsScale)
         EXPECT_EQ(cell_of(panel, R, c, 4), 0) << c << ",4";
 
     // Each float appears exactly once on the whole panel.
-    for (int k = 0; k < KLV6400_NUM_CALIDAD_FLOTANTES; k++) {
+    for (int k = 0; k < kKlv6400QualityFloatCount; k++) {
         int seen = 0;
         for (int control = 1; control <= 40; control++) {
             double v = 0;
@@ -163,8 +163,8 @@ TEST_F(Calidad, AFailedReadShowsNothingAndTheNextTickReadsAgain)
         std::vector<float> changed = float_values();
         for (float &v : changed)
             v += 1000;
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, changed);
-        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, {9990});
+        sim_.set_floats(sim::Table::Holding, kKlv6400QualityFloatRegister, changed);
+        sim_.set_holding_registers(kKlv6400QualityWordRegister, {9990});
         for (int k = 0; k < c.failing_request; k++)
             sim_.push_fault(sim::Fault::none());
         sim_.push_fault(sim::Fault::exception(4));
@@ -184,8 +184,8 @@ TEST_F(Calidad, AFailedReadShowsNothingAndTheNextTickReadsAgain)
         EXPECT_DOUBLE_EQ(value_of(panel, 7), 999.0);
 
         ASSERT_EQ(ui_test_commit(panel, CALIDAD_CERRAR), 1);
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_CALIDAD_FLOTANTES, float_values());
-        sim_.set_holding_registers(KLV6400_REG_CALIDAD_REGISTROS, kWords1);
+        sim_.set_floats(sim::Table::Holding, kKlv6400QualityFloatRegister, float_values());
+        sim_.set_holding_registers(kKlv6400QualityWordRegister, kWords1);
     }
 }
 
@@ -223,16 +223,16 @@ TEST_F(Calidad, AWaveformTickDrawsTheTickedChannelsInTheirColours)
     ASSERT_EQ(ui_test_timer_tick(waveform, ONDA_TIMER), 1);
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].first, klv6401_waveform_register(KLV6401_ONDA_U1));
-    EXPECT_EQ(log[1].first, klv6401_waveform_register(KLV6401_ONDA_I3));
+    EXPECT_EQ(log[0].first, klv6401_waveform_register(kKlv6401WaveformU1));
+    EXPECT_EQ(log[1].first, klv6401_waveform_register(kKlv6401WaveformI3));
     EXPECT_EQ(log[1].count, 32);
     ASSERT_EQ(ui_test_plot_count(waveform, ONDA_GRAFICO), 2);
     EXPECT_EQ(ui_test_plot_color(waveform, ONDA_GRAFICO, 0), MakeColor(255, 0, 0));
     EXPECT_EQ(ui_test_plot_color(waveform, ONDA_GRAFICO, 1), MakeColor(255, 255, 255));
     double y[64];
     ASSERT_EQ(ui_test_plot_points(waveform, ONDA_GRAFICO, 1, y, 64), 32);
-    EXPECT_EQ(y[0], -1600 - KLV6401_ONDA_I3);  // raw signed samples, no scaling
-    EXPECT_EQ(y[31], 1500 - KLV6401_ONDA_I3);
+    EXPECT_EQ(y[0], -1600 - kKlv6401WaveformI3);  // raw signed samples, no scaling
+    EXPECT_EQ(y[31], 1500 - kKlv6401WaveformI3);
     EXPECT_EQ(timer_enabled_of(waveform, ONDA_TIMER), 1);
 
     // The next tick replaces the traces; with nothing ticked it clears the graph and reads nothing.

@@ -45,8 +45,8 @@ class Energias : public ScreenTest {
 protected:
     void SetUp() override
     {
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 1000));
-        sim_.set_floats(sim::Table::Holding, KLV6401_REG_TARIFAS, distinct_values(KLV6401_NUM_TARIFAS, 2000));
+        sim_.set_floats(sim::Table::Holding, kKlv6400EnergyRegister, distinct_values(kKlv6400EnergyCount, 1000));
+        sim_.set_floats(sim::Table::Holding, kKlv6401TariffRegister, distinct_values(kKlv6401TariffCount, 2000));
         sim_.set_input_registers(kPasswordRegister, {0x12A4});
         start();
     }
@@ -86,13 +86,13 @@ TEST_F(Energias, OpensWithItsCaptionsAndPollsTheEnergyBlock)
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 3);
-    EXPECT_EQ(log[0].first, KLV6400_REG_ENERGIAS);
+    EXPECT_EQ(log[0].first, kKlv6400EnergyRegister);
     EXPECT_EQ(log[0].count, 50);
     expect_energies(panel, 1000);
     EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
     grab(panel, "panel-5.png");
 
-    sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 3000));
+    sim_.set_floats(sim::Table::Holding, kKlv6400EnergyRegister, distinct_values(kKlv6400EnergyCount, 3000));
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
     expect_energies(panel, 3000);
 }
@@ -101,7 +101,7 @@ TEST_F(Energias, AFailedReadKeepsTheValuesAndStopsThePolling)
 {
     int panel = open_energy();
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
-    sim_.set_floats(sim::Table::Holding, KLV6400_REG_ENERGIAS, distinct_values(KLV6400_NUM_ENERGIAS, 3000));
+    sim_.set_floats(sim::Table::Holding, kKlv6400EnergyRegister, distinct_values(kKlv6400EnergyCount, 3000));
     sim_.push_fault(sim::Fault::exception(2));
     ASSERT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 1);
     expect_energies(panel, 1000);
@@ -111,59 +111,18 @@ TEST_F(Energias, AFailedReadKeepsTheValuesAndStopsThePolling)
     EXPECT_EQ(ui_test_timer_tick(panel, ENERGIAS_TIMER), 0);
 }
 
-TEST_F(Energias, TheCounterClearAsksFirstAndSendsOnlyOnYes)
+// The hour counter's clear sends the password the screen read before asking.
+TEST_F(Energias, EachClearAsksFirstAndSendsOnlyOnYes)
 {
+    const ClearQuestion questions[] = {
+        {"counters", ENERGIAS_BORRAR_ENERGIA, "Energy", "Do you want to reset the counters?", 0,
+         {0xA9, 0xA0, 0xFF, 0xFF}},
+        {"hour counter", ENERGIAS_BORRAR_HORAS, "Energy. RESET Hour counter", "Do you want to continue?",
+         kPasswordRegister, {0xAA, 0xCC, 0x12, 0xA4, 0x06, 0xFF}},
+    };
     int panel = open_energy();
-    // Return answers no, as the default button is no.
-    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
-        SCOPED_TRACE(answer);
-        sim_.clear_log();
-        ui_test_clear_popups();
-        ui_test_queue_popup_answer(answer);
-        ASSERT_EQ(ui_test_commit(panel, ENERGIAS_BORRAR_ENERGIA), 1);
-        ASSERT_EQ(ui_test_popup_count(), 1);
-        EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_CONFIRM_POPUP);
-        EXPECT_STREQ(ui_test_popup_title(0), "Energy");
-        EXPECT_STREQ(ui_test_popup_message(0), "Do you want to reset the counters?");
-        auto log = sim_.take_log();
-        if (answer != 1) {
-            EXPECT_TRUE(log.empty());
-        } else {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].function, 0x0E);
-            EXPECT_EQ(log[0].data, (std::vector<uint8_t>{0xA9, 0xA0, 0xFF, 0xFF}));
-        }
-        EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
-    }
-}
-
-TEST_F(Energias, TheHourCounterClearSendsThePasswordAsRead)
-{
-    int panel = open_energy();
-    // Return answers no, as the default button is no.
-    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
-        SCOPED_TRACE(answer);
-        sim_.clear_log();
-        ui_test_clear_popups();
-        ui_test_queue_popup_answer(answer);
-        ASSERT_EQ(ui_test_commit(panel, ENERGIAS_BORRAR_HORAS), 1);
-        ASSERT_EQ(ui_test_popup_count(), 1);
-        EXPECT_STREQ(ui_test_popup_title(0), "Energy. RESET Hour counter");
-        EXPECT_STREQ(ui_test_popup_message(0), "Do you want to continue?");
-        auto log = sim_.take_log();
-        ASSERT_EQ(log.size(), answer == 1 ? 2u : 1u);
-        EXPECT_EQ(log[0].function, 4);
-        EXPECT_EQ(log[0].first, kPasswordRegister);
-        EXPECT_EQ(log[0].count, 1);
-        if (answer == 1) {
-            EXPECT_EQ(log[1].function, 0x0E);
-            EXPECT_EQ(log[1].data, (std::vector<uint8_t>{0xAA, 0xCC, 0x12, 0xA4, 0x06, 0xFF}));
-            // The instrument took it: the password it holds is the one sent.
-            EXPECT_FALSE(log[1].reply.empty());
-            EXPECT_EQ(log[1].reply[1], 0x0E);
-        }
-        EXPECT_EQ(timer_enabled_of(panel, ENERGIAS_TIMER), 1);
-    }
+    for (const ClearQuestion &q : questions)
+        expect_clear_asks_first(sim_, panel, ENERGIAS_TIMER, q);
 }
 
 TEST_F(Energias, ALongHourCounterTitleIsCutToItsRoom)
@@ -193,15 +152,7 @@ TEST_F(Energias, WithoutThePasswordNothingIsAskedAndPollingStops)
 
 TEST_F(Energias, ClosingBringsBackThePanelThatOpenedIt)
 {
-    int panel = open_energy();
-    ASSERT_EQ(ui_test_commit(panel, ENERGIAS_CERRAR), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
-    // The close box closes it too.
-    panel = open_energy();
-    ASSERT_EQ(ui_test_close_panel(panel), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
+    expect_each_closer_brings_back([this] { return open_energy(); }, ENERGIAS_CERRAR, main_);
 }
 
 TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
@@ -232,7 +183,7 @@ TEST_F(Energias, TheTariffScreenStopsTheEnergyPollingAndFillsItsRows)
     grab(tariffs, "panel-27.png");
 
     // A failed read keeps the table and stops the tariff polling.
-    sim_.set_floats(sim::Table::Holding, KLV6401_REG_TARIFAS, distinct_values(KLV6401_NUM_TARIFAS, 4000));
+    sim_.set_floats(sim::Table::Holding, kKlv6401TariffRegister, distinct_values(kKlv6401TariffCount, 4000));
     sim_.push_fault(sim::Fault::none());
     sim_.push_fault(sim::Fault::exception(4));
     ASSERT_EQ(ui_test_timer_tick(tariffs, TARIFAS_TIMER), 1);
@@ -253,14 +204,14 @@ protected:
     void SetUp() override
     {
         Energias::SetUp();
-        config_.resize(KLV6401_REGS_TARIFAS_CONFIG);
-        for (int k = 0; k < KLV6401_REGS_TARIFAS_CONFIG; k++)
+        config_.resize(kKlv6401TariffConfigRegisterCount);
+        for (int k = 0; k < kKlv6401TariffConfigRegisterCount; k++)
             config_[k] = static_cast<uint16_t>(((k + 1) << 8) | (k + 101));
         // Word 24: the tariffs of bands 1 and 2; words 36 to 41 the months' programmes (0 or 1).
         config_[24] = 0x0A0B;
         for (int k = 36; k <= 41; k++)
             config_[k] = static_cast<uint16_t>(k % 2 ? 0x0100 : 0x0001);
-        sim_.set_holding_registers(KLV6401_REG_TARIFAS_CONFIG, config_);
+        sim_.set_holding_registers(kKlv6401TariffConfigRegister, config_);
     }
     int open_config()
     {
@@ -306,8 +257,8 @@ TEST_F(ConfigTarifas, ValidatingWritesTheControlsBackWithWordsZeroAndTwelveClear
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 16);
-    EXPECT_EQ(log[0].first, KLV6401_REG_TARIFAS_CONFIG);
-    EXPECT_EQ(log[0].count, KLV6401_REGS_TARIFAS_CONFIG);
+    EXPECT_EQ(log[0].first, kKlv6401TariffConfigRegister);
+    EXPECT_EQ(log[0].count, kKlv6401TariffConfigRegisterCount);
     std::vector<uint16_t> expected = config_;
     expected[0] = 0;
     expected[12] = 0;

@@ -61,8 +61,8 @@ protected:
         for (int k = 0; k < 10; k++)
             counts.push_back(static_cast<uint16_t>((3 * k + 1) << 8 | 0xA5));
         counts[0] = 0x1234;
-        sim_.set_holding_registers(KLV6400_REG_NUMERO_RECORDS, counts);
-        sim_.set_input_registers(BXN9_REG_PASSWORD_USUARIO, {kPassword});
+        sim_.set_holding_registers(kKlv6400RecordCountRegister, counts);
+        sim_.set_input_registers(kBxn9UserPasswordRegister, {kPassword});
         for (const Clase &c : kEventClasses)
             fill_file(c.file, 3);
         sim_.add_clear_hook([](sim::Sim &s, uint8_t form, uint8_t code) {
@@ -138,7 +138,7 @@ TEST_P(Eventos, TheTenCountsAreReadBeforeThePanelShowsAndCloseBackToTheMainPanel
     auto log = sim_.take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].function, 3);
-    EXPECT_EQ(log[0].first, KLV6400_REG_NUMERO_RECORDS);
+    EXPECT_EQ(log[0].first, kKlv6400RecordCountRegister);
     EXPECT_EQ(log[0].count, 10);
     // Only the high byte counts: 0x1234 shows 18.
     EXPECT_EQ(value_of(events, kCountControls[0]), 18);
@@ -314,7 +314,7 @@ TEST_P(Eventos, TheClearsReadThePasswordAskAndEraseOnYes)
             auto log = sim_.take_log();
             ASSERT_EQ(log.size(), answer == 1 ? 2u : 1u);
             EXPECT_EQ(log[0].function, 4);
-            EXPECT_EQ(log[0].first, BXN9_REG_PASSWORD_USUARIO);
+            EXPECT_EQ(log[0].first, kBxn9UserPasswordRegister);
             EXPECT_EQ(log[0].count, 1);
             if (answer == 1) {
                 EXPECT_EQ(log[1].function, 0x0E);

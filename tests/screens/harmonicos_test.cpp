@@ -23,7 +23,7 @@ uint16_t word(int k) { return static_cast<uint16_t>(1000 + 7 * k); }
 std::vector<uint16_t> words()
 {
     std::vector<uint16_t> v;
-    for (int k = 0; k < KLV6400_NUM_HARMONICOS; k++)
+    for (int k = 0; k < kKlv6400HarmonicsCount; k++)
         v.push_back(word(k));
     return v;
 }
@@ -31,7 +31,7 @@ float fundamental(int k) { return 200.0f + static_cast<float>(k) + 0.5f; }
 std::vector<float> fundamentals()
 {
     std::vector<float> v;
-    for (int k = 0; k < KLV6400_NUM_FUNDAMENTAL; k++)
+    for (int k = 0; k < kKlv6400FundamentalCount; k++)
         v.push_back(fundamental(k));
     return v;
 }
@@ -40,8 +40,8 @@ class Harmonicos : public ScreenTest {
 protected:
     void SetUp() override
     {
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_FUNDAMENTAL, fundamentals());
-        sim_.set_holding_registers(KLV6400_REG_HARMONICOS, words());
+        sim_.set_floats(sim::Table::Holding, kKlv6400FundamentalRegister, fundamentals());
+        sim_.set_holding_registers(kKlv6400HarmonicsRegister, words());
         start();
     }
     void TearDown() override { finish({Panel_Harmonicos_Grafico, Panel_Harmonicos}); }

@@ -30,7 +30,7 @@ const std::map<int, int> kControlOfValue = {
 std::vector<float> distinct_values(float base)
 {
     std::vector<float> v;
-    for (int k = 0; k < BXN9_NUM_INSTANTANEOS; k++)
+    for (int k = 0; k < kBxn9InstantaneousCount; k++)
         v.push_back(base + static_cast<float>(k) + 0.25f);
     return v;
 }
@@ -39,7 +39,7 @@ class Instantaneas : public ScreenTest, public testing::WithParamInterface<Link>
 protected:
     void SetUp() override
     {
-        sim_.set_floats(sim::Table::Input, BXN9_REG_INSTANTANEOS, distinct_values(100));
+        sim_.set_floats(sim::Table::Input, kBxn9InstantaneousRegister, distinct_values(100));
         start(GetParam());
     }
     void TearDown() override { finish({Panel_Toma_Datos}); }
@@ -101,7 +101,7 @@ TEST_P(Instantaneas, EachTickReadsTheBlockOnceAndShowsIt)
     EXPECT_EQ(enabled, 1);
 
     // The next tick shows what the instrument holds then.
-    sim_.set_floats(sim::Table::Input, BXN9_REG_INSTANTANEOS, distinct_values(500));
+    sim_.set_floats(sim::Table::Input, kBxn9InstantaneousRegister, distinct_values(500));
     ASSERT_EQ(ui_test_timer_tick(panel, TOMA_DATOS_TIMER), 1);
     expect_shown(panel, 500);
 }
@@ -110,7 +110,7 @@ TEST_P(Instantaneas, AFailedReadLeavesEveryControlAndTheNextTickReadsAgain)
 {
     int panel = open();
     ASSERT_EQ(ui_test_timer_tick(panel, TOMA_DATOS_TIMER), 1);
-    sim_.set_floats(sim::Table::Input, BXN9_REG_INSTANTANEOS, distinct_values(700));
+    sim_.set_floats(sim::Table::Input, kBxn9InstantaneousRegister, distinct_values(700));
     sim_.push_fault(sim::Fault::exception(4));
     sim_.clear_log();
     ASSERT_EQ(ui_test_timer_tick(panel, TOMA_DATOS_TIMER), 1);

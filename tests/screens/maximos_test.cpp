@@ -33,9 +33,9 @@ struct Screen {
     bool keeps_polling;
 };
 const Screen kMaxMin = {"MaxMin", 13, &Panel_MaxMin, MAXMIN_TIMER, MAXMIN_TABLA, kMaxMinColumns, kMaxMinRows,
-                        KLV6400_REG_MAXMIN, KLV6400_NUM_MAXMIN, 4, MAXMIN_RESET, MAXMIN_CERRAR, 0xA2, false};
+                        kKlv6400MaxMinRegister, kKlv6400MaxMinCount, 4, MAXMIN_RESET, MAXMIN_CERRAR, 0xA2, false};
 const Screen kMaxDemandScreen = {"MaxDemanda", 12, &Panel_Max_Demanda, MAX_DEMANDA_TIMER, MAX_DEMANDA_TABLA,
-                            kMaxDemandColumns, kMaxDemandRows, KLV6400_REG_MAXDEMANDA, KLV6400_NUM_MAXDEMANDA,
+                            kMaxDemandColumns, kMaxDemandRows, kKlv6400MaxDemandRegister, kKlv6400MaxDemandCount,
                             1, MAX_DEMANDA_RESET, MAX_DEMANDA_CERRAR, 0xA1, true};
 
 std::vector<float> distinct_values(int count, float base)
@@ -63,8 +63,8 @@ protected:
     void TearDown() override { finish({Panel_MaxMin, Panel_Max_Demanda}); }
     void set_values(float base)
     {
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_MAXMIN, distinct_values(KLV6400_NUM_MAXMIN, base));
-        sim_.set_floats(sim::Table::Holding, KLV6400_REG_MAXDEMANDA, distinct_values(KLV6400_NUM_MAXDEMANDA, base));
+        sim_.set_floats(sim::Table::Holding, kKlv6400MaxMinRegister, distinct_values(kKlv6400MaxMinCount, base));
+        sim_.set_floats(sim::Table::Holding, kKlv6400MaxDemandRegister, distinct_values(kKlv6400MaxDemandCount, base));
     }
     int open() { return open_from_main(screen().button, *screen().panel); }
     const Screen &screen() const { return *GetParam(); }
@@ -151,27 +151,9 @@ TEST_P(Maximos, TheClearAsksFirstAndSendsOnlyOnYes)
             sim.set_floats(sim::Table::Holding, s.first_register, std::vector<float>(s.count, 0.0f));
     });
     int panel = open();
-    // Return answers no, as the default button is no.
-    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
-        SCOPED_TRACE(answer);
-        sim_.clear_log();
-        ui_test_clear_popups();
-        ui_test_queue_popup_answer(answer);
-        ASSERT_EQ(ui_test_commit(panel, s.reset), 1);
-        ASSERT_EQ(ui_test_popup_count(), 1);
-        EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_CONFIRM_POPUP);
-        EXPECT_STREQ(ui_test_popup_title(0), "Energy");
-        EXPECT_STREQ(ui_test_popup_message(0), "Do you want to reset the counters?");
-        auto log = sim_.take_log();
-        if (answer != 1) {
-            EXPECT_TRUE(log.empty());
-        } else {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].function, 0x0E);
-            EXPECT_EQ(log[0].data, (std::vector<uint8_t>{0xA9, s.clear_code, 0xFF, 0xFF}));
-        }
-        EXPECT_EQ(timer_enabled_of(panel, s.timer), 1);
-    }
+    expect_clear_asks_first(sim_, panel, s.timer,
+                            {s.name, s.reset, "Energy", "Do you want to reset the counters?", 0,
+                             {0xA9, s.clear_code, 0xFF, 0xFF}});
     // The next tick shows what the instrument holds after the clear.
     ASSERT_EQ(ui_test_timer_tick(panel, s.timer), 1);
     expect_table_zero(panel);
@@ -179,15 +161,7 @@ TEST_P(Maximos, TheClearAsksFirstAndSendsOnlyOnYes)
 
 TEST_P(Maximos, ClosingBringsBackTheMainPanel)
 {
-    const Screen &s = screen();
-    int panel = open();
-    ASSERT_EQ(ui_test_commit(panel, s.close), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
-    panel = open();
-    ASSERT_EQ(ui_test_close_panel(panel), 1);
-    EXPECT_EQ(ui_test_panel_exists(panel), 0);
-    EXPECT_EQ(ui_test_is_visible(main_), 1);
+    expect_each_closer_brings_back([this] { return open(); }, screen().close, main_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Maximos, testing::Values(&kMaxMin, &kMaxDemandScreen),

@@ -48,22 +48,22 @@ protected:
     void SetUp() override
     {
         // Clock 14-12-26 9:5:3 (year - 2000, month, day, hour, minute, second).
-        sim_.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
-        sim_.set_coils(KLV6401_BOBINA_DO1, {false});
-        sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(0, 0), reg(0, 2)});
-        sim_.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, "KLV6401 SN 26-004417", 16);
-        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1, {2, 12345, 7, 250, 0, 0, 0, 0});
-        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 4, 230.5f);
-        sim_.set_float(sim::Table::Holding, KLV6401_REG_CONFIG_DO1 + 6, 10.25f);
-        sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1_2053, {65535});
-        sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO, {0, 0, 0});
+        sim_.set_holding_registers(kKlv6401WholeStatusRegister, {reg(26, 12), reg(14, 9), reg(5, 3), 0});
+        sim_.set_coils(kKlv6401Do1Coil, {false});
+        sim_.set_holding_registers(kKlv6401MakerInfoRegister, {reg(0, 0), reg(0, 2)});
+        sim_.set_text(sim::Table::Holding, kKlv6401MakerTextRegister, "KLV6401 SN 26-004417", 16);
+        sim_.set_holding_registers(kKlv6401Do1ConfigRegister, {2, 12345, 7, 250, 0, 0, 0, 0});
+        sim_.set_float(sim::Table::Holding, kKlv6401Do1ConfigRegister + 4, 230.5f);
+        sim_.set_float(sim::Table::Holding, kKlv6401Do1ConfigRegister + 6, 10.25f);
+        sim_.set_holding_registers(kKlv6401Do1Config2053Register, {65535});
+        sim_.set_holding_registers(kKlv6401AlarmStateRegister, {0, 0, 0});
         start();
     }
     void TearDown() override { finish({Panel_Modulos, Panel_Versiones}); }
     int open() { return open_from_main(kStatusButton, Panel_Modulos, MODULOS_TIMER); }
     void set_alarms(std::vector<uint8_t> bytes)
     {
-        sim_.set_holding_registers(KLV6401_REG_ALARMAS_ESTADO,
+        sim_.set_holding_registers(kKlv6401AlarmStateRegister,
                                    {reg(bytes[0], bytes[1]), reg(bytes[2], bytes[3]), reg(bytes[4], bytes[5])});
     }
 };
@@ -121,10 +121,10 @@ TEST_F(Modulos, TheRelayStateAndTheMakerInformationInEachForm)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.power);
-        sim_.set_coils(KLV6401_BOBINA_DO1, {c.relay});
-        sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(c.self_powered, 0), reg(0, c.input_type)});
+        sim_.set_coils(kKlv6401Do1Coil, {c.relay});
+        sim_.set_holding_registers(kKlv6401MakerInfoRegister, {reg(c.self_powered, 0), reg(0, c.input_type)});
         // Sixteen registers of text; a text of 32 characters has no terminating zero.
-        sim_.set_text(sim::Table::Holding, KLV6401_REG_TEXTO_FABRICANTE, c.text, 16);
+        sim_.set_text(sim::Table::Holding, kKlv6401MakerTextRegister, c.text, 16);
         ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
         EXPECT_EQ(value_of(panel, MODULOS_RELE), c.relay ? 1 : 0);
         EXPECT_EQ(image_of(panel, MODULOS_RELE), c.relay ? "close3.ico" : "open3.ico");
@@ -162,8 +162,8 @@ TEST_F(Modulos, AFailedClockReadLeavesThePanelAndKeepsPolling)
 {
     int panel = open();
     ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
-    sim_.set_holding_registers(KLV6401_REG_ESTADO_TOTAL, {reg(27, 1), reg(2, 3), reg(4, 5), 0});
-    sim_.set_coils(KLV6401_BOBINA_DO1, {true});
+    sim_.set_holding_registers(kKlv6401WholeStatusRegister, {reg(27, 1), reg(2, 3), reg(4, 5), 0});
+    sim_.set_coils(kKlv6401Do1Coil, {true});
     sim_.push_fault(sim::Fault::exception(4));
     sim_.clear_log();
     ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
@@ -185,8 +185,8 @@ TEST_F(Modulos, AFailedLaterReadKeepsItsGroupAndTheTickGoesOn)
 {
     int panel = open();
     ASSERT_EQ(ui_test_timer_tick(panel, MODULOS_TIMER), 1);
-    sim_.set_holding_registers(KLV6401_REG_INFO_FABRICANTE, {reg(1, 0), reg(0, 0)});
-    sim_.set_holding_registers(KLV6401_REG_CONFIG_DO1, {3});
+    sim_.set_holding_registers(kKlv6401MakerInfoRegister, {reg(1, 0), reg(0, 0)});
+    sim_.set_holding_registers(kKlv6401Do1ConfigRegister, {3});
     set_alarms({0, 1, 0, 0, 0, 0});
     // The clock and the relay answer; the maker information's first block fails.
     sim_.push_fault(sim::Fault::none());

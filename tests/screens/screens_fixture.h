@@ -4,10 +4,13 @@
 // real link.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "link/modbus_transporte.h"
 #include "platform/rs232/rs232.h"
@@ -185,6 +188,69 @@ inline void expect_refused(int panel, int control)
     EXPECT_STREQ(ui_test_popup_title(0), etiqueta[LABEL_ERROR]);
     EXPECT_EQ(std::string(ui_test_popup_message(0)).rfind(label_of(panel, control), 0), 0u)
         << ui_test_popup_message(0);
+}
+
+// A clear that a screen asks about first: its button, the question, what the screen reads before
+// asking (a register, 0 for nothing) and the clear's data it sends on yes.
+struct ClearQuestion {
+    const char *name;
+    int button;
+    const char *title, *message;
+    int read_first;
+    std::vector<uint8_t> clear;
+};
+
+// Return answers no, as the default button is no; only yes sends the clear, which the instrument
+// takes; the screen polls on whatever the answer.
+inline void expect_clear_asks_first(sim::Sim &sim, int panel, int timer, const ClearQuestion &q)
+{
+    SCOPED_TRACE(q.name);
+    for (int answer : {UI_TEST_PRESS_RETURN, 0, 1}) {
+        SCOPED_TRACE(answer);
+        sim.clear_log();
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(answer);
+        ASSERT_EQ(ui_test_commit(panel, q.button), 1);
+        ASSERT_EQ(ui_test_popup_count(), 1);
+        EXPECT_EQ(ui_test_popup_kind(0), UI_TEST_CONFIRM_POPUP);
+        EXPECT_STREQ(ui_test_popup_title(0), q.title);
+        EXPECT_STREQ(ui_test_popup_message(0), q.message);
+        auto log = sim.take_log();
+        const size_t reads = q.read_first ? 1 : 0;
+        ASSERT_EQ(log.size(), reads + (answer == 1 ? 1 : 0));
+        if (q.read_first) {
+            EXPECT_EQ(log[0].function, 4);
+            EXPECT_EQ(log[0].first, q.read_first);
+            EXPECT_EQ(log[0].count, 1);
+        }
+        if (answer == 1) {
+            EXPECT_EQ(log[reads].function, 0x0E);
+            EXPECT_EQ(log[reads].data, q.clear);
+            ASSERT_FALSE(log[reads].reply.empty());
+            EXPECT_EQ(log[reads].reply[1], 0x0E);
+        }
+        EXPECT_EQ(timer_enabled_of(panel, timer), 1);
+    }
+}
+
+// Both ways out of a screen, its close button and the window's close box, discard its panel and
+// show `back` again; `open` opens the screen anew for each.
+inline void expect_each_closer_brings_back(const std::function<int()> &open, int close_button, int back)
+{
+    const struct {
+        const char *how;
+        std::function<int(int)> close;
+    } closers[] = {
+        {"close button", [close_button](int panel) { return ui_test_commit(panel, close_button); }},
+        {"close box", [](int panel) { return ui_test_close_panel(panel); }},
+    };
+    for (const auto &c : closers) {
+        SCOPED_TRACE(c.how);
+        int panel = open();
+        ASSERT_EQ(c.close(panel), 1);
+        EXPECT_EQ(ui_test_panel_exists(panel), 0);
+        EXPECT_EQ(ui_test_is_visible(back), 1);
+    }
 }
 
 // The fixture of every screen test: the user interface started once for the program; before a

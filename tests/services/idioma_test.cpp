@@ -91,8 +91,13 @@ protected:
     {
         std::string title;
         std::vector<std::string> items;
-        InsideLoop user([&] {
+        // Any other loop that runs first (an error popup's) must not take the answer: the action
+        // waits for the dialog this call builds, a panel of a handle not seen before.
+        const int earlier_dialog = language_dialog_panel;
+        InsideLoop user(InsideLoop::Repeating{}, [&] {
             int panel = language_dialog_panel;
+            if (panel == earlier_dialog || !ui_test_panel_exists(panel))
+                return true;
             char text[128] = "";
             ui_test_title(panel, text, sizeof text);
             title = text;
@@ -112,7 +117,8 @@ protected:
                 else
                     ui_test_commit(panel, language_dialog_ok);
             }
-        });
+            return false;
+        }, 0.05);
         const char **table = Vexo_AsignarIdioma();
         if (dialog_shown)
             *dialog_shown = !title.empty();

@@ -22,13 +22,37 @@ std::string applied(void (*f)(char[]), const char *in)
     return buf;
 }
 
-TEST(Utilidades, DayFirstDateIsTodaysDateSwapped)
+// Today's date as the C library writes it day first, not as the function under test builds it.
+std::string today_day_first()
 {
-    const char *mdy = DateStr();
-    std::string expected = std::string(mdy + 3, 2) + "-" + std::string(mdy, 2) + "-" + std::string(mdy + 6, 4);
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char text[16] = "";
+    std::strftime(text, sizeof text, "%d-%m-%Y", &t);
+    return text;
+}
+
+TEST(Utilidades, DayFirstDateIsTodaysDate)
+{
+    const std::string before = today_day_first();
     char fecha[11];
     Vexo_Trae_Fecha_dd_mm_aaaa(fecha);
-    EXPECT_EQ(expected, fecha);
+    const std::string after = today_day_first();
+    // A call across midnight may give either day.
+    EXPECT_TRUE(fecha == before || fecha == after) << fecha << " is neither " << before << " nor " << after;
+}
+
+TEST(Utilidades, DayFirstDateSwapsDayAndMonth)
+{
+    const struct {
+        const char *month_first, *day_first;
+    } cases[] = {{"12-16-2026", "16-12-2026"}, {"01-02-2003", "02-01-2003"}, {"10-31-1999", "31-10-1999"}};
+    for (const auto &c : cases) {
+        char fecha[11] = "";
+        day_first_date(c.month_first, fecha);
+        EXPECT_STREQ(c.day_first, fecha) << c.month_first;
+    }
 }
 
 TEST(Utilidades, TextEdits)

@@ -93,8 +93,6 @@ void connect_tcp(Peer &peer, uint16_t port)
     ASSERT_EQ(connect(peer.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
 }
 
-} // namespace
-
 class SimTcp : public ::testing::Test {
 protected:
     sim::Sim s;
@@ -390,8 +388,6 @@ TEST_F(SimTcp, ModbusTcpFaultsTouchTheTransactionIdentifier)
     EXPECT_EQ(peer.blocks(0.3, 11), std::vector<Bytes>{reply(4)}) << "no CRC to spoil";
 }
 
-namespace {
-
 float float_at(const Bytes &d, size_t at)
 {
     uint32_t bits = uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
@@ -399,8 +395,6 @@ float float_at(const Bytes &d, size_t at)
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
-
-} // namespace
 
 // Every model's map in one slave, as klv-sim serves it, read over loopback TCP.
 class SimMaps : public ::testing::Test {
@@ -641,3 +635,5 @@ TEST_F(SimMaps, EachRowOfTheExtremesHoldsOneQuantity)
             EXPECT_NEAR(other / first, 1.0f, 0.2f) << "row " << row << " column " << column;
         }
 }
+
+}  // namespace
