@@ -76,18 +76,21 @@ long long now_ns()
 // is kept to the nanosecond: a wait that is one round of a longer one ends when the round does.
 short wait_for(int fd, short events, long long deadline)
 {
-    utility_least_timer_slack();
+    // The poll sleeps to the machine's wake-up latency before the deadline and looks at the
+    // descriptor without sleeping for the rest, so that the wait ends on time.
+    const long long tail = utility_wake_latency_ns();
     for (;;) {
         const long long left = std::max(deadline - now_ns(), 0LL);
-        const timespec timeout = {static_cast<time_t>(left / kNsPerSecond), static_cast<long>(left % kNsPerSecond)};
+        const long long sleep = left > tail ? left - tail : 0;
+        const timespec timeout = {static_cast<time_t>(sleep / kNsPerSecond), static_cast<long>(sleep % kNsPerSecond)};
         pollfd p{fd, events, 0};
         int n = ppoll(&p, 1, &timeout, nullptr);
         if (n > 0)
             return p.revents;
-        if (n == 0)
-            return 0;
-        if (errno != EINTR)
+        if (n < 0 && errno != EINTR)
             return POLLERR;
+        if (left == 0)
+            return 0;
     }
 }
 

@@ -41,15 +41,16 @@ void sleep_until(long long at_ns)
     }
 }
 
-// How late this machine ends a sleep (with the least slack): the second latest of a few short
-// sleeps, so that one sleep that a busy moment held back does not count. A pause sleeps to that much
+// How late this machine ends a sleep (with the least slack): the second latest of a few sleeps,
+// so that one sleep that a busy moment held back does not count. They are as long as a wait
+// round, since a processor that sleeps longer sleeps deeper and wakes later. A pause sleeps to that much
 // before its end and watches the clock for the rest, so it ends on time without spinning longer
 // than it must. The bound keeps a machine that was busy throughout from turning every pause into a
 // long spin.
 long long wake_latency_ns()
 {
     constexpr int kSamples = 8;
-    constexpr long long kSampleSleepNs = 2000000, kLongestNs = 400000;
+    constexpr long long kSampleSleepNs = 10000000, kLongestNs = 400000;
     long long late[kSamples];
     for (long long &l : late) {
         const long long at = monotonic_ns() + kSampleSleepNs;
@@ -88,6 +89,13 @@ void utility_least_timer_slack(void)
     }
 }
 
+long long utility_wake_latency_ns(void)
+{
+    utility_least_timer_slack();
+    static const long long latency = wake_latency_ns();
+    return latency;
+}
+
 void Delay(double seconds)
 {
     double wait = seconds * g_delayScale;
@@ -97,9 +105,7 @@ void Delay(double seconds)
     // getting here, does not lengthen it; nor does the measuring, which takes its time from the
     // first pause (only a first pause shorter than that ends late, once).
     const long long deadline = monotonic_ns() + static_cast<long long>(wait * 1e9);
-    utility_least_timer_slack();
-    static const long long watched_tail = wake_latency_ns();
-    const long long wake = deadline - watched_tail;
+    const long long wake = deadline - utility_wake_latency_ns();
     if (wake > monotonic_ns())
         sleep_until(wake);
     while (monotonic_ns() < deadline) {
