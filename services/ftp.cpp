@@ -322,17 +322,14 @@ void upload(const FtpSettings &s, const char *programa, const char *login, const
     // that could not be removed is seen and never passes for this one's.
     bool fits = append_command(body, "delete", temporary) && append_command(body, "size", temporary) &&
                 append_command(body, "put", local, temporary) && append_command(body, "size", temporary);
-    char commands[COMMANDS_SIZE];
-    int status = fits && session(commands, login, body) ? run_client(s, programa, commands, output, timeLimit)
-                                                         : RUN_NOT_STARTED;
-    pwhash_wipe(commands, sizeof commands);
-    if (status < 0 || !holds_exactly(output, temporary, size)) {
+    const bool ran = fits && run_session(s, programa, login, body, output, timeLimit);
+    if (!ran || !holds_exactly(output, temporary, size)) {
         fprintf(stderr, "FTP upload failed: the server did not store the whole archive; its copy of %s is kept\n",
                 zip);
         // What was stored of it goes, unless the server did not answer in time: then it would
         // only be waited for once more, and the next upload removes it first.
         body[0] = '\0';
-        if (status >= 0 && append_command(body, "delete", temporary))
+        if (ran && append_command(body, "delete", temporary))
             run_session(s, programa, login, body, output, timeLimit);
     } else if (!put_in_place(s, programa, login, zip, temporary, size, timeLimit)) {
         fprintf(stderr, "FTP upload incomplete: the archive is on the server as %s but may not be in place of %s\n",

@@ -167,25 +167,25 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Digits followed by "$" (an argument's position) at `at`: moved past and added to `spec`.
-void take_position(const char *text, size_t &at, std::string &spec)
+// Digits followed by "$" (an argument's position) at `at`: moved past and added to `taken`.
+void take_position(const char *text, size_t &at, std::string &taken)
 {
     size_t end = at;
     while (is_digit(text[end]))
         end++;
     if (end > at && text[end] == '$') {
-        spec.append(text + at, end + 1 - at);
+        taken.append(text + at, end + 1 - at);
         at = end + 1;
     }
 }
 
-// A width or precision at `at`, moved past: one taken from the arguments is added to `spec` as
+// A width or precision at `at`, moved past: one taken from the arguments is added to `taken` as
 // `mark`, with its position.
-void take_width(const char *text, size_t &at, std::string &spec, const char *mark)
+void take_width(const char *text, size_t &at, std::string &taken, const char *mark)
 {
     if (text[at] == '*') {
-        spec += mark;
-        take_position(text, ++at, spec);
+        taken += mark;
+        take_position(text, ++at, taken);
     }
     while (is_digit(text[at]))
         at++;
@@ -203,20 +203,20 @@ bool conversions_of(const char *text, std::vector<std::string> &out)
             at++;
             continue;
         }
-        std::string spec;
+        std::string taken;
         size_t i = at + 1;
-        take_position(text, i, spec);
+        take_position(text, i, taken);
         while (text[i] && std::strchr("-+ #0'I", text[i]))
             i++;
-        take_width(text, i, spec, "*");
+        take_width(text, i, taken, "*");
         if (text[i] == '.')
-            take_width(text, ++i, spec, ".*");
+            take_width(text, ++i, taken, ".*");
         while (text[i] && std::strchr("hlLqjzZt", text[i]))
-            spec += text[i++];
+            taken += text[i++];
         if (text[i] == 'n')
             return false;
-        spec += text[i]; // a text that ends inside a conversion keeps its end as the character
-        out.push_back(spec);
+        taken += text[i]; // a text that ends inside a conversion keeps its end as the character
+        out.push_back(taken);
         if (!text[i])
             break;
         at = i;

@@ -31,6 +31,7 @@
 #include "tests/services/inside_loop.h"
 #include "tests/sim/sim.h"
 #include "tests/support/loopback.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -513,10 +514,11 @@ TEST_F(RelayTest, PeerThatNeverReadsIsClosedWithoutHoldingTheEventLoop)
     socklen_t local_size = sizeof local;
     getsockname(fd, reinterpret_cast<sockaddr *>(&local), &local_size);
     int server_fd = -1;
-    for (double end = Timer() + 2.0; server_fd < 0 && Timer() < end; usleep(1000)) {
+    wait_until([&] {
         ProcessSystemEvents();
         server_fd = server_side_of(port, ntohs(local.sin_port));
-    }
+        return server_fd >= 0;
+    }, 2.0);
     ASSERT_GE(server_fd, 0);
     const int send_buffer = 4096;
     setsockopt(server_fd, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
@@ -680,10 +682,7 @@ TEST_F(RelayTest, TricklersAreClosedAndANewClientIsServedWhileTheyTrickle)
                 close(fd);
         });
     // All four hold their places: each has had a failure reply.
-    for (const double end = Timer() + 5.0; answered < kTricklers && Timer() < end;) {
-        ProcessSystemEvents();
-        usleep(1000);
-    }
+    wait_until([&] { ProcessSystemEvents(); return answered >= kTricklers; }, 5.0);
     EXPECT_EQ(answered, kTricklers);
 
     // A fifth client takes the place of one of them and is served.
@@ -696,10 +695,7 @@ TEST_F(RelayTest, TricklersAreClosedAndANewClientIsServedWhileTheyTrickle)
     EXPECT_EQ(fifth.received(), reply);
 
     // The others are closed too, as they never send a whole request.
-    for (const double end = Timer() + 15.0; closed < kTricklers && Timer() < end;) {
-        ProcessSystemEvents();
-        usleep(1000);
-    }
+    wait_until([&] { ProcessSystemEvents(); return closed >= kTricklers; }, 15.0);
     EXPECT_EQ(closed, kTricklers);
     stop = true;
     for (std::thread &t : tricklers)
