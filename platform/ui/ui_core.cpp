@@ -656,8 +656,10 @@ int DiscardPanel(int panel)
     QPointer<QWidget> window = p->window;
     s.panels.erase(panel);
     if (window) {
-        window->setWindowModality(Qt::NonModal);
+        // Hidden first: Qt leaves a modal window on its modal stack when it loses its modality
+        // while shown, and every other panel would refuse input until the loop frees it.
         window->hide();
+        window->setWindowModality(Qt::NonModal);
         window->deleteLater();
     }
     return 0;

@@ -474,6 +474,24 @@ TEST_F(UiControls, CloseBoxNeverDestroysThePanel)
     EXPECT_EQ(RemovePopup(0), UIE_NO_POPUP);
 }
 
+// A popup discarded while it shows (its parent discarded with it, or by itself) frees the other
+// panels at once, before the event loop has run again.
+TEST_F(UiControls, ADiscardedPopupBlocksNoOtherPanel)
+{
+    for (bool withParent : {false, true}) {
+        int owner = NewPanel(0, "owner", 0, 0, 100, 150);
+        DisplayPanel(owner);
+        int dialog = NewPanel(owner, "dialog", VAL_AUTO_CENTER, VAL_AUTO_CENTER, 100, 150);
+        InstallPopup(dialog);
+        ASSERT_EQ(ui_test_close_panel(panel), 0) << "the popup blocks the others";
+        EXPECT_EQ(DiscardPanel(withParent ? owner : dialog), 0);
+        if (!withParent)
+            DiscardPanel(owner);
+        EXPECT_EQ(ui_test_panel_exists(dialog), 0);
+        EXPECT_EQ(ui_test_close_panel(panel), 1) << (withParent ? "parent discarded" : "popup discarded");
+    }
+}
+
 int menu_pick(int, int item, void *, int)
 {
     g_events.push_back("menu:" + std::to_string(item));
