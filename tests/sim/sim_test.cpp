@@ -571,10 +571,12 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
             squares += value * value;
             EXPECT_LT(value, h[static_cast<size_t>(series)]) << "order " << order;
             // Falling with the odd orders, down to where hundredths of % no longer tell them apart.
-            if (order % 2 && order >= 5)
+            if (order % 2 && order >= 5) {
                 EXPECT_LE(value, h[static_cast<size_t>(6 * (order - 3) + series)]) << "order " << order;
-            if (order % 2 && order >= 5 && order <= 15)
+            }
+            if (order % 2 && order >= 5 && order <= 15) {
                 EXPECT_LT(value, h[static_cast<size_t>(6 * (order - 3) + series)]) << "order " << order;
+            }
         }
         EXPECT_NEAR(std::sqrt(squares), h[static_cast<size_t>(series)], 0.05) << "THD from its harmonics";
         EXPECT_NEAR(quality[static_cast<size_t>(8 + series)], h[static_cast<size_t>(series)], 1e-5) << "both screens";
@@ -670,7 +672,7 @@ TEST_F(SimMaps, InstantaneousValuesComeFromOneSetOfPhases)
     for (int reading = 0; reading < 3; ++reading) {
         SCOPED_TRACE("reading " + std::to_string(reading));
         std::vector<double> v = floats(4, 6, 30);
-        const double *volts = &v[0], *line = &v[3], *amps = &v[6], *p = &v[10], *q = &v[14], *s_ = &v[18],
+        const double *volts = &v[0], *line = &v[3], *amps = &v[6], *p = &v[10], *q = &v[14], *va = &v[18],
                      *pf = &v[22];
         for (int k = 0; k < 3; ++k) {
             EXPECT_GT(volts[k], 200.0) << k;
@@ -678,19 +680,19 @@ TEST_F(SimMaps, InstantaneousValuesComeFromOneSetOfPhases)
             EXPECT_GT(pf[k], 0.8) << k;
             EXPECT_LE(pf[k], 1.0) << k;
             EXPECT_GE(q[k], 0.0) << "a lagging load " << k;
-            expect_close(s_[k], volts[k] * amps[k], "S = V I", k);
-            expect_close(p[k], s_[k] * pf[k], "P = S PF", k);
-            EXPECT_LE(std::hypot(p[k], q[k]), s_[k] * (1 + 1e-6)) << k;
-            expect_close(std::hypot(p[k], q[k]), s_[k], "Q from S and P", k);
+            expect_close(va[k], volts[k] * amps[k], "S = V I", k);
+            expect_close(p[k], va[k] * pf[k], "P = S PF", k);
+            EXPECT_LE(std::hypot(p[k], q[k]), va[k] * (1 + 1e-6)) << k;
+            expect_close(std::hypot(p[k], q[k]), va[k], "Q from S and P", k);
             // Phase voltages 120 degrees apart.
             double a = volts[k], b = volts[(k + 1) % 3];
             expect_close(line[k], std::sqrt(a * a + b * b + a * b), "line voltage", k);
         }
         expect_close(p[3], p[0] + p[1] + p[2], "P total");
         expect_close(q[3], q[0] + q[1] + q[2], "Q total");
-        expect_close(s_[3], s_[0] + s_[1] + s_[2], "S total");
-        EXPECT_LE(std::hypot(p[3], q[3]), s_[3]);
-        expect_close(pf[3], p[3] / s_[3], "PF total");
+        expect_close(va[3], va[0] + va[1] + va[2], "S total");
+        EXPECT_LE(std::hypot(p[3], q[3]), va[3]);
+        expect_close(pf[3], p[3] / va[3], "PF total");
         EXPECT_GE(v[9], 0.0) << "neutral current";
         EXPECT_LT(v[9], *std::min_element(amps, amps + 3)) << "neutral current";
         EXPECT_NEAR(v[26], 50.0, 0.5) << "frequency";
