@@ -2,6 +2,9 @@
 // registers unless marked; the instrument takes function-16 writes at the same addresses).
 #include "tests/sim/maps.h"
 
+#include <ctime>
+#include <iterator>
+
 namespace sim {
 
 namespace {
@@ -40,11 +43,6 @@ enum : uint16_t {
 constexpr uint16_t kUserPassword = 1234;
 constexpr uint8_t kClearHistories = 7;
 
-const float kInstant[kInstantaneousValues] = {230.5f, 229.7f, 231.0f, 399.1f, 398.6f, 400.2f, 12.4f, 11.9f, 12.7f, 0.5f,
-                            2790.0f, 2680.0f, 2850.0f, 8320.0f, 640.0f, 590.0f, 700.0f, 1930.0f,
-                            2860.0f, 2740.0f, 2930.0f, 8530.0f, 0.975f, 0.978f, 0.972f, 0.975f,
-                            50.0f, 230.4f, 399.3f, 12.3f};
-
 std::vector<uint16_t> counting(int count, int start, int step)
 {
     std::vector<uint16_t> v;
@@ -53,41 +51,63 @@ std::vector<uint16_t> counting(int count, int start, int step)
     return v;
 }
 
+// Each event class's extreme in its first record (voltages in tenths, currents in thousandths,
+// loads in watts), and whether it is an excess, whose extreme lies above its mean, or a shortfall.
+struct EventClass {
+    int extreme;
+    bool excess;
+};
+constexpr EventClass kEventClasses[kLastHistoryFile - kFirstHistoryFile + 1] = {
+    {2561, true}, {1980, false}, {15230, true}, {810, false}, {4100, true}, {120, false}};
+
+// Day and month, year - 2000 and hour, minute and second, as a record holds them.
+void put_time(std::vector<uint16_t> &words, std::time_t at)
+{
+    std::tm t{};
+    gmtime_r(&at, &t);
+    words.push_back(static_cast<uint16_t>(t.tm_mday << 8 | (t.tm_mon + 1)));
+    words.push_back(static_cast<uint16_t>((t.tm_year - 100) << 8 | t.tm_hour));
+    words.push_back(static_cast<uint16_t>(t.tm_min << 8 | t.tm_sec));
+}
+
+// Records on 1, 4, 7 and 10 December, each class at its own time of day; each ends its duration
+// after it starts.
 void load_histories(Sim &sim)
 {
-    // Per record: start day month year-2000 hour minute second, end the same, then the
-    // extreme, the mean and the duration (voltages in tenths, currents in thousandths).
-    const uint16_t value[] = {2561, 1980, 15230, 810, 4100, 120};
-    for (uint16_t file = kFirstHistoryFile; file <= kLastHistoryFile; ++file) {
-        int records = 4 - (file - kFirstHistoryFile) % 4;
+    for (int c = 0; c < static_cast<int>(std::size(kEventClasses)); ++c) {
+        const EventClass &kind = kEventClasses[c];
+        int records = 4 - c % 4;
         for (int r = 0; r < records; ++r) {
-            uint16_t v = value[file - kFirstHistoryFile];
-            uint16_t day = static_cast<uint16_t>(1 + r * 3);
-            sim.set_file_record(file, static_cast<uint16_t>(r),
-                                {static_cast<uint16_t>(day << 8 | 12), static_cast<uint16_t>(26 << 8 | (8 + r)),
-                                 static_cast<uint16_t>(15 << 8 | (10 * r)), static_cast<uint16_t>(day << 8 | 12),
-                                 static_cast<uint16_t>(26 << 8 | (8 + r)), static_cast<uint16_t>(17 << 8 | (10 * r)),
-                                 static_cast<uint16_t>(v + 13 * r), static_cast<uint16_t>(v - 7 * r + 20),
-                                 static_cast<uint16_t>(30 + 11 * r)});
+            std::tm start{};
+            start.tm_year = 126;
+            start.tm_mon = 11;
+            start.tm_mday = 1 + 3 * r;
+            start.tm_hour = 6 + 3 * c + r;
+            start.tm_min = (17 * c + 11 * r) % 60;
+            start.tm_sec = (7 * c + 13 * r) % 60;
+            int duration = 30 + 11 * r + 5 * c;
+            std::time_t begins = timegm(&start);
+            int extreme = kind.excess ? kind.extreme + 13 * r : kind.extreme - 13 * r;
+            int mean = kind.excess ? extreme - 20 - 7 * r : extreme + 20 + 7 * r;
+            std::vector<uint16_t> words;
+            put_time(words, begins);
+            put_time(words, begins + duration);
+            words.insert(words.end(), {static_cast<uint16_t>(extreme), static_cast<uint16_t>(mean),
+                                       static_cast<uint16_t>(duration)});
+            sim.set_file_record(static_cast<uint16_t>(kFirstHistoryFile + c), static_cast<uint16_t>(r), words);
         }
     }
 }
 
 } // namespace
 
-std::vector<float> instantaneous_values(const Sim &sim)
-{
-    std::vector<float> v;
-    for (int k = 0; k < kInstantaneousValues; ++k)
-        v.push_back(wobble(sim, kInstant[k], kInstant[k] * (k == 26 ? 0.0004f : 0.006f), static_cast<float>(k)));
-    return v;
-}
-
 void load_bxn9(Sim &sim)
 {
-    auto live = [](Sim &s) { s.set_floats(Table::Input, kInstantaneous, instantaneous_values(s)); };
-    live(sim);
-    sim.add_hook([live](Sim &s, const Request &) { live(s); });
+    auto live = [](Sim &s, double seconds) {
+        s.set_floats(Table::Input, kInstantaneous, instantaneous_values(supply_at(seconds)));
+    };
+    live(sim, sim.seconds());
+    sim.add_hook([live](Sim &s, const Request &r) { live(s, r.time); });
     sim.set_floats(Table::Input, kDemand, kDemandValues);
 
     sim.set_input_registers(kDateTime, clock_registers(sim));

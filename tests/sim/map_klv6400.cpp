@@ -2,6 +2,7 @@
 #include "tests/sim/maps.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace sim {
@@ -39,28 +40,97 @@ constexpr int kFirstVirtualValue = 13;  // P123 of the instantaneous values
 constexpr int kHarmonicGroups = 63;
 constexpr int kUnnamedEnergies = 5;  // registers 76 to 85
 
-// What the maxima and minima hold: phase and line voltages, currents, neutral current, total P,
-// Q and S, the power factor and the frequency, and how far the extremes lie from them.
+// How far the maxima and minima lie from the supply's centre values, as fractions, for the phase
+// and line voltages, the currents, the neutral current, the total P, Q and S, the power factor and
+// the frequency. A maximum is its centre times 1 + spread and its minimum the centre divided by it,
+// so that both keep the centre's sign and the minimum stays below the maximum however wide.
 constexpr int kExtremeQuantities = 15;
-const float kExtremeNominals[kExtremeQuantities] = {230.4f, 229.8f, 231.1f, 398.9f, 399.6f, 398.2f, 12.3f, 11.8f,
-                                                    12.9f, 0.6f, 8320.0f, 1930.0f, 8530.0f, 0.975f, 50.0f};
-const float kExtremeSpreads[kExtremeQuantities] = {0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.3f, 0.3f,
-                                                   0.3f, 0.8f, 0.3f, 0.5f, 0.3f, 0.015f, 0.004f};
+constexpr double kExtremeSpreads[kExtremeQuantities] = {0.04, 0.04, 0.04, 0.04, 0.04, 0.04, 0.3, 0.3,
+                                                        0.3, 0.8, 0.3, 0.5, 0.3, 0.015, 0.004};
 
-// The power-quality floats: flicker Pst and Plt per phase, voltage and current unbalance (%),
-// THD of V1 V2 V3 I1 I2 I3 (%, filled in from the harmonics), PF1 PF2 PF3 PF and cos phi 1 to 3.
-const float kQualityCentres[] = {0.40f, 0.44f, 0.37f, 0.38f, 0.41f, 0.36f, 0.8f, 4.5f, 0, 0, 0, 0, 0, 0,
-                                 0.975f, 0.978f, 0.972f, 0.975f, 0.981f, 0.983f, 0.979f};
-const float kQualitySwings[] = {0.05f, 0.05f, 0.05f, 0.01f, 0.01f, 0.01f, 0.1f, 0.4f, 0, 0, 0, 0, 0, 0,
-                                0.004f, 0.004f, 0.004f, 0.004f, 0.003f, 0.003f, 0.003f};
-constexpr int kQualityThd = 8;
+std::vector<double> extreme_centres()
+{
+    Supply supply = nominal_supply();
+    Powers p = powers(supply);
+    std::array<double, kPhases> line = line_voltages(supply);
+    std::vector<double> v(supply.volts.begin(), supply.volts.end());
+    v.insert(v.end(), line.begin(), line.end());
+    v.insert(v.end(), supply.amps.begin(), supply.amps.end());
+    v.insert(v.end(), {neutral_current(supply), p.total_active, p.total_reactive, p.total_apparent,
+                       p.power_factor(), supply.hertz});
+    return v;
+}
+
+// The power-quality floats: flicker Pst and Plt per phase, voltage and current unbalance (%), THD
+// of V1 V2 V3 I1 I2 I3 (%), PF1 PF2 PF3 PF and cos phi 1 to 3. The flicker wobbles on its own;
+// the rest is the supply's.
+constexpr int kFlickerValues = 6;
+const float kFlickerCentres[kFlickerValues] = {0.40f, 0.44f, 0.37f, 0.38f, 0.41f, 0.36f};
+const float kFlickerSwings[kFlickerValues] = {0.05f, 0.05f, 0.05f, 0.01f, 0.01f, 0.01f};
 constexpr int kSeries = 6;
+
+std::vector<float> quality_values(double seconds, const Supply &supply, const Supply &fundamental,
+                                  const std::vector<uint16_t> &thd)
+{
+    std::vector<float> q;
+    for (int i = 0; i < kFlickerValues; ++i)
+        q.push_back(wobble(seconds, kFlickerCentres[i], kFlickerSwings[i], static_cast<float>(i)));
+    q.push_back(static_cast<float>(unbalance_percent(supply.volts)));
+    q.push_back(static_cast<float>(unbalance_percent(supply.amps)));
+    for (uint16_t hundredths : thd)
+        q.push_back(hundredths / 100.0f);
+    q.insert(q.end(), supply.power_factor.begin(), supply.power_factor.end());
+    q.push_back(static_cast<float>(powers(supply).power_factor()));
+    q.insert(q.end(), fundamental.power_factor.begin(), fundamental.power_factor.end());
+    return q;
+}
 
 // The fundamentals: phase voltages, line voltages, currents, active (kW) and reactive (kvar)
 // power per phase, three to a quantity, then the total active, reactive and apparent power and
 // the power factor.
-const float kFundamentalCentres[] = {228.1f, 227.5f, 228.8f, 394.9f, 395.6f, 394.2f, 12.2f, 11.7f, 12.8f, 2.74f,
-                                     2.63f, 2.80f, 0.62f, 0.58f, 0.66f, 8.17f, 1.86f, 8.38f, 0.975f};
+std::vector<float> fundamental_values(const Supply &fundamental)
+{
+    Powers p = powers(fundamental);
+    std::array<double, kPhases> line = line_voltages(fundamental);
+    std::vector<double> v(fundamental.volts.begin(), fundamental.volts.end());
+    v.insert(v.end(), line.begin(), line.end());
+    v.insert(v.end(), fundamental.amps.begin(), fundamental.amps.end());
+    for (const auto &per_phase : {p.active, p.reactive})
+        for (double watts : per_phase)
+            v.push_back(watts / 1000);
+    v.insert(v.end(), {p.total_active / 1000, p.total_reactive / 1000, p.total_apparent / 1000, p.power_factor()});
+    return std::vector<float>(v.begin(), v.end());
+}
+
+// The event record: the latest records of the histories, newest first, each as day and month,
+// year - 2000 and hour, minute and event class (1 to 6, in the histories' order), and the record's
+// extreme; entries beyond the records held stay 0.
+constexpr int kEventRecordEntries = 5;
+constexpr int kEventEntryRegisters = 4;
+
+std::vector<uint16_t> latest_events(const Sim &s)
+{
+    struct Event {
+        std::array<int, 6> when;  // year, month, day, hour, minute, second
+        std::array<uint16_t, kEventEntryRegisters> entry;
+    };
+    std::vector<Event> events;
+    for (uint16_t file = kFirstHistoryFile; file <= kLastHistoryFile; ++file)
+        for (uint16_t record = 0;; ++record) {
+            std::vector<uint16_t> r = s.get_file_record(file, record);
+            if (r.size() < kHistoryRecordRegisters)
+                break;
+            int minute = r[2] >> 8;
+            events.push_back({{r[1] >> 8, r[0] & 0xFF, r[0] >> 8, r[1] & 0xFF, minute, r[2] & 0xFF},
+                              {r[0], r[1], static_cast<uint16_t>(minute << 8 | (file - kFirstHistoryFile + 1)),
+                               r[kHistoryExtremeWord]}});
+        }
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.when > b.when; });
+    std::vector<uint16_t> words(kEventRecordEntries * kEventEntryRegisters, 0);
+    for (size_t k = 0; k < events.size() && k < kEventRecordEntries; ++k)
+        std::copy(events[k].entry.begin(), events[k].entry.end(), words.begin() + static_cast<long>(k * kEventEntryRegisters));
+    return words;
+}
 
 } // namespace
 
@@ -103,31 +173,41 @@ void load_klv6400(Sim &sim)
     sim.set_holding_registers(kHarmonics, harmonics);
     sim.set_input_registers(kThd, std::vector<uint16_t>(harmonics.begin(), harmonics.begin() + kSeries));
 
-    // Instantaneous values wobble around their nominal values; the quality screen's THD agrees
-    // with the harmonics screen's.
-    auto live = [harmonics](Sim &s) {
-        std::vector<float> q;
-        for (int i = 0; i < 21; ++i)
-            q.push_back(i >= kQualityThd && i < kQualityThd + kSeries
-                            ? harmonics[static_cast<std::size_t>(i - kQualityThd)] / 100.0f
-                            : wobble(s, kQualityCentres[i], kQualitySwings[i], static_cast<float>(i)));
-        s.set_floats(Table::Holding, kQualityFloats, q);
-        std::vector<float> fundamentals;
-        for (int i = 0; i < 19; ++i)
-            fundamentals.push_back(
-                wobble(s, kFundamentalCentres[i], kFundamentalCentres[i] * 0.004f, static_cast<float>(i)));
-        s.set_floats(Table::Holding, kFundamentals, fundamentals);
-        std::vector<float> instant = instantaneous_values(s);
+    // The live values are the supply's at the moment of the request; the quality screen's THD
+    // agrees with the harmonics screen's, and the fundamentals carry it.
+    std::vector<uint16_t> thd(harmonics.begin(), harmonics.begin() + kSeries);
+    std::array<double, kPhases> thd_volts{}, thd_amps{};
+    for (int k = 0; k < kPhases; ++k) {
+        thd_volts[k] = thd[static_cast<std::size_t>(k)] / 10000.0;
+        thd_amps[k] = thd[static_cast<std::size_t>(k + kPhases)] / 10000.0;
+    }
+    // Voltages in tenths, currents in thousandths, then the rest in tenths (1403 the total of the
+    // three phases' 1404 to 1406); the first six words, the phase and line voltages, are live.
+    std::vector<uint16_t> quality_words = {2304, 2298, 2311, 3989, 3996, 3982, 12345, 11820, 12910, 310, 295,
+                                           330,  498,  0,    0,    21,   21,   19,   23,    500,   12,  8};
+    auto live = [thd, thd_volts, thd_amps, quality_words](Sim &s, double seconds) {
+        Supply supply = supply_at(seconds);
+        Supply fundamental = fundamentals(supply, thd_volts, thd_amps);
+        s.set_floats(Table::Holding, kQualityFloats, quality_values(seconds, supply, fundamental, thd));
+        s.set_floats(Table::Holding, kFundamentals, fundamental_values(fundamental));
+        std::array<double, kPhases> line = line_voltages(supply);
+        std::vector<uint16_t> words = quality_words;
+        for (int k = 0; k < kPhases; ++k) {
+            words[static_cast<std::size_t>(k)] = static_cast<uint16_t>(std::lround(10 * supply.volts[k]));
+            words[static_cast<std::size_t>(k + kPhases)] = static_cast<uint16_t>(std::lround(10 * line[k]));
+        }
+        s.set_holding_registers(kQualityWords, words);
+        std::vector<float> instant = instantaneous_values(supply);
         std::vector<float> v(instant.begin() + kFirstVirtualValue, instant.end());
         v.push_back(kDemandValues[0]);
         s.set_floats(Table::Input, kVirtual, v);
         s.set_registers(Table::Holding, kStatus, clock_registers(s));
     };
     energies(sim);
-    live(sim);
-    sim.add_hook([energies, live](Sim &s, const Request &) {
+    live(sim, sim.seconds());
+    sim.add_hook([energies, live](Sim &s, const Request &r) {
         energies(s);
-        live(s);
+        live(s, r.time);
     });
 
     sim.set_holding_registers(kStatus + 4, {0, 0x0001, 0, 3});
@@ -138,15 +218,18 @@ void load_klv6400(Sim &sim)
     // Maxima and minima: 15 quantities a column, the columns in pairs (maximum, minimum) of the
     // present period, this month and the two months before, the older ones a little wider.
     std::vector<float> maxmin;
+    const std::vector<double> centres = extreme_centres();
     for (int i = 0; i < 120; ++i) {
         int column = i / kExtremeQuantities, row = i % kExtremeQuantities;
-        float spread = kExtremeSpreads[row] * (1 + 0.1f * static_cast<float>(column / 2));
-        maxmin.push_back(kExtremeNominals[row] * (column % 2 ? 1 - spread : 1 + spread));
+        double factor = 1 + kExtremeSpreads[row] * (1 + 0.1 * (column / 2));
+        maxmin.push_back(static_cast<float>(column % 2 ? centres[static_cast<std::size_t>(row)] / factor
+                                                       : centres[static_cast<std::size_t>(row)] * factor));
     }
     sim.set_floats(Table::Holding, kMaxMin, maxmin);
     // Maximum demand: 6 quantities a column (P, Q, S, IL1, IL2, IL3), the columns the present
     // and previous period, the peak, this month's and the two months' before.
-    const float demand_values[] = {8400.0f, 1980.0f, 8600.0f, 12.9f, 12.4f, 13.1f};
+    const float demand_values[] = {kDemandValues[0], kDemandValues[1], kDemandValues[2],
+                                   kDemandCurrents[0], kDemandCurrents[1], kDemandCurrents[2]};
     const float periods[] = {1.0f, 0.97f, 1.12f, 1.10f, 1.08f, 1.05f};
     std::vector<float> demand;
     for (float period : periods)
@@ -154,48 +237,39 @@ void load_klv6400(Sim &sim)
             demand.push_back(value * period);
     sim.set_floats(Table::Holding, kMaxDemand, demand);
 
-    // Voltages in tenths, currents in thousandths, then the rest in tenths (1403 the total of the
-    // three phases' 1404 to 1406).
-    sim.set_holding_registers(kQualityWords, {2304, 2298, 2311, 3989, 3996, 3982, 12345, 11820, 12910, 310, 295, 330,
-                                              498, 0, 0, 21, 21, 19, 23, 500, 12, 8});
-
-
     sim.set_text(Table::Holding, kMakerInfo, "KLV6400 SN 25-118203", 16);
     sim.set_holding_registers(kMakerInfo + 16, {0x0203, 0x0110, 0x0001, 0x2025, 0x0612, 0, 0, 0,
                                                 0, 0, 0, 0, 0, 0, 0, 0});
 
-    // Event record: day, month, year-2000, hour, minute, event code, value.
-    sim.set_holding_registers(kEventRecord, {0x0E0C, 0x1A08, 0x1E01, 2561, 0x0D0C, 0x1A17, 0x0502, 1950,
-                                             0x0B0C, 0x1A10, 0x2A03, 15230, 0x090C, 0x1A06, 0x1104, 4100,
-                                             0x020C, 0x1A14, 0x3B01, 2548});
     // Record counts, in the high bytes: over- and under-voltage, over- and under-current, over-
     // and under-load, each as many as its history file holds (there the BXN9 map keeps them), then
-    // four classes without a history.
-    auto counts = [](Sim &s) {
+    // four classes without a history; and the event record, which follows the histories until it
+    // is erased.
+    auto record_erased = std::make_shared<bool>(false);
+    auto records = [record_erased](Sim &s) {
         std::vector<uint16_t> words;
         for (uint16_t file = kFirstHistoryFile; file <= kLastHistoryFile; ++file)
             words.push_back(static_cast<uint16_t>(std::min<size_t>(s.file_records(file), 0xFF) << 8));
         for (uint16_t count : {0, 0, 1, 0})
             words.push_back(static_cast<uint16_t>(count << 8));
         s.set_holding_registers(kRecordCounts, words);
+        if (!*record_erased)
+            s.set_holding_registers(kEventRecord, latest_events(s));
     };
-    counts(sim);
-    sim.add_hook([counts](Sim &s, const Request &) { counts(s); });
+    records(sim);
+    sim.add_hook([records](Sim &s, const Request &) { records(s); });
 
     sim.set_holding_registers(kBasicConfig, {0x0103, 5, 100, 1, 0, 0x0001, 0, 230, 400, 0, 1, 0, 1});
     sim.set_holding_registers(kMaxDemandConfig, {0, 0x0001, 15, 1});
     sim.set_holding_registers(kQualifyConfig, {2530, 2070, 1000, 500});
     sim.set_holding_registers(kDo1Config, {1, 150, 7, 250, 0x4366, 0, 0x4120, 0});
     sim.set_holding_registers(kDiConfig, {1, 0, 100, 1, 0, 100, 0});
-    std::vector<uint16_t> tariff_config;
-    for (int i = 0; i < 43; ++i)
-        tariff_config.push_back(static_cast<uint16_t>(i % 2 ? i % 3 + 1 : (i * 2) % 24));
-    sim.set_holding_registers(kTariffConfig, tariff_config);
+    sim.set_holding_registers(kTariffConfig, tariff_configuration());
     sim.set_floats(Table::Holding, kAlarmLimits, {253, 207, 253, 207, 253, 207, 15, 0, 15, 0, 15, 0});
     sim.set_floats(Table::Holding, kAlarmLimits2, {8000, 0, 0.85f, 1, 50.5f, 49.5f});
     sim.set_coils(kDo1Coil, {false});
 
-    sim.add_clear_hook([cleared_at, energies](Sim &s, uint8_t form, uint8_t code) {
+    sim.add_clear_hook([cleared_at, energies, record_erased](Sim &s, uint8_t form, uint8_t code) {
         if (form != 0xA9)
             return;
         switch (code) {
@@ -205,7 +279,10 @@ void load_klv6400(Sim &sim)
             break;
         case 0xA1: s.set_floats(Table::Holding, kMaxDemand, std::vector<float>(36, 0.0f)); break;
         case 0xA2: s.set_floats(Table::Holding, kMaxMin, std::vector<float>(120, 0.0f)); break;
-        case 0xA3: s.set_holding_registers(kEventRecord, std::vector<uint16_t>(20, 0)); break;
+        case 0xA3:
+            *record_erased = true;
+            s.set_holding_registers(kEventRecord, std::vector<uint16_t>(kEventRecordEntries * kEventEntryRegisters, 0));
+            break;
         case 0xA6: s.set_holding_registers(kDiCounters, {0, 0, 0, 0}); break;
         }
     });

@@ -37,6 +37,23 @@ std::vector<uint16_t> sine(double amplitude, double phase_degrees)
     return samples;
 }
 
+// Peak (1) by day, shoulder (2, 3) around it, off-peak (4) at night; programme 2 an hour later,
+// for the months of summer time.
+struct Band {
+    int hour, minute, tariff;
+};
+constexpr int kBands = 12;
+constexpr Band kProgrammes[2][kBands] = {
+    {{0, 0, 4}, {6, 0, 3}, {7, 0, 2}, {8, 0, 1}, {10, 30, 2}, {12, 0, 1}, {14, 0, 3}, {16, 0, 2}, {18, 0, 1},
+     {21, 0, 2}, {22, 0, 3}, {23, 0, 4}},
+    {{0, 0, 4}, {7, 0, 3}, {8, 0, 2}, {9, 0, 1}, {11, 30, 2}, {13, 0, 1}, {15, 0, 3}, {17, 0, 2}, {19, 0, 1},
+     {22, 0, 2}, {23, 0, 3}, {23, 30, 4}},
+};
+// January to December: programme 2 from April to October.
+constexpr uint8_t kMonthProgrammes[12] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+
+uint16_t two_bytes(int high, int low) { return static_cast<uint16_t>(high << 8 | low); }
+
 // Shares of the tariffs in the energy counted; a month's consumption.
 constexpr double kTariffShares[] = {0.45, 0.30, 0.15, 0.10};
 constexpr double kMonthlyKwh = 6050.0;
@@ -63,6 +80,21 @@ std::vector<float> tariff_totals(double hours, bool cleared)
     return values;
 }
 
+std::vector<uint16_t> tariff_configuration()
+{
+    std::vector<uint16_t> words;
+    for (const auto &programme : kProgrammes)
+        for (const Band &band : programme)
+            words.push_back(two_bytes(band.hour, band.minute));
+    for (const auto &programme : kProgrammes)
+        for (int band = 0; band < kBands; band += 2)
+            words.push_back(two_bytes(programme[band].tariff, programme[band + 1].tariff));
+    for (int month = 0; month < 12; month += 2)
+        words.push_back(two_bytes(kMonthProgrammes[month], kMonthProgrammes[month + 1]));
+    words.push_back(0);
+    return words;
+}
+
 void load_klv6401(Sim &sim)
 {
     sim.set_holding_registers(kStatus, clock_registers(sim));
@@ -76,18 +108,7 @@ void load_klv6401(Sim &sim)
     sim.set_holding_registers(kDo1ModeLast, {5});
     sim.set_coils(kDo1Coil, {false});
 
-    // Tariff configuration: a switching hour and a tariff number per period.
-    std::vector<uint16_t> tariff_config;
-    for (int i = 0; i < 43; ++i)
-        tariff_config.push_back(static_cast<uint16_t>(i % 2 ? i % 3 + 1 : (i * 2) % 24));
-    sim.set_holding_registers(kTariffConfig, tariff_config);
-
-    // Voltages 325 V peak (tenths), currents 12 A peak (tenths), lagging 30 degrees.
-    const double phase[] = {0, -120, 120};
-    for (int ch = 0; ch < 3; ++ch) {
-        sim.set_holding_registers(static_cast<uint16_t>(kWaveforms + kSamples * ch), sine(3253, phase[ch]));
-        sim.set_holding_registers(static_cast<uint16_t>(kWaveforms + kSamples * (ch + 3)), sine(120, phase[ch] - 30));
-    }
+    sim.set_holding_registers(kTariffConfig, tariff_configuration());
 
     // Alarm limits: over, under, hysteresis (%), delay (s) for each of 14 quantities.
     std::vector<float> limits;
@@ -110,9 +131,23 @@ void load_klv6401(Sim &sim)
         double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
         s.set_floats(Table::Holding, kTariffTotals, tariff_totals(hours, *cleared_at >= 0));
     };
+    // The supply's waveforms, in tenths of volts and amperes: each current lags its voltage by its
+    // power factor's angle.
+    auto waveforms = [](Sim &s, double seconds) {
+        Supply supply = supply_at(seconds);
+        for (int k = 0; k < kPhases; ++k) {
+            double lag = std::acos(supply.power_factor[k]) * 180 / kPi;
+            s.set_holding_registers(static_cast<uint16_t>(kWaveforms + kSamples * k),
+                                    sine(10 * std::sqrt(2.0) * supply.volts[k], kPhaseAngles[k]));
+            s.set_holding_registers(static_cast<uint16_t>(kWaveforms + kSamples * (k + kPhases)),
+                                    sine(10 * std::sqrt(2.0) * supply.amps[k], kPhaseAngles[k] - lag));
+        }
+    };
     tariffs(sim);
-    sim.add_hook([tariffs](Sim &s, const Request &) {
+    waveforms(sim, sim.seconds());
+    sim.add_hook([tariffs, waveforms](Sim &s, const Request &r) {
         tariffs(s);
+        waveforms(s, r.time);
         s.set_holding_registers(kStatus, clock_registers(s));
     });
     sim.add_clear_hook([cleared_at, tariffs](Sim &s, uint8_t form, uint8_t code) {

@@ -1,9 +1,12 @@
 #pragma once
 // Register maps of the instrument models, as data: each loads plausible values (and the hooks
-// that keep the live ones moving) into a simulated instrument.
+// that keep the live ones moving) into a simulated instrument. The live values of every map are
+// those of one supply (tests/sim/supply.h) at the moment of the request.
 #include "tests/sim/sim.h"
+#include "tests/sim/supply.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace sim {
@@ -17,20 +20,17 @@ void load_all_models(Sim &sim);
 
 // Helpers the maps share.
 
-// A three-phase supply's instantaneous values, wobbling, in the order the instruments keep
-// them: V1 V2 V3, V12 V23 V31, IL1 IL2 IL3 IFN, P1 P2 P3 P123, Q1 Q2 Q3 Q123, S1 S2 S3 S123,
-// PF1 PF2 PF3 PF, frequency, mean phase voltage, mean line voltage, mean current.
-constexpr int kInstantaneousValues = 30;
-std::vector<float> instantaneous_values(const Sim &sim);
-// Demand values that follow them: P, Q, S, current.
-inline const std::vector<float> kDemandValues = {8400.0f, 1980.0f, 8600.0f, 12.9f};
+// Demand values a little above the supply's means: P, Q, S (no less than the root of P² + Q²)
+// and the mean current.
+inline const std::vector<float> kDemandValues = {8400.0f, 1980.0f, 8650.0f, 12.8f};
+// The maximum demands' currents of phases L1 to L3, whose mean the demand current is.
+inline constexpr float kDemandCurrents[kPhases] = {12.9f, 12.4f, 13.1f};
 
 // The energy counters of a consuming site, one of each kind (kWh, kvarh L, kvarh C, kVAh) per
 // phase L1 L2 L3: what each held when the simulator started, and what it adds each hour (the
 // instantaneous powers' share). A total is the sum of its phases; generated energy stays small
 // and still. After a clear every counter starts again from 0.
 constexpr int kEnergyKinds = 4;
-constexpr int kPhases = 3;
 struct EnergyCounter {
     double at_start;
     double per_hour;
@@ -56,18 +56,27 @@ inline double consumed_total(int kind, double hours, bool cleared)
 }
 
 // The history files of the event classes: over-voltage, then under-voltage, over- and
-// under-current, over- and under-load.
+// under-current, over- and under-load. A record: start day, month, year - 2000, hour, minute,
+// second (a byte each), the end likewise, then the extreme, the mean and the duration (s).
 constexpr uint16_t kFirstHistoryFile = 8;
 constexpr uint16_t kLastHistoryFile = 13;
+constexpr int kHistoryRecordRegisters = 9;
+constexpr int kHistoryExtremeWord = 6;
 
 // The 65 tariff totals as both maps keep them: the present period, this month and the eleven
 // months before, each a total and then tariffs 1 to 4, the total their sum. The present period
 // splits the consumed active energy among the tariffs.
 std::vector<float> tariff_totals(double hours, bool cleared);
 
-inline float wobble(const Sim &sim, float centre, float swing, float phase = 0)
+// The 43 tariff-configuration words as both maps keep them and the tariff-configuration screen
+// splits them, high byte first: the band starts of programme 1 (bands 1 to 12, hour and minute;
+// band 1 at midnight), those of programme 2, the tariffs (1 to 4) of programme 1's bands two to a
+// word, those of programme 2, the programme (0 or 1) of each month two to a word, a reserved word.
+std::vector<uint16_t> tariff_configuration();
+
+inline float wobble(double seconds, float centre, float swing, float phase = 0)
 {
-    return centre + swing * static_cast<float>(std::sin(sim.seconds() / 7.0 + phase));
+    return centre + swing * static_cast<float>(std::sin(seconds / 7.0 + phase));
 }
 
 // Clock bytes as the status blocks hold them: year-2000 month, day hour, minute second, 0.

@@ -220,6 +220,13 @@ size_t Sim::file_records(uint16_t file) const
                                              [&](const auto &entry) { return entry.first.first == file; }));
 }
 
+std::vector<uint16_t> Sim::get_file_record(uint16_t file, uint16_t record) const
+{
+    std::lock_guard lock(impl_->mu);
+    auto it = impl_->files.find({file, record});
+    return it == impl_->files.end() ? std::vector<uint16_t>{} : it->second;
+}
+
 void Sim::set_clock(const ClockBytes &c)
 {
     std::tm t{};

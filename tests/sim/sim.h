@@ -126,6 +126,7 @@ public:
     void set_file_record(uint16_t file, uint16_t record, const std::vector<uint16_t> &words);
     void clear_file(uint16_t file);
     size_t file_records(uint16_t file) const;
+    std::vector<uint16_t> get_file_record(uint16_t file, uint16_t record) const;  // empty when none
 
     // The instrument's clock as six bytes: year - 2000, month, day, hour, minute, second. It runs
     // on from the value last set (here, or by the private function's clock form); at first from

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -415,6 +416,54 @@ protected:
         EXPECT_EQ(r.size(), 5 + data) << "function " << int(fn) << " at " << first << " x " << int(count);
         return r.size() == 5 + data ? Bytes(r.begin() + 3, r.end() - 2) : Bytes(data, 0);
     }
+    // Registers as words, high byte first.
+    std::vector<uint16_t> words(uint8_t fn, uint16_t first, uint8_t count)
+    {
+        Bytes d = read(fn, first, count);
+        std::vector<uint16_t> w;
+        for (size_t at = 0; at + 1 < d.size(); at += 2)
+            w.push_back(static_cast<uint16_t>(d[at] << 8 | d[at + 1]));
+        return w;
+    }
+    // Floats of two registers each, read 30 at a time.
+    std::vector<double> floats(uint8_t fn, uint16_t first, int count)
+    {
+        std::vector<double> v;
+        for (int at = 0; at < count; at += 30) {
+            int n = std::min(30, count - at);
+            Bytes d = read(fn, static_cast<uint16_t>(first + 2 * at), static_cast<uint8_t>(2 * n));
+            for (int i = 0; i < n; ++i)
+                v.push_back(float_at(d, 4 * static_cast<size_t>(i)));
+        }
+        return v;
+    }
+    // Records 0, 1, ... of a history file until the first refused, as the history screens
+    // download them.
+    std::vector<std::vector<uint16_t>> history(uint16_t file)
+    {
+        std::vector<std::vector<uint16_t>> records;
+        for (;;) {
+            size_t r = records.size();
+            peer.send(with_crc({1, 0x14, 7, 6, 0, static_cast<uint8_t>(file), static_cast<uint8_t>(r >> 8),
+                                static_cast<uint8_t>(r), 0, 9}));
+            // An exception reply is five bytes long, a record's 25.
+            Bytes reply = peer.receive(5);
+            if (reply.size() < 5 || reply[1] != 0x14)
+                break;
+            if (reply.size() < 25) {
+                Bytes rest = peer.receive(25 - reply.size());
+                reply.insert(reply.end(), rest.begin(), rest.end());
+            }
+            EXPECT_EQ(reply.size(), 25u) << "file " << file << " record " << r;
+            if (reply.size() != 25u)
+                break;
+            std::vector<uint16_t> w;
+            for (size_t at = 5; at < 23; at += 2)
+                w.push_back(static_cast<uint16_t>(reply[at] << 8 | reply[at + 1]));
+            records.push_back(w);
+        }
+        return records;
+    }
 };
 
 TEST_F(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
@@ -475,19 +524,11 @@ TEST_F(SimMaps, ServeEveryBlockTheCommandSetsReadWithLiveValues)
 // scaled as they do: values of their kind and unit, as a working supply would give them.
 TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
 {
-    auto floats = [&](uint16_t first, int count) {
-        Bytes d = read(3, first, static_cast<uint8_t>(2 * count));
-        std::vector<double> v;
-        for (int i = 0; i < count; ++i)
-            v.push_back(float_at(d, 4 * static_cast<size_t>(i)));
-        return v;
-    };
     // Unsigned words divided as doubles.
-    auto words = [&](uint16_t first, int count, double divisor) {
-        Bytes d = read(3, first, static_cast<uint8_t>(count));
+    auto scaled = [&](uint16_t first, int count, double divisor) {
         std::vector<double> v;
-        for (int i = 0; i < count; ++i)
-            v.push_back((d[2 * i] << 8 | d[2 * i + 1]) / divisor);
+        for (uint16_t w : words(3, first, static_cast<uint8_t>(count)))
+            v.push_back(w / divisor);
         return v;
     };
     struct Range {
@@ -503,21 +544,21 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
             }
     };
 
-    std::vector<double> quality = floats(1280, 21);
+    std::vector<double> quality = floats(3, 1280, 21);
     check(quality, {{"flicker Pst", 0, 2, 0.3, 0.5}, {"flicker Plt", 3, 5, 0.3, 0.5},
                     {"voltage unbalance %", 6, 6, 0.1, 3.0}, {"current unbalance %", 7, 7, 0.5, 10.0},
                     {"THD V %", 8, 10, 1.0, 6.0}, {"THD I %", 11, 13, 1.0, 10.0},
                     {"power factor", 14, 20, 0.8, 1.0}});
-    check(words(1388, 6, 10), {{"voltage", 0, 2, 200, 260}, {"line voltage", 3, 5, 350, 450}});
+    check(scaled(1388, 6, 10), {{"voltage", 0, 2, 200, 260}, {"line voltage", 3, 5, 350, 450}});
 
-    std::vector<double> fundamentals = floats(1322, 19);
+    std::vector<double> fundamentals = floats(3, 1322, 19);
     check(fundamentals, {{"fundamental voltage", 0, 2, 200, 260}, {"fundamental line voltage", 3, 5, 350, 450},
                          {"fundamental current", 6, 8, 1, 100}, {"power factor", 18, 18, 0.8, 1.0}});
 
     // The THD row and each later group of six: V1 V2 V3 I1 I2 I3 in hundredths of %.
-    std::vector<double> h = words(1410, 6, 100);
+    std::vector<double> h = scaled(1410, 6, 100);
     for (uint16_t first = 1416; first < 1788; first += 62) {
-        std::vector<double> block = words(first, 62, 100);
+        std::vector<double> block = scaled(first, 62, 100);
         h.insert(h.end(), block.begin(), block.end());
     }
     ASSERT_EQ(h.size(), 378u);
@@ -530,10 +571,12 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
             squares += value * value;
             EXPECT_LT(value, h[static_cast<size_t>(series)]) << "order " << order;
             // Falling with the odd orders, down to where hundredths of % no longer tell them apart.
-            if (order % 2 && order >= 5)
+            if (order % 2 && order >= 5) {
                 EXPECT_LE(value, h[static_cast<size_t>(6 * (order - 3) + series)]) << "order " << order;
-            if (order % 2 && order >= 5 && order <= 15)
+            }
+            if (order % 2 && order >= 5 && order <= 15) {
                 EXPECT_LT(value, h[static_cast<size_t>(6 * (order - 3) + series)]) << "order " << order;
+            }
         }
         EXPECT_NEAR(std::sqrt(squares), h[static_cast<size_t>(series)], 0.05) << "THD from its harmonics";
         EXPECT_NEAR(quality[static_cast<size_t>(8 + series)], h[static_cast<size_t>(series)], 1e-5) << "both screens";
@@ -545,17 +588,7 @@ TEST_F(SimMaps, QualityAndHarmonicsLookLikeAWorkingSupply)
 // and after the history clear.
 TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecords)
 {
-    auto floats = [&](uint16_t first, int count) {
-        std::vector<double> v;
-        for (int at = 0; at < count; at += 30) {
-            int n = std::min(30, count - at);
-            Bytes d = read(3, static_cast<uint16_t>(first + 2 * at), static_cast<uint8_t>(2 * n));
-            for (int i = 0; i < n; ++i)
-                v.push_back(float_at(d, 4 * static_cast<size_t>(i)));
-        }
-        return v;
-    };
-    std::vector<double> energy = floats(60, 25);
+    std::vector<double> energy = floats(3, 60, 25);
     const char *kinds[] = {"kWh", "kvarh L", "kvarh C", "kVAh"};
     for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kinds[kind]);
@@ -564,35 +597,17 @@ TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecord
         EXPECT_LT(energy[4 + kind], energy[kind] / 20) << "generated beside consumed";
     }
     // The tariff screen's rows: the present period, this month and eleven before.
-    std::vector<double> tariffs = floats(500, 65);
+    std::vector<double> tariffs = floats(3, 500, 65);
     for (int row = 0; row < 13; ++row)
         EXPECT_NEAR(tariffs[5 * row],
                     tariffs[5 * row + 1] + tariffs[5 * row + 2] + tariffs[5 * row + 3] + tariffs[5 * row + 4], 0.01)
             << "row " << row;
     EXPECT_NEAR(tariffs[0], energy[0], 0.05) << "the present period's total and the consumed kWh";
 
-    // Records 0, 1, ... of a file until the first refused, as the history screens download them.
-    auto history_records = [&](uint16_t file) {
-        int records = 0;
-        for (;; ++records) {
-            peer.send(with_crc({1, 0x14, 7, 6, 0, static_cast<uint8_t>(file), static_cast<uint8_t>(records >> 8),
-                                static_cast<uint8_t>(records), 0, 9}));
-            // An exception reply is five bytes long, a record's 25.
-            Bytes reply = peer.receive(5);
-            if (reply.size() < 5 || reply[1] != 0x14)
-                break;
-            if (reply.size() < 25) {
-                Bytes rest = peer.receive(25 - reply.size());
-                reply.insert(reply.end(), rest.begin(), rest.end());
-            }
-            EXPECT_EQ(reply.size(), 25u) << "file " << file << " record " << records;
-        }
-        return records;
-    };
     auto expect_counts_match = [&] {
         Bytes counts = read(3, 2036, 10);
         for (uint16_t file = 8; file <= 13; ++file)
-            EXPECT_EQ(counts[2 * (file - 8)], history_records(file)) << "file " << file;
+            EXPECT_EQ(counts[2 * (file - 8)], history(file).size()) << "file " << file;
     };
     {
         SCOPED_TRACE("as loaded");
@@ -624,6 +639,8 @@ TEST_F(SimMaps, EachRowOfTheExtremesHoldsOneQuantity)
             float maximum = v[static_cast<size_t>(30 * period + row)];
             float minimum = v[static_cast<size_t>(30 * period + 15 + row)];
             EXPECT_GT(maximum, minimum) << "period " << period << " row " << row;
+            // A consuming site's voltages, currents, powers, power factor and frequency.
+            EXPECT_GT(minimum, 0.0f) << "period " << period << " row " << row;
         }
     EXPECT_LE(v[13], 1.0f) << "the power factor's maximum";
 
@@ -634,6 +651,152 @@ TEST_F(SimMaps, EachRowOfTheExtremesHoldsOneQuantity)
             float other = float_at(d, 4 * static_cast<size_t>(6 * column + row));
             EXPECT_NEAR(other / first, 1.0f, 0.2f) << "row " << row << " column " << column;
         }
+    for (int column = 0; column < 6; ++column) {
+        auto at = [&](int row) { return double(float_at(d, 4 * static_cast<size_t>(6 * column + row))); };
+        EXPECT_GE(at(2), std::hypot(at(0), at(1))) << "apparent demand, column " << column;
+    }
+}
+
+// Within a relative step of float rounding.
+void expect_close(double actual, double expected, const char *what, int phase = 0)
+{
+    EXPECT_NEAR(actual, expected, 1e-5 * std::abs(expected) + 1e-6) << what << " " << phase;
+}
+
+// The data-capture screen's block (input registers 6 to 65, which the KLV6400's virtual values
+// share) and the KLV6400's power-quality and fundamental blocks, over a few reads: one set of
+// phase voltages, currents and power factors, and all else derived from it.
+TEST_F(SimMaps, InstantaneousValuesComeFromOneSetOfPhases)
+{
+    const double sqrt3 = std::sqrt(3.0);
+    for (int reading = 0; reading < 3; ++reading) {
+        SCOPED_TRACE("reading " + std::to_string(reading));
+        std::vector<double> v = floats(4, 6, 30);
+        const double *volts = &v[0], *line = &v[3], *amps = &v[6], *p = &v[10], *q = &v[14], *va = &v[18],
+                     *pf = &v[22];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GT(volts[k], 200.0) << k;
+            EXPECT_GT(amps[k], 1.0) << k;
+            EXPECT_GT(pf[k], 0.8) << k;
+            EXPECT_LE(pf[k], 1.0) << k;
+            EXPECT_GE(q[k], 0.0) << "a lagging load " << k;
+            expect_close(va[k], volts[k] * amps[k], "S = V I", k);
+            expect_close(p[k], va[k] * pf[k], "P = S PF", k);
+            EXPECT_LE(std::hypot(p[k], q[k]), va[k] * (1 + 1e-6)) << k;
+            expect_close(std::hypot(p[k], q[k]), va[k], "Q from S and P", k);
+            // Phase voltages 120 degrees apart.
+            double a = volts[k], b = volts[(k + 1) % 3];
+            expect_close(line[k], std::sqrt(a * a + b * b + a * b), "line voltage", k);
+        }
+        expect_close(p[3], p[0] + p[1] + p[2], "P total");
+        expect_close(q[3], q[0] + q[1] + q[2], "Q total");
+        expect_close(va[3], va[0] + va[1] + va[2], "S total");
+        EXPECT_LE(std::hypot(p[3], q[3]), va[3]);
+        expect_close(pf[3], p[3] / va[3], "PF total");
+        EXPECT_GE(v[9], 0.0) << "neutral current";
+        EXPECT_LT(v[9], *std::min_element(amps, amps + 3)) << "neutral current";
+        EXPECT_NEAR(v[26], 50.0, 0.5) << "frequency";
+        expect_close(v[27], (volts[0] + volts[1] + volts[2]) / 3, "mean phase voltage");
+        expect_close(v[28], (line[0] + line[1] + line[2]) / 3, "mean line voltage");
+        expect_close(v[29], (amps[0] + amps[1] + amps[2]) / 3, "mean current");
+        EXPECT_NEAR(v[28] / v[27], sqrt3, 1e-4);
+
+        // Read a moment later, the power-quality screen's words and power factors are the same
+        // phases', and its cos phi (the fundamentals' power factors) no lower.
+        std::vector<uint16_t> rms = words(3, 1388, 6);
+        std::vector<double> quality = floats(3, 1280, 21);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(rms[k] / 10.0, volts[k], 0.15) << k;
+            EXPECT_NEAR(rms[3 + k] / 10.0, line[k], 0.15) << k;
+            EXPECT_NEAR(quality[14 + k], pf[k], 1e-3) << k;
+            EXPECT_GE(quality[18 + k], quality[14 + k]) << k;
+            EXPECT_LE(quality[18 + k], 1.0) << k;
+        }
+        EXPECT_NEAR(quality[17], pf[3], 1e-3);
+
+        // The fundamentals: per phase V, line V, I, P (kW) and Q (kvar), then the totals and PF.
+        std::vector<double> f = floats(3, 1322, 19);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(f[k], volts[k] + 0.05) << "fundamental voltage " << k;
+            EXPECT_LE(f[6 + k], amps[k] + 0.01) << "fundamental current " << k;
+            double a = f[k], b = f[(k + 1) % 3];
+            expect_close(f[3 + k], std::sqrt(a * a + b * b + a * b), "fundamental line voltage", k);
+            EXPECT_LE(std::hypot(f[9 + k], f[12 + k]), f[k] * f[6 + k] / 1000 * (1 + 1e-6)) << k;
+        }
+        expect_close(f[15], f[9] + f[10] + f[11], "fundamental P total");
+        expect_close(f[16], f[12] + f[13] + f[14], "fundamental Q total");
+        EXPECT_LE(std::hypot(f[15], f[16]), f[17] * (1 + 1e-6));
+        expect_close(f[18], f[15] / f[17], "fundamental PF");
+    }
+}
+
+// The tariff-configuration screen's words, in each model's copy, as the screen splits them: the
+// band starts of two programmes (hour, minute; band 1 at midnight), their tariffs two to a word,
+// and the programme of each month two to a word. The KLV6401's alarm limits cover part of the
+// KLV6400's copy where every model shares one slave, so that copy is read from a KLV6400 alone.
+TEST_F(SimMaps, TheTariffConfigurationIsOneTheScreenCanShow)
+{
+    sim::Sim klv6400;
+    sim::load_klv6400(klv6400);
+    for (uint16_t first : {uint16_t{2363}, uint16_t{2116}}) {
+        SCOPED_TRACE(first);
+        if (first == 2116) {
+            close(peer.fd);
+            connect_tcp(peer, klv6400.start_tcp());
+        }
+        std::vector<uint16_t> w = words(3, first, 24);
+        std::vector<uint16_t> rest = words(3, static_cast<uint16_t>(first + 24), 19);
+        w.insert(w.end(), rest.begin(), rest.end());
+        ASSERT_EQ(w.size(), 43u);
+        for (int programme = 0; programme < 2; ++programme) {
+            EXPECT_EQ(w[12 * programme], 0) << "band 1 of programme " << programme + 1;
+            int previous = 0;
+            for (int band = 1; band < 12; ++band) {
+                int hour = w[12 * programme + band] >> 8, minute = w[12 * programme + band] & 0xFF;
+                EXPECT_LT(hour, 24) << "programme " << programme + 1 << " band " << band + 1;
+                EXPECT_LT(minute, 60) << "programme " << programme + 1 << " band " << band + 1;
+                EXPECT_GT(60 * hour + minute, previous) << "programme " << programme + 1 << " band " << band + 1;
+                previous = 60 * hour + minute;
+            }
+        }
+        for (int word = 24; word < 36; ++word)
+            for (int tariff : {w[word] >> 8, w[word] & 0xFF}) {
+                EXPECT_GE(tariff, 1) << "word " << word;
+                EXPECT_LE(tariff, 4) << "word " << word;
+            }
+        std::vector<int> months;
+        for (int word = 36; word < 42; ++word)
+            months.insert(months.end(), {w[word] >> 8, w[word] & 0xFF});
+        for (int month = 0; month < 12; ++month)
+            EXPECT_TRUE(months[month] == 0 || months[month] == 1) << "month " << month + 1;
+        auto second = std::count(months.begin(), months.end(), 1);
+        EXPECT_TRUE(second > 0 && second < 12) << "each programme serves some months";
+        EXPECT_EQ(w[42], 0) << "reserved";
+    }
+}
+
+// The KLV6400's event record (five entries: day, month, year, hour, minute, event class, value)
+// lists the latest records of the six histories, newest first, with each record's extreme.
+TEST_F(SimMaps, TheEventRecordListsTheLatestHistoryRecords)
+{
+    struct Entry {
+        std::vector<int> when;  // year, month, day, hour, minute, second
+        std::vector<uint16_t> words;
+    };
+    std::vector<Entry> events;
+    for (uint16_t file = 8; file <= 13; ++file)
+        for (const std::vector<uint16_t> &r : history(file)) {
+            int day = r[0] >> 8, month = r[0] & 0xFF, year = r[1] >> 8, hour = r[1] & 0xFF;
+            int minute = r[2] >> 8, second = r[2] & 0xFF;
+            events.push_back({{year, month, day, hour, minute, second},
+                              {r[0], r[1], static_cast<uint16_t>(minute << 8 | (file - 7)), r[6]}});
+        }
+    ASSERT_GE(events.size(), 5u);
+    std::stable_sort(events.begin(), events.end(), [](const Entry &a, const Entry &b) { return a.when > b.when; });
+    std::vector<uint16_t> expected;
+    for (int k = 0; k < 5; ++k)
+        expected.insert(expected.end(), events[k].words.begin(), events[k].words.end());
+    EXPECT_EQ(words(3, 2016, 20), expected);
 }
 
 }  // namespace
