@@ -340,8 +340,9 @@ TEST_F(Excel, ASaveChangesNothingButItsOwnFile)
         new_book();
         ASSERT_EQ(ExcelRpt_SetCellValue(sheet_, "A1", CAVT_CSTRING, kind.c_str()), 0);
         EXPECT_EQ(ExcelRpt_WorkbookSave(book_, name.c_str(), ExcelRpt_DefaultFormat), 0);
-        if (kind == "fifo")
+        if (kind == "fifo") {
             EXPECT_FALSE(fifo->held_someone()) << "the save opened the FIFO and waited at it";
+        }
         EXPECT_EQ(excel_test_last_saved_path(), target);
         EXPECT_EQ(file_type(target), S_IFREG);
         EXPECT_EQ(read_workbook(target).texts["A1"], kind);
@@ -350,8 +351,9 @@ TEST_F(Excel, ASaveChangesNothingButItsOwnFile)
         EXPECT_EQ(readlink((folder_ + "/PART_link.xlsx.part").c_str(), to, sizeof to - 1),
                   static_cast<ssize_t>(own.size()));
         EXPECT_EQ(std::string(to), own);
-        if (fifo)
+        if (fifo) {
             EXPECT_EQ(file_type(folder_ + "/PART_fifo.xlsx.part"), S_IFIFO);
+        }
         if (kind == "folder") {
             EXPECT_EQ(file_type(part), S_IFDIR);
             EXPECT_EQ(names_in(part), std::vector<std::string>{"inside"});

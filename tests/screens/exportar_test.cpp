@@ -436,8 +436,9 @@ TEST_F(Exportar, TheEnergiesExportOpensTheUsersTemplateFirst)
         ui_test_clear_popups();
         ui_test_queue_popup_answer(1);
         KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
-        if (fifo)
+        if (fifo) {
             EXPECT_FALSE(fifo->held_someone()) << "the export waited at the FIFO";
+        }
         ASSERT_EQ(ui_test_popup_count(), 1);
         EXPECT_STREQ(ui_test_popup_title(0), kErrorTitle);
         EXPECT_STREQ(ui_test_popup_message(0), kErrorText);

@@ -257,8 +257,9 @@ TEST_F(Idioma, MissingFileEndsStartUp)
         EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
         ui_test_queue_popup_answer(1);
         KLV6400_Selecciona_Idioma_ESP();
-        if (fifo)
+        if (fifo) {
             EXPECT_FALSE(fifo->held_someone()) << "the language file was waited for at the FIFO";
+        }
         const Popup not_found{"Error", "File not found : " + file()};
         EXPECT_EQ((std::vector<Popup>{not_found, not_found}), popups_shown());
         EXPECT_EQ(nullptr, etiqueta);
