@@ -9,9 +9,11 @@
 #include "platform/wintools/wintools.h"
 #include "services/utilidades.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +25,10 @@ constexpr int OUTPUT_SIZE = 8192;
 constexpr int LISTING_SIZE = 16384;
 // The most an Access database file can hold: a member above it is no database.
 constexpr long long DATABASE_SIZE_MAX = 2147483648LL;
+// 7-Zip's listing of a member's attributes: the Windows attributes in hexadecimal, and the Unix
+// mode with its file type, as "ls -l" shows them.
+constexpr size_t WINDOWS_BITS_DIGITS = 8;
+constexpr size_t UNIX_MODE_LENGTH = 10;
 // The name an upload has on the server until it is known to be whole: the archive's name and this.
 const char TEMPORARY_SUFFIX[] = ".part";
 // The name the server's copy has while the new one is renamed into place, on a server that
@@ -344,16 +350,34 @@ const char *listed_value(const char *line, const char *item)
     return strncmp(line, item, n) == 0 && strncmp(line + n, " = ", 3) == 0 ? line + n + 3 : nullptr;
 }
 
-// A member's attributes as 7-Zip lists them: the Windows letters, then, from a Unix system, a
-// blank and the mode as "ls -l" shows it. True unless they show a folder or another Unix type
-// than a regular file.
+// The next word of the text, up to a blank or its end, taken off it with the blank.
+std::string_view take_word(std::string_view &text)
+{
+    size_t end = std::min(text.find(' '), text.size());
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    return word;
+}
+
+// A member's attributes as 7-Zip lists them: the Windows letters; the Windows attributes in
+// hexadecimal where they hold bits that have no letter; from a Unix system, the mode as "ls -l"
+// shows it, its first character the file type ('-' a regular file, '0' none given: permissions
+// alone, as many tools write them, which unpack as a regular file). True unless they show a
+// folder, another Unix type or a form not known.
 bool regular_attributes(const char *attributes, size_t length)
 {
-    const char *blank = static_cast<const char *>(memchr(attributes, ' ', length));
-    size_t letters = blank ? static_cast<size_t>(blank - attributes) : length;
-    if (memchr(attributes, 'D', letters))
+    std::string_view rest(attributes, length);
+    if (take_word(rest).find('D') != std::string_view::npos)
         return false;
-    return !blank || static_cast<size_t>(blank + 1 - attributes) >= length || blank[1] == '-';
+    std::string_view word = take_word(rest);
+    if (word.size() == WINDOWS_BITS_DIGITS && word.find_first_not_of("0123456789ABCDEF") == std::string_view::npos)
+        word = take_word(rest);
+    if (!rest.empty())
+        return false;
+    // No mode: a member from Windows.
+    if (word.empty())
+        return true;
+    return word.size() == UNIX_MODE_LENGTH && (word[0] == '-' || word[0] == '0');
 }
 
 // Null when 7-Zip's technical listing (of the members of the database's name alone) shows one

@@ -1,6 +1,7 @@
 #include "services/idioma.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -62,9 +63,25 @@ void language_file_path(char path[PATH_SIZE])
     std::snprintf(path, PATH_SIZE, "%s/%s", folder, kLanguageFileName);
 }
 
+bool language_file_exists()
+{
+    char path[PATH_SIZE];
+    language_file_path(path);
+    return FileExists(path, nullptr) == 1;
+}
+
+void report_file_not_found()
+{
+    char path[PATH_SIZE], text[PATH_SIZE + 32];
+    language_file_path(path);
+    std::snprintf(text, sizeof text, translated_format("File not found : %s"), path);
+    report_language_error(text);
+}
+
 // The language file as the INI reader holds it; a file that cannot be read holds no sections,
 // and *problem (when asked for) says why: the system's reason, or that it holds bytes no text has.
-IniText open_language_file(std::string *problem = nullptr)
+// *no_file is set when a FIFO, a device or the like stands in the file's place.
+IniText open_language_file(std::string *problem = nullptr, bool *no_file = nullptr)
 {
     char path[PATH_SIZE];
     language_file_path(path);
@@ -72,7 +89,7 @@ IniText open_language_file(std::string *problem = nullptr)
     if (!ini)
         return nullptr;
     std::string bytes;
-    int error = read_file_bytes(path, &bytes);
+    int error = read_regular_file_bytes(path, &bytes);
     const char *why = error                                    ? std::strerror(error)
                       : bytes.find('\0') != std::string::npos ? "not a text file"
                                                                : nullptr;
@@ -80,18 +97,26 @@ IniText open_language_file(std::string *problem = nullptr)
         ini_read_from_memory(ini, bytes.data(), bytes.size());
     else if (problem)
         *problem = why;
+    if (no_file)
+        *no_file = error == EINVAL;
     return ini;
 }
 
 // False, once the reason has been shown, when the file is there but cannot be read: its sections
-// would all seem missing, and a choice made among none would replace the stored one.
+// would all seem missing, and a choice made among none would replace the stored one. What is
+// there but is no file at all is told as a missing file.
 bool language_file_readable()
 {
     std::string problem;
-    if (IniText ini = open_language_file(&problem))
+    bool no_file = false;
+    if (IniText ini = open_language_file(&problem, &no_file))
         Ini_Dispose(ini);
     if (problem.empty())
         return true;
+    if (no_file) {
+        report_file_not_found();
+        return false;
+    }
     char path[PATH_SIZE], text[PATH_SIZE + 160];
     language_file_path(path);
     std::snprintf(text, sizeof text, translated_format("Cannot read file : %s (%s)"), path, problem.c_str());
@@ -222,21 +247,6 @@ bool conversions_of(const char *text, std::vector<std::string> &out)
         at = i;
     }
     return true;
-}
-
-bool language_file_exists()
-{
-    char path[PATH_SIZE];
-    language_file_path(path);
-    return FileExists(path, nullptr) == 1;
-}
-
-void report_file_not_found()
-{
-    char path[PATH_SIZE], text[PATH_SIZE + 32];
-    language_file_path(path);
-    std::snprintf(text, sizeof text, translated_format("File not found : %s"), path);
-    report_language_error(text);
 }
 
 void report_section_not_found()

@@ -2,6 +2,7 @@
 
 #include "platform/excel/excel_test_hooks.h"
 #include "platform/ui/userint.h"
+#include "platform/utility/private_file.h"
 #include "platform/utility/process.h"
 #include "platform/utility/utility.h"
 
@@ -260,14 +261,9 @@ std::string free_name(const std::string &path)
     }
 }
 
-bool write_xlsx(const Book &book, const std::string &path)
+// The book's sheets into the workbook, which is closed (and written) whatever happens.
+bool fill_and_close(lxw_workbook *wb, const Book &book)
 {
-    // Written beside the target and moved over it when whole, so that a failed write leaves
-    // nothing half-written under the name.
-    std::string partial = path + ".part";
-    lxw_workbook *wb = workbook_new(partial.c_str());
-    if (!wb)
-        return false;
     // One format per number of digits; the workbook owns them.
     std::map<int, lxw_format *> formats;
     auto format_of = [&](int decimals) -> lxw_format * {
@@ -285,7 +281,6 @@ bool write_xlsx(const Book &book, const std::string &path)
         lxw_worksheet *ws = workbook_add_worksheet(wb, sheet.name.c_str());
         if (!ws) {
             workbook_close(wb);
-            std::remove(partial.c_str());
             return false;
         }
         for (const auto &[at, cell] : sheet.cells) {
@@ -297,23 +292,43 @@ bool write_xlsx(const Book &book, const std::string &path)
                 worksheet_write_string(ws, row, column, std::get<std::string>(cell.value).c_str(), nullptr);
         }
     }
-    if (workbook_close(wb) != LXW_NO_ERROR || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-bool is_workbook_file(const std::string &path)
+bool write_xlsx(const Book &book, const std::string &path)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Written beside the target and moved over it when whole, so that a failed write leaves
+    // nothing half-written under the name. The library opens its file by name, following links
+    // and waiting at FIFOs, so that file is made in a folder of our own, new and private, where
+    // nothing else can stand under its name; the folder is beside the target for the rename.
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    char own[MAX_PATHNAME_LEN];
+    if (make_private_folder(folder.c_str(), ".export-", own, sizeof own) != 0)
         return false;
+    std::string partial = std::string(own) + path.substr(slash);
+    lxw_workbook *wb = workbook_new(partial.c_str());
+    bool written = wb && fill_and_close(wb, book) && std::rename(partial.c_str(), path.c_str()) == 0;
+    int error = errno;
+    remove_folder_tree(own);
+    errno = error;
+    return written;
+}
+
+// EXCEL_OK when the path is a regular file that holds a workbook (a zip archive); EXCEL_ERR_FILE
+// when there is no such file to read: missing, a folder, or a FIFO or device, which is never
+// waited at; EXCEL_ERR_NOT_WORKBOOK when it holds something else.
+int check_workbook_file(const std::string &path)
+{
+    int error = 0;
+    FILE *f = open_regular_file(path.c_str(), &error);
+    if (!f)
+        return EXCEL_ERR_FILE;
     unsigned char magic[4] = {0, 0, 0, 0};
     std::size_t n = std::fread(magic, 1, sizeof magic, f);
     std::fclose(f);
-    // A workbook is a zip archive.
-    return n == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+    return n == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4 ? EXCEL_OK
+                                                                                          : EXCEL_ERR_NOT_WORKBOOK;
 }
 
 // ---- The spreadsheet program -----------------------------------------------------------------
@@ -634,10 +649,8 @@ int Excel_WorkbooksOpen(CAObjHandle workbooks, void *, const char *fileName, CAV
             *workbook = new_handle(Kind::Workbook, id);
             return EXCEL_OK;
         }
-    if (!exists(path) || is_folder(path))
-        return fail(workbook, EXCEL_ERR_FILE);
-    if (!is_workbook_file(path))
-        return fail(workbook, EXCEL_ERR_NOT_WORKBOOK);
+    if (int checked = check_workbook_file(path); checked != EXCEL_OK)
+        return fail(workbook, checked);
     int id = s.next_object++;
     Book &book = s.books[id];
     book.app = appId;

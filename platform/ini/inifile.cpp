@@ -1,6 +1,9 @@
 #include "platform/ini/inifile.h"
 
+#include "platform/utility/utility.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,23 +157,19 @@ int Ini_ReadFromFile(IniText handle, const char pathName[])
 {
     if (!handle || !pathName)
         return kIniInvalidArgument;
-    FILE *f = fopen(pathName, "rb");
-    if (!f)
-        return kIniFileNotFound;
+    // A FIFO or device in the file's place is no file to read, and must not hold the caller.
     std::string text;
-    char chunk[65536];
-    size_t n;
-    try {
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-            text.append(chunk, n);
-    } catch (const std::bad_alloc &) {
-        fclose(f);
+    switch (read_regular_file_bytes(pathName, &text)) {
+    case 0:
+        break;
+    case ENOMEM:
         return kIniOutOfMemory;
-    }
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed)
+    case EISDIR:
+    case EIO:
         return kIniReadError;
+    default:
+        return kIniFileNotFound;
+    }
     return ini_read_from_memory(handle, text.data(), text.size());
 }
 

@@ -12,9 +12,9 @@
 int file_is_private(const char path[])
 {
     struct stat info;
-    if (!path || stat(path, &info) != 0)
+    if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 std::FILE *open_private_append(const char path[])

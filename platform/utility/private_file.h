@@ -5,8 +5,9 @@
 #include <cstdio>
 
 // 1 when the path is a regular file owned by the user running the program that neither its
-// group nor others may read, write or run; 0 when it exists but is not private; -1 when it is
-// missing or cannot be examined.
+// group nor others may read, write or run; 0 when it is a regular file but not private; -1 when
+// it is missing, cannot be examined or is no regular file (a FIFO, a device, a folder), which is
+// as good as missing.
 int file_is_private(const char path[]);
 
 // The file opened for appending, created owner-only (0600) when missing and made so when it is

@@ -224,33 +224,33 @@ int read_and_close(FILE *f, std::string *bytes)
 
 }
 
-int read_file_bytes(const char pathName[], std::string *bytes)
+std::FILE *open_regular_file(const char pathName[], int *error)
 {
-    bytes->clear();
-    FILE *f = pathName ? fopen(pathName, "rb") : nullptr;
-    if (!f)
-        return pathName ? errno : EINVAL;
-    return read_and_close(f, bytes);
+    *error = EINVAL;
+    if (!pathName)
+        return nullptr;
+    // Not waiting at the open: a FIFO in the file's place would hold the caller until a writer came.
+    int fd = open(pathName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
+    struct stat st;
+    *error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    FILE *f = *error ? nullptr : fdopen(fd, "rb");
+    if (!f) {
+        *error = *error ? *error : errno;
+        close(fd);
+    }
+    return f;
 }
 
 int read_regular_file_bytes(const char pathName[], std::string *bytes)
 {
     bytes->clear();
-    if (!pathName)
-        return EINVAL;
-    // Not waiting at the open: a FIFO in the file's place would hold the caller until a writer came.
-    int fd = open(pathName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
-    FILE *f = error ? nullptr : fdopen(fd, "rb");
-    if (!f) {
-        error = error ? error : errno;
-        close(fd);
-        return error;
-    }
-    return read_and_close(f, bytes);
+    int error = 0;
+    FILE *f = open_regular_file(pathName, &error);
+    return f ? read_and_close(f, bytes) : error;
 }
 
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree)

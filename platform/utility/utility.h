@@ -1,5 +1,6 @@
 #pragma once
 // Time, dates, paths and files.
+#include <cstdio>
 #include <string>
 
 // The size of a path buffer that GetProjectDir fills, its NUL included.
@@ -42,11 +43,13 @@ int GetProjectDir(char directoryName[]);
 // negative when it cannot be told (a folder on the way is not readable).
 int FileExists(const char pathName[], long *fileSize);
 // The whole file's bytes into *bytes (emptied first); 0, or the system's error number (ENOENT,
-// EACCES, EISDIR, ENOMEM, ...), for a message to name the reason.
-int read_file_bytes(const char pathName[], std::string *bytes);
-// As read_file_bytes, but only from a regular file (a link to one is followed), opened without
-// waiting: anything else (a FIFO, a device) is not read and gives EINVAL (EISDIR for a folder).
+// EACCES, EISDIR, ENOMEM, ...), for a message to name the reason. Only a regular file (a link to
+// one is followed) is read, opened without waiting: anything else (a FIFO, a device) is not read
+// and gives EINVAL (EISDIR for a folder), so that no file in its place can hold the caller.
 int read_regular_file_bytes(const char pathName[], std::string *bytes);
+// The regular file opened for reading as read_regular_file_bytes opens it, for a reader that needs
+// only part of it; null with the error number in *error.
+std::FILE *open_regular_file(const char pathName[], int *error);
 // Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
 // 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).

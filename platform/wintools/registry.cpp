@@ -45,19 +45,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <mutex>
-#include <pthread.h>
+#include <poll.h>
 #include <pwd.h>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -508,72 +507,61 @@ bool save_store(const std::string &folder, const Store &store)
 // keeps it longer is stopped or hung (in a debugger, on a stuck network folder), and a write that
 // waited for it would freeze the program.
 constexpr std::chrono::milliseconds kLockWait{3000};
-// After the wait's end the interruption comes again this often, in case the first one came
-// just before the wait began.
-constexpr std::chrono::milliseconds kLockWaitRepeat{20};
+// The longest pause between two tries for the lock where no close of the lock file wakes the wait
+// first (a release without a close, a folder whose changes are not reported).
+constexpr std::chrono::milliseconds kLockRetry{2};
 
-extern "C" void end_lock_wait(int) {}
-
-timespec as_timespec(std::chrono::milliseconds span)
-{
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(span.count() / 1000);
-    t.tv_nsec = static_cast<long>(span.count() % 1000) * 1000000L;
-    return t;
-}
-
-// The exclusive lock on the open file, waited for at most kLockWait: WT_REG_OK once held,
-// WT_REG_NOT_WRITTEN when another holder kept it past the wait, WT_REG_KEY_NOT_OPENED when it
-// cannot be had. The wait blocks in the lock itself, where the holder's release wakes it: a
-// waiter that only tried now and then would rarely find free the lock of a copy writing one
-// setting after another. A timer's signal to this thread ends the wait.
-int lock_within_wait(int fd)
+// 0 once the exclusive lock is held, else the error number (EWOULDBLOCK while another holds it).
+int try_lock(int fd)
 {
     int error;
     while ((error = flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0) == EINTR)
         ;
+    return error;
+}
+
+// The exclusive lock on the open lock file, waited for at most kLockWait: WT_REG_OK once held,
+// WT_REG_NOT_WRITTEN when another holder kept it past the wait, WT_REG_KEY_NOT_OPENED when it
+// cannot be had. A holder lets go of the lock by closing the file, which inotify reports at once:
+// the wait sleeps on that report and tries again the moment it comes, as a wait in the lock
+// itself would, since a waiter that only tried now and then would rarely find free the lock of a
+// copy writing one setting after another. No signal ends the wait: the program's own use of any
+// signal stays its own.
+int lock_within_wait(int fd, const std::string &path)
+{
+    int error = try_lock(fd);
     if (error == 0)
         return WT_REG_OK;
     if (error != EWOULDBLOCK)
         return WT_REG_KEY_NOT_OPENED;
-
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        struct sigaction action{};
-        action.sa_handler = end_lock_wait;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;  // no restart: the interrupted wait must come back
-        sigaction(SIGALRM, &action, nullptr);
-    });
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = SIGALRM;
-    event._sigev_un._tid = gettid();
-    timer_t timer;
-    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
-        return WT_REG_KEY_NOT_OPENED;
-    sigset_t alarm, previous;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    pthread_sigmask(SIG_UNBLOCK, &alarm, &previous);
+    int closes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closes >= 0 && inotify_add_watch(closes, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        close(closes);
+        closes = -1;
+    }
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    const itimerspec when{as_timespec(kLockWaitRepeat), as_timespec(kLockWait)};
-    int status = WT_REG_KEY_NOT_OPENED;
-    if (timer_settime(timer, 0, &when, nullptr) == 0)
-        for (;;) {
-            if (flock(fd, LOCK_EX) == 0) {
-                status = WT_REG_OK;
-                break;
-            }
-            if (errno != EINTR)
-                break;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                status = WT_REG_NOT_WRITTEN;
-                break;
-            }
+    int status = WT_REG_NOT_WRITTEN;
+    for (;;) {
+        error = try_lock(fd);
+        if (error != EWOULDBLOCK) {
+            status = error == 0 ? WT_REG_OK : WT_REG_KEY_NOT_OPENED;
+            break;
         }
-    timer_delete(timer);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            break;
+        const auto pause = std::min<std::chrono::steady_clock::duration>(left, kLockRetry);
+        const timespec until{0, static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count())};
+        pollfd report{closes, POLLIN, 0};
+        // Without a watch the poll only sleeps: a negative descriptor is never ready.
+        if (ppoll(&report, 1, &until, nullptr) == 1) {
+            char events[4096];
+            while (read(closes, events, sizeof events) > 0)
+                ;
+        }
+    }
+    if (closes >= 0)
+        close(closes);
     return status;
 }
 
@@ -583,10 +571,11 @@ class WriteLock {
 public:
     explicit WriteLock(const std::string &folder)
     {
-        fd_ = open((folder + "/registry.ini.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::string path = folder + "/registry.ini.lock";
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return;
-        status_ = lock_within_wait(fd_);
+        status_ = lock_within_wait(fd_, path);
         if (status_ != WT_REG_OK) {
             close(fd_);
             fd_ = -1;

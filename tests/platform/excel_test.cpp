@@ -4,17 +4,22 @@
 // spreadsheet program started for a visible workbook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/excel/excel.h"
 #include "platform/excel/excel_test_hooks.h"
 #include "platform/ui/userint.h"
+#include "tests/support/fifo_in_place.h"
 #include "tests/support/workbook_reader.h"
 
 using workbook_test::read_workbook;
@@ -38,6 +43,25 @@ std::string file_bytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> names_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t file_type(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
 class Excel : public testing::Test {
@@ -291,11 +315,63 @@ TEST_F(Excel, ASaveKeepsEveryEarlierFile)
               EXCEL_ERR_FILE);
 }
 
+// Whatever stands under the temporary name beside a workbook being saved (a link to another of
+// the user's files, a FIFO, a folder) is neither followed nor written nor removed: the workbook
+// arrives under its own name and nothing else in the folder changes.
+TEST_F(Excel, ASaveChangesNothingButItsOwnFile)
+{
+    const std::string own = folder_ + "/own.txt";
+    std::ofstream(own) << "the user's own file";
+    std::vector<std::string> expected = {"own.txt"};
+    // Kept until the end, so that each later save shows it left alone.
+    std::unique_ptr<FifoInPlace> fifo;
+    for (const std::string kind : {"link", "fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        const std::string name = "PART_" + kind, target = folder_ + "/" + name + ".xlsx", part = target + ".part";
+        if (kind == "link") {
+            ASSERT_EQ(symlink(own.c_str(), part.c_str()), 0);
+        } else if (kind == "fifo") {
+            fifo = std::make_unique<FifoInPlace>(part);
+            ASSERT_TRUE(fifo->made());
+        } else {
+            ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+            std::ofstream(part + "/inside") << "kept";
+        }
+        new_book();
+        ASSERT_EQ(ExcelRpt_SetCellValue(sheet_, "A1", CAVT_CSTRING, kind.c_str()), 0);
+        EXPECT_EQ(ExcelRpt_WorkbookSave(book_, name.c_str(), ExcelRpt_DefaultFormat), 0);
+        if (kind == "fifo") {
+            EXPECT_FALSE(fifo->held_someone()) << "the save opened the FIFO and waited at it";
+        }
+        EXPECT_EQ(excel_test_last_saved_path(), target);
+        EXPECT_EQ(file_type(target), S_IFREG);
+        EXPECT_EQ(read_workbook(target).texts["A1"], kind);
+        EXPECT_EQ(file_bytes(own), "the user's own file");
+        char to[1024] = "";
+        EXPECT_EQ(readlink((folder_ + "/PART_link.xlsx.part").c_str(), to, sizeof to - 1),
+                  static_cast<ssize_t>(own.size()));
+        EXPECT_EQ(std::string(to), own);
+        if (fifo) {
+            EXPECT_EQ(file_type(folder_ + "/PART_fifo.xlsx.part"), S_IFIFO);
+        }
+        if (kind == "folder") {
+            EXPECT_EQ(file_type(part), S_IFDIR);
+            EXPECT_EQ(names_in(part), std::vector<std::string>{"inside"});
+            EXPECT_EQ(file_bytes(part + "/inside"), "kept");
+        }
+        expected.insert(expected.end(), {name + ".xlsx", name + ".xlsx.part"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names_in(folder_), expected);
+    }
+}
+
 TEST_F(Excel, AWorkbookFileOpensInTheRunningApplicationAndIsNeverWrittenHere)
 {
     new_book();
     ASSERT_EQ(ExcelRpt_WorkbookSave(book_, "TEMPLATE", ExcelRpt_DefaultFormat), 0);
     std::ofstream(folder_ + "/notes.xlsx") << "not a workbook";
+    FifoInPlace fifo(folder_ + "/fifo.xlsx");
+    ASSERT_TRUE(fifo.made());
     std::string before = file_bytes(folder_ + "/TEMPLATE.xlsx");
     // Still open, it would be the workbook that an open of its file gives.
     ASSERT_EQ(ExcelRpt_WorkbookClose(book_, 0), 0);
@@ -309,13 +385,17 @@ TEST_F(Excel, AWorkbookFileOpensInTheRunningApplicationAndIsNeverWrittenHere)
     struct Case {
         const char *name;
         int result;
-    } refused[] = {{"MISSING.xlsx", EXCEL_ERR_FILE}, {"notes.xlsx", EXCEL_ERR_NOT_WORKBOOK}, {"", EXCEL_ERR_INVALID_ARGUMENT}};
+    } refused[] = {{"MISSING.xlsx", EXCEL_ERR_FILE},
+                   {"fifo.xlsx", EXCEL_ERR_FILE},
+                   {"notes.xlsx", EXCEL_ERR_NOT_WORKBOOK},
+                   {"", EXCEL_ERR_INVALID_ARGUMENT}};
     for (const Case &c : refused) {
         opened = 7;
         EXPECT_EQ(Excel_WorkbooksOpen(books, nullptr, c.name, d, d, d, d, d, d, d, d, d, d, d, d, &opened), c.result)
             << c.name;
         EXPECT_EQ(opened, 0);
     }
+    EXPECT_FALSE(fifo.held_someone()) << "the open waited at a FIFO";
     EXPECT_EQ(Excel_WorkbooksOpen(books, nullptr, "TEMPLATE.xlsx", d, given, d, d, d, d, d, d, d, d, d, d, &opened),
               EXCEL_ERR_INVALID_ARGUMENT);
 

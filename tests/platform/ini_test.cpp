@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/fifo_in_place.h"
+
 namespace {
 
 struct Ini {
@@ -120,6 +122,14 @@ TEST(Ini, FilesAndSorting)
     Ini missing;
     EXPECT_EQ(Ini_ReadFromFile(missing.h, path), kIniFileNotFound);
     EXPECT_EQ(Ini_NumberOfSections(missing.h), 0);
+    // A FIFO in the file's place reads as a missing file, without waiting for a writer.
+    {
+        FifoInPlace fifo(path);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_EQ(Ini_ReadFromFile(missing.h, path), kIniFileNotFound);
+        EXPECT_FALSE(fifo.held_someone()) << "the read waited at the FIFO";
+        EXPECT_EQ(Ini_NumberOfSections(missing.h), 0);
+    }
     EXPECT_LT(Ini_ReadFromFile(nullptr, path), 0);
     EXPECT_LT(Ini_GetStringCopy(missing.h, "a", "b", nullptr), 0);
 }

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
-#include <thread>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <fstream>
@@ -20,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/fifo_in_place.h"
 
 namespace {
 
@@ -407,43 +406,65 @@ TEST_F(Registry, ALockHeldElsewhereFailsTheWriteAndHoldsNoRead)
     EXPECT_EQ(read_text(kKey, "Text").text, "after");
 }
 
-// A FIFO in the store's place is no store: reads and writes come back at once and the FIFO stays.
-// Should one wait for a writer all the same, a writer comes and goes after 20 s so that the
-// test ends.
+int alarms_seen = 0;
+extern "C" void count_alarm(int) { ++alarms_seen; }
+
+// A SIGALRM handler of the program's own, installed for the guard's life and then put back.
+class OwnAlarmHandler {
+public:
+    OwnAlarmHandler()
+    {
+        struct sigaction own{};
+        own.sa_handler = count_alarm;
+        sigemptyset(&own.sa_mask);
+        // Without SA_RESTART, an alarm that reached a wait in the lock would end it early.
+        own.sa_flags = 0;
+        sigaction(SIGALRM, &own, &previous_);
+        alarms_seen = 0;
+    }
+    ~OwnAlarmHandler() { sigaction(SIGALRM, &previous_, nullptr); }
+    OwnAlarmHandler(const OwnAlarmHandler &) = delete;
+    OwnAlarmHandler &operator=(const OwnAlarmHandler &) = delete;
+
+private:
+    struct sigaction previous_{};
+};
+
+// The write's bounded wait for the lock takes no signal of the program's: a SIGALRM handler the
+// program has installed is still its handler afterwards and was never called, and the write fails
+// as it does with any lock held past the wait.
+TEST_F(Registry, TheLockWaitLeavesTheProgramsAlarmSignalAlone)
+{
+    OwnAlarmHandler own;
+    LockHeldElsewhere other;
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "held"), WT_REG_NOT_WRITTEN);
+    struct sigaction now{};
+    ASSERT_EQ(sigaction(SIGALRM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, count_alarm);
+    EXPECT_EQ(alarms_seen, 0);
+    other.release();
+    EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "free"), WT_REG_OK);
+    EXPECT_EQ(alarms_seen, 0);
+}
+
+// A FIFO in the store's place is no store: reads and writes come back at once, none waiting for
+// the FIFO's other end, and the FIFO stays.
 TEST_F(Registry, AFifoInTheStoresPlaceHoldsNoReadAndNoWrite)
 {
-    ASSERT_EQ(mkfifo(store_file().c_str(), 0600), 0);
-    std::mutex guard;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread late_writer([&] {
-        std::unique_lock<std::mutex> hold(guard);
-        if (finished.wait_for(hold, std::chrono::seconds(20), [&] { return done; }))
-            return;
-        for (int round = 0; round < 600 && !done; ++round) {
-            int fd = open(store_file().c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                close(fd);
-            finished.wait_for(hold, std::chrono::milliseconds(100), [&] { return done; });
-        }
-    });
+    FifoInPlace fifo(store_file());
+    ASSERT_TRUE(fifo.made());
     Text text = read_text(kKey, "Text");
     unsigned long number = 0;
     int number_status = WT_RegReadULong(WT_KEY_HKLM, kKey, "Number", &number, 0);
     int write_status = WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "x");
-    {
-        std::lock_guard<std::mutex> hold(guard);
-        done = true;
-    }
-    finished.notify_one();
-    late_writer.join();
+    EXPECT_FALSE(fifo.held_someone()) << "the store was waited for at the FIFO";
     EXPECT_EQ(text.status, WT_REG_KEY_NOT_OPENED);
     EXPECT_EQ(number_status, WT_REG_KEY_NOT_OPENED);
     EXPECT_EQ(write_status, WT_REG_KEY_NOT_OPENED);
     struct stat st;
     ASSERT_EQ(lstat(store_file().c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    unlink(store_file().c_str());
 }
 
 // Sets or unsets environment variables for the life of a test, and puts them back.

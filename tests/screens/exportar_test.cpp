@@ -11,10 +11,12 @@
 #include "screens/eventos.h"
 #include "screens/exportar.h"
 #include "screens/harmonicos.h"
+#include "tests/support/fifo_in_place.h"
 #include "tests/support/workbook_reader.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -419,18 +421,30 @@ TEST_F(Exportar, TheEnergiesExportOpensTheUsersTemplateFirst)
     std::string history_file = excel_test_last_saved_path();
     CAObjHandle family = Aplicacion_Excel;
 
+    // A FIFO there is opened without waiting for a writer, and is no template.
     std::string own = folder_ + "/" ENERGIAS_PLANTILLA;
-    if (FILE *f = std::fopen(own.c_str(), "w")) {
-        std::fputs("not a workbook\n", f);
-        std::fclose(f);
+    for (bool fifo_in_place : {false, true}) {
+        SCOPED_TRACE(fifo_in_place ? "a FIFO" : "not a workbook");
+        std::unique_ptr<FifoInPlace> fifo;
+        if (fifo_in_place) {
+            fifo = std::make_unique<FifoInPlace>(own);
+            ASSERT_TRUE(fifo->made());
+        } else if (FILE *f = std::fopen(own.c_str(), "w")) {
+            std::fputs("not a workbook\n", f);
+            std::fclose(f);
+        }
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
+        if (fifo) {
+            EXPECT_FALSE(fifo->held_someone()) << "the export waited at the FIFO";
+        }
+        ASSERT_EQ(ui_test_popup_count(), 1);
+        EXPECT_STREQ(ui_test_popup_title(0), kErrorTitle);
+        EXPECT_STREQ(ui_test_popup_message(0), kErrorText);
+        EXPECT_EQ(excel_test_last_saved_path(), history_file);
+        std::remove(own.c_str());
     }
-    ui_test_clear_popups();
-    ui_test_queue_popup_answer(1);
-    KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
-    ASSERT_EQ(ui_test_popup_count(), 1);
-    EXPECT_STREQ(ui_test_popup_title(0), kErrorTitle);
-    EXPECT_STREQ(ui_test_popup_message(0), kErrorText);
-    EXPECT_EQ(excel_test_last_saved_path(), history_file);
 
     // With a workbook there: it opens and stays open, and the new workbook goes to the family
     // export's application.

@@ -26,6 +26,7 @@
 #include "platform/wintools/wintools.h"
 #include "services/ftp.h"
 #include "services/utilidades.h"
+#include "tests/support/fifo_in_place.h"
 
 extern char **environ;
 
@@ -97,6 +98,27 @@ pid_t start_server(const std::string &handler, const fs::path &root, const char 
     port = read_file(portFile);
     return port == "<missing>" ? -1 : pid;
 }
+
+// The settings file taken out of its place for the guard's life, and put back as it was.
+class SettingsAside {
+public:
+    SettingsAside() : path_(fs::path(wt_config_dir()) / FTP_SETTINGS_FILE), bytes_(read_file(path_))
+    {
+        fs::remove(path_);
+    }
+    ~SettingsAside()
+    {
+        fs::remove(path_);
+        write_file(path_, bytes_);
+        chmod(path_.c_str(), 0600);
+    }
+    SettingsAside(const SettingsAside &) = delete;
+    SettingsAside &operator=(const SettingsAside &) = delete;
+
+private:
+    fs::path path_;
+    std::string bytes_;
+};
 
 class Ftp : public testing::Test {
 protected:
@@ -418,6 +440,19 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", sub_name.c_str()), 0);
     EXPECT_EQ(login_count(), 0);
     EXPECT_FALSE(fs::exists(server_root / "ok.zip"));
+
+    // A FIFO in the settings' place is no settings file: the exchange says they are missing, as
+    // it does when there is none, without waiting for a writer.
+    SettingsAside aside;
+    FifoInPlace fifo(settings);
+    ASSERT_TRUE(fifo.made());
+    ui_test_queue_popup_answer(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", sub_name.c_str()), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fifo.held_someone()) << "the settings were waited for at the FIFO";
+    EXPECT_EQ(said, "FTP exchange not configured: " + settings.string() + " is missing\n");
+    EXPECT_EQ(login_count(), 0);
 }
 
 TEST_F(Ftp, FailedArchiveSendsNothing)
@@ -600,6 +635,14 @@ else:
             member(z, b'the second copy\n', 0o100644 << 16)
         elif kind == 'windows':
             member(z, b'made on Windows\n', 0x20, 0)
+        elif kind == 'windows, more bits':
+            member(z, b'made on Windows, more bits\n', 0x01800020, 0)
+        elif kind == 'no file type':
+            member(z, b'no file type\n', 0o600 << 16)
+        else:
+            types = {'folder': 0o040755, 'link': 0o120777, 'character device': 0o020644,
+                     'block device': 0o060644, 'socket': 0o140644, 'unknown type': 0o170644}
+            member(z, b'not a regular file\n', types[kind] << 16)
 )";
 
 TEST_F(Ftp, DownloadTakesOnlyOneRegularMemberOfAFittingSize)
@@ -611,7 +654,18 @@ TEST_F(Ftp, DownloadTakesOnlyOneRegularMemberOfAFittingSize)
                  {"empty", "empty", nullptr},
                  {"fifo", "not a regular file", nullptr},
                  {"double", "more than one", nullptr},
-                 {"windows", nullptr, "made on Windows\n"}};
+                 {"folder", "not a regular file", nullptr},
+                 {"link", "not a regular file", nullptr},
+                 {"character device", "not a regular file", nullptr},
+                 {"block device", "not a regular file", nullptr},
+                 {"socket", "not a regular file", nullptr},
+                 {"unknown type", "not a regular file", nullptr},
+                 {"windows", nullptr, "made on Windows\n"},
+                 // Unknown Windows bits, which 7-Zip lists in hexadecimal where a Unix mode would go.
+                 {"windows, more bits", nullptr, "made on Windows, more bits\n"},
+                 // As Python's zipfile and other tools write a member's permissions; Info-ZIP and
+                 // 7-Zip unpack it as a regular file.
+                 {"no file type", nullptr, "no file type\n"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         fs::path archive = server_root / "unfit.zip";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -19,6 +20,7 @@
 #include "services/idioma.h"
 #include "services/ruso.h"
 #include "tests/services/inside_loop.h"
+#include "tests/support/fifo_in_place.h"
 #include "tests/services/language_settings.h"
 
 namespace {
@@ -239,11 +241,29 @@ TEST_F(Idioma, LargeSectionGetsATableOfItsOwnSize)
     EXPECT_STREQ("1-599", table[599]);
 }
 
+// A FIFO in the language file's place is no language file: start-up and a language change say
+// it is not found, as they do for a missing one, without waiting for a writer.
 TEST_F(Idioma, MissingFileEndsStartUp)
 {
-    ui_test_queue_popup_answer(1);
-    EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
-    EXPECT_EQ((std::vector<Popup>{{"Error", "File not found : " + file()}}), popups_shown());
+    for (bool fifo_in_place : {false, true}) {
+        SCOPED_TRACE(fifo_in_place ? "a FIFO" : "no file");
+        SetUp();
+        std::unique_ptr<FifoInPlace> fifo;
+        if (fifo_in_place) {
+            fifo = std::make_unique<FifoInPlace>(file());
+            ASSERT_TRUE(fifo->made());
+        }
+        ui_test_queue_popup_answer(1);
+        EXPECT_EQ(nullptr, Vexo_AsignarIdioma());
+        ui_test_queue_popup_answer(1);
+        KLV6400_Selecciona_Idioma_ESP();
+        if (fifo) {
+            EXPECT_FALSE(fifo->held_someone()) << "the language file was waited for at the FIFO";
+        }
+        const Popup not_found{"Error", "File not found : " + file()};
+        EXPECT_EQ((std::vector<Popup>{not_found, not_found}), popups_shown());
+        EXPECT_EQ(nullptr, etiqueta);
+    }
 }
 
 // A language file that is there but cannot be read ends start-up with its path and the reason,
@@ -610,6 +630,22 @@ TEST_F(Idioma, MessagesWithAnUnfitTranslationShowTheEnglishText)
     report_settings_not_saved();
     const Popup english{"Erreur", std::string("Could not save the settings in ") + wt_config_dir()};
     EXPECT_EQ(std::vector<Popup>{english}, popups_shown());
+}
+
+// A FIFO in the text table's place reads as no table, without waiting for a writer: the
+// program's texts go back to their English words, as they do when the table is missing.
+TEST_F(Idioma, ATextTableThatIsNoFileReadsAsAMissingOne)
+{
+    OwnTextTable table(folder_, "[Fran\xc3\xa7" "ais]\n0000 = Erreur\n[English]\n0000 = Error\n");
+    use_text_language(1);
+    ASSERT_STREQ("Erreur", translated("Error"));
+    const std::string path = folder_ + "/" TEXT_TABLE_FILE;
+    ASSERT_EQ(0, std::remove(path.c_str()));
+    FifoInPlace fifo(path);
+    ASSERT_TRUE(fifo.made());
+    use_text_language(1);
+    EXPECT_FALSE(fifo.held_someone()) << "the text table was waited for at the FIFO";
+    EXPECT_STREQ("Error", translated("Error"));
 }
 
 // The formats of the program's messages are filled by the same arguments in every language: a
