@@ -143,11 +143,15 @@ int transact(int port, int tcp_port, const uint8_t *in)
     }
 }
 
+// The pauses at a ten-thousandth: next to nothing, and the TCP reply wait of 10 s with them 1 ms,
+// where a scale of nothing would keep that wait at 100 ms for inputs that bring no answer.
+constexpr double kPauseScale = 1e-4;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    utility_set_delay_scale(0);
+    utility_set_delay_scale(kPauseScale);
     serial_end = new SerialEnd;
     tcp_end = new TcpEnd;
     rs232_set_device(kCom, serial_end->path.c_str());
