@@ -59,6 +59,9 @@ int ModbusTransport::open(int port, int baud, int bits, int parity, int stops, u
 {
     if (!is_tcp_link(port)) {
         serial_loss_told_ = false;
+        // A port the user opens anew, as a new connection, owes no reply to a request made before.
+        if (reply_missed_on_ == port)
+            reply_missed_on_ = kNoLink;
         return OpenComConfig(port, "", baud, parity, bits, stops, kQueueSize, kQueueSize);
     }
     const int status = connect(tcp_port, ip);

@@ -52,24 +52,26 @@ public:
     {
         while (link_.received_length_ < count && link_.receive()) {
         }
-        const int n = std::min(count, link_.received_length_);
-        std::memcpy(bytes, link_.received_, n);
-        link_.drop_received(n);
-        return n;
+        return take_received(bytes, count);
     }
     // What was received first; else what the socket brings within the seconds.
     int read_within(void *bytes, int most, double seconds) override
     {
         if (link_.received_length_ == 0)
             return SocketLink(link_.tcp_.handle, kReadTimeoutMs).read_within(bytes, most, seconds);
+        return take_received(bytes, most);
+    }
+    void flush() override { link_.reset_reception(); }
+
+private:
+    int take_received(void *bytes, int most)
+    {
         const int n = std::min(most, link_.received_length_);
         std::memcpy(bytes, link_.received_, n);
         link_.drop_received(n);
         return n;
     }
-    void flush() override { link_.reset_reception(); }
 
-private:
     ModbusTransport &link_;
 };
 
