@@ -143,15 +143,19 @@ int transact(int port, int tcp_port, const uint8_t *in)
     }
 }
 
+// The pauses at a millionth: next to nothing, and the TCP reply wait with them its shortest, one
+// round of 1 ms, where a scale of nothing would keep that wait at 100 ms for inputs that bring no
+// answer.
+constexpr double kPauseScale = 1e-6;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    utility_set_delay_scale(0);
+    utility_set_delay_scale(kPauseScale);
     serial_end = new SerialEnd;
     tcp_end = new TcpEnd;
     rs232_set_device(kCom, serial_end->path.c_str());
-    Vexo_Abrir_Puerto(kCom, 19200, 8, 0, 1, 0, none);
     return 0;
 }
 
@@ -163,8 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t reply_size = size - 4;
     const int path = data[0] % 3;
     if (path == 0) {
+        // Opened for each input, as the TCP link is: an input that is not the answer leaves the
+        // next transaction on the port owing no settle.
+        if (Vexo_Abrir_Puerto(kCom, 19200, 8, 0, 1, 0, none) < 0)
+            return 0;
         serial_end->set(reply, reply_size);
         transact(kCom, 0, data);
+        Vexo_Cerrar_Puerto(kCom);
         return 0;
     }
     const bool modbus_tcp = path == 2;

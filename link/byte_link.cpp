@@ -1,5 +1,8 @@
 #include "link/byte_link.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/rs232/rs232.h"
 #include "platform/tcp/tcpsupp.h"
 
@@ -24,6 +27,14 @@ int SerialLink::read_exactly(void *bytes, int count)
 {
     SetComTime(port_, timeout_);
     const int got = ComRd(port_, chars(bytes), count);
+    return got < 0 ? 0 : got;
+}
+
+int SerialLink::read_within(void *bytes, int most, double seconds)
+{
+    SetComTime(port_, seconds);
+    const int got = ComRd(port_, chars(bytes), most);
+    SetComTime(port_, timeout_);
     return got < 0 ? 0 : got;
 }
 
@@ -67,6 +78,18 @@ int SocketLink::read_some(void *bytes, int most)
 int SocketLink::read_some_within(void *bytes, int most, double seconds)
 {
     return tcp_client_read_within(handle_, bytes, static_cast<unsigned>(most), seconds);
+}
+
+int SocketLink::read_within(void *bytes, int most, double seconds)
+{
+    int n;
+    if (side_ == kClient) {
+        n = read_some_within(bytes, most, seconds);
+    } else {
+        const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil(seconds * 1000)));
+        n = ServerTCPRead(handle_, bytes, static_cast<unsigned>(most), ms);
+    }
+    return n < 0 ? 0 : n;
 }
 
 int SocketLink::read_exactly(void *bytes, int count)

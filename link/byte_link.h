@@ -12,6 +12,9 @@ public:
     // Reads count bytes, or fewer when the time-out runs out first: the count stored, 0 to count.
     // A serial port bounds the whole read by its time-out, a socket each byte.
     virtual int read_exactly(void *bytes, int count) = 0;
+    // Reads what comes within the given seconds, up to most bytes, whatever the link's own
+    // time-out: the count stored, 0 when nothing came in time or the link failed.
+    virtual int read_within(void *bytes, int most, double seconds) = 0;
     // Drops what has come and has not been read (a late reply, the rest of a refused one).
     virtual void flush() = 0;
 
@@ -25,6 +28,8 @@ public:
     SerialLink(int port, double timeout_seconds) : port_(port), timeout_(timeout_seconds) {}
     int write_all(const void *bytes, int count) override;
     int read_exactly(void *bytes, int count) override;
+    // The whole read bounded by the seconds; the port's time-out is the link's again after it.
+    int read_within(void *bytes, int most, double seconds) override;
     // Both queues: nothing written earlier is still to go out either.
     void flush() override;
     // The input queue alone.
@@ -52,6 +57,8 @@ public:
     int write_all(const void *bytes, int count) override;
     // One byte a read, each with the whole time-out: a reply that trickles in is still read.
     int read_exactly(void *bytes, int count) override;
+    // What has come once the first byte has, waiting up to the seconds for it.
+    int read_within(void *bytes, int most, double seconds) override;
     // Reads and drops what waits, up to 100 bytes, waiting at most 200 ms for them.
     void flush() override;
     // What has come, 1 to most bytes, waiting up to the time-out for the first; or the TCP

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 
+#include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_rtu.h"
 #include "link/modbus_tcp.h"
-#include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/rs232/rs232.h"
 #include "platform/tcp/tcpsupp.h"
+#include "platform/utility/utility.h"
 
 constinit ModbusTransport modbus_transport;
 
@@ -41,7 +42,7 @@ int ModbusTransport::connect(unsigned short port, const char *ip)
     // A new connection brings no reply to a request of the old one.
     if (reply_missed_on_ == kTcpLinkSelector)
         reply_missed_on_ = kNoLink;
-    return ConnectToTCPServer(&tcp_.handle, port, ip, Vexo_TCP_Cliente, this, 0);
+    return ConnectToTCPServer(&tcp_.handle, port, ip, tcp_callback, this, 0);
 }
 
 bool ModbusTransport::reconnect()
@@ -58,6 +59,9 @@ int ModbusTransport::open(int port, int baud, int bits, int parity, int stops, u
 {
     if (!is_tcp_link(port)) {
         serial_loss_told_ = false;
+        // A port the user opens anew, as a new connection, owes no reply to a request made before.
+        if (reply_missed_on_ == port)
+            reply_missed_on_ = kNoLink;
         return OpenComConfig(port, "", baud, parity, bits, stops, kQueueSize, kQueueSize);
     }
     const int status = connect(tcp_port, ip);
@@ -122,6 +126,19 @@ int ModbusTransport::free_exchange(const unsigned char *frame, int length, unsig
     if (is_tcp_link(selector_))
         return free_socket_exchange(frame, length, reply, trace, ip, reply_size);
     return free_serial_exchange(selector_, frame, length, reply, trace, reply_size);
+}
+
+void ModbusTransport::settle(ByteLink &link, int link_id)
+{
+    if (reply_missed_on_ != link_id)
+        return;
+    reply_missed_on_ = kNoLink;
+    unsigned char dropped[256];
+    const double end = Timer() + kSettleTime;
+    // Nothing came by the end, or the link failed: there is nothing more to wait for.
+    for (double left = kSettleTime; left > 0; left = end - Timer())
+        if (link.read_within(dropped, sizeof dropped, left) == 0)
+            break;
 }
 
 void ModbusTransport::trace_bytes(const char *title, const unsigned char *bytes, int n, const char *format)

@@ -11,14 +11,23 @@
 // both read a reply by the codec's length rule (read_reply_rest, modbus_codec.h). The free-format
 // exchange runs through it as well, on the same byte links. The names the rest of the program
 // knows (Puerto, TCP_handle, TCP_Rx_Status, Contador_TCP, ...) are views of its members
-// (modbus_transporte.h).
+// (modbus_transporte.h), which the object itself never includes.
 
 #include "link/modbus_codec.h"
 
-// After an RTU transaction that ended without its reply (it did not come, or not all of it, in
-// time), the next one first drops whatever arrives for this long, in seconds, before it writes:
-// RTU frames carry no transaction identifier, so a reply that missed its wait would otherwise be
-// taken for the next request's when that asks for the same function and count.
+// The link selector's values that name a TCP link, and the one rule that tells them from a
+// serial port's number; the screens take them through the system's names (modbus_transporte.h).
+constexpr int kTcpLinkSelector = 99;
+constexpr int kModbusTcpSelector = 100;
+constexpr bool is_tcp_link(int selector) { return selector >= kTcpLinkSelector; }
+
+// After an RTU transaction that wrote its request and did not end with the instrument's answer
+// (no reply, a short one, one of another slave or function, one that fails its CRC), the next one
+// on that link first drops whatever arrives for this long, in seconds, before it writes and before
+// it shows the sending picture: RTU frames carry no transaction identifier, so the reply still on
+// its way would otherwise be taken for the next request's when that asks for the same function and
+// count. A reply later than this after its transaction ended is not covered. Opening the port
+// again, or a new TCP connection, owes the next transaction no settle.
 constexpr double kSettleTime = 0.5;
 
 // What a transaction hands back: its code (modbus_transporte.h), and how many bytes it placed in
@@ -41,8 +50,10 @@ public:
                       int reply_size);
     void on_lost(void (*handler)(void)) { lost_handler_ = handler; }
 
-    // The data callback's work: a disconnect, or a block to read.
-    void tcp_event(unsigned handle, int event);
+    // The TCP data callback the object installs when it connects (Vexo_TCP_Cliente hands on to
+    // it): a disconnect, or a block to read, for the object its callback data points to; without
+    // callback data, for the one Modbus link object. Returns 0.
+    static int tcp_callback(unsigned handle, int event, int error, void *data);
 
     // Test hook: the reply wait on its own, over what was not received yet, for a request written
     // by hand.
@@ -51,8 +62,11 @@ public:
 private:
     friend struct ModbusViews;  // the system's names of the state below (modbus_transporte.cpp)
 
-    // Puerto: the link selector (is_tcp_link, modbus_transporte.h).
+    // Puerto: the link selector (is_tcp_link above).
     int selector_ = 0;
+
+    // The longest request of the free-format exchange, on either path.
+    static constexpr int kFreeRequestMax = 2512;
 
     // The TCP link as the data callback leaves it; the bytes themselves wait in received_.
     struct TcpState {
@@ -78,8 +92,18 @@ private:
                              const char *ip, int reply_size);
     // The exchange's trace of what went and came, on standard output.
     static void trace_bytes(const char *title, const unsigned char *bytes, int n, const char *format);
-    // Drops what the socket brings for the settle time.
-    void settle_socket();
+    // When the last RTU transaction on this link (a serial port's number, or kTcpLinkSelector)
+    // did not end with the instrument's answer, drops what the link brings for the settle time.
+    void settle(ByteLink &link, int link_id);
+    // After an RTU transaction that wrote its request: unless its code says it ended with the
+    // instrument's answer (its reply, or its exception), the next one on the link settles first.
+    void note_rtu_ending(int code, int link_id)
+    {
+        if (code != 1 && code != -3)
+            reply_missed_on_ = link_id;
+    }
+    // The data callback's work.
+    void tcp_event(unsigned handle, int event);
     int connect(unsigned short port, const char *ip);
     // After the peer closed the connection: connects again as the switch did; false when that
     // fails (the link is then lost until the switch opens it again).
@@ -114,8 +138,9 @@ private:
     char target_ip_[64] = "";
     unsigned short target_port_ = 0;
     bool lost_ = false;
-    // The link whose last RTU transaction ended without its reply, so that a late one may still
-    // come on it: a serial port's number, kTcpLinkSelector for the TCP link, or kNoLink.
+    // The link whose last RTU transaction wrote its request and did not end with the
+    // instrument's answer, so that the reply may still come on it: a serial port's number,
+    // kTcpLinkSelector for the TCP link, or kNoLink.
     static constexpr int kNoLink = -1;
     int reply_missed_on_ = kNoLink;
     // A serial device that went away is lost once; opening the port again starts a new loss.

@@ -17,50 +17,16 @@ namespace {
 constexpr double kReplyTimeout = 2.0;
 constexpr double kCoilsTimeout = 5.0;  // a read of coils may take longer to answer
 
-constexpr int kFreeRequestMax = 2512;
 constexpr int kFreeAttempts = 3;
 constexpr double kFreeTimeout = 5.0;
 constexpr int kFreeReplyLength = 8;  // the reply: one byte, then seven more
 
-// Reads and drops what the line brings for the settle time.
-void let_settle(SerialLink &link)
+// The reply to the request just written, read by the RTU codec's length rule.
+int serial_reply(SerialLink &link, const ModbusRequest &request, unsigned char *reply, int reply_size,
+                 int *reply_length)
 {
-    unsigned char dropped[256];
-    const double end = Timer() + kSettleTime;
-    for (double left = kSettleTime; left > 0; left = end - Timer()) {
-        link.set_timeout(left);
-        // Nothing came by the end, or the port failed at once: there is nothing more to wait for.
-        if (link.read_exactly(dropped, sizeof dropped) == 0)
-            break;
-    }
-    link.set_timeout(kReplyTimeout);
-}
-
-} // namespace
-
-int ModbusTransport::serial_transaction(int port, unsigned char *frame, int length, const ModbusRequest &request,
-                                        unsigned char *reply, int reply_size, int *reply_length)
-{
-    unsigned char wire[kMaxFrameLength + kCrcLength];
-    const int n = kRtuCodec.encode(frame, length, request, wire);
-    SerialLink link(port, kReplyTimeout);
-    if (reply_missed_on_ == port) {
-        let_settle(link);
-        reply_missed_on_ = kNoLink;
-    }
-    // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
-    link.flush();
-
-    link_show_picture(ICONO_ENVIO);
-    if (link.write_all(wire, n) < n) {
-        link_end_failure(-1);
-        return -1;
-    }
-    link.set_timeout(request.function == kFnReadCoils ? kCoilsTimeout : kReplyTimeout);
-
     int got = link.read_exactly(reply, kRtuHeaderLength);
     if (got < kRtuHeaderLength) {
-        reply_missed_on_ = port;
         link.flush();
         link.set_timeout(kReplyTimeout);
         link_end_failure(-1);
@@ -77,11 +43,32 @@ int ModbusTransport::serial_transaction(int port, unsigned char *frame, int leng
         return -2;
     // A reply cut short can still end in a CRC that matches what came (its last data bytes
     // taken for one): it fails as a CRC error all the same.
-    if (got < total && !(reply[1] & kExceptionBit)) {
-        reply_missed_on_ = port;
+    if (got < total && !(reply[1] & kExceptionBit))
         return -2;
-    }
     return rtu_verdict(reply, got);
+}
+
+} // namespace
+
+int ModbusTransport::serial_transaction(int port, unsigned char *frame, int length, const ModbusRequest &request,
+                                        unsigned char *reply, int reply_size, int *reply_length)
+{
+    unsigned char wire[kMaxFrameLength + kCrcLength];
+    const int n = kRtuCodec.encode(frame, length, request, wire);
+    SerialLink link(port, kReplyTimeout);
+    settle(link, port);
+    // Whatever a previous reply left behind (a reply too long for its buffer) goes now.
+    link.flush();
+
+    link_show_picture(ICONO_ENVIO);
+    if (link.write_all(wire, n) < n) {
+        link_end_failure(-1);
+        return -1;
+    }
+    link.set_timeout(request.function == kFnReadCoils ? kCoilsTimeout : kReplyTimeout);
+    const int code = serial_reply(link, request, reply, reply_size, reply_length);
+    note_rtu_ending(code, port);
+    return code;
 }
 
 int ModbusTransport::free_serial_exchange(int port, const unsigned char *frame, int length, unsigned char *reply,

@@ -13,7 +13,6 @@
 #include "link/byte_link.h"
 #include "link/modbus.h"
 #include "link/modbus_rtu.h"
-#include "link/modbus_transporte.h"
 #include "link/semaforo.h"
 #include "platform/tcp/tcpsupp.h"
 #include "platform/utility/utility.h"
@@ -31,8 +30,11 @@ constexpr int kDiscardRounds = 64;
 // below one round (what already waits on the socket is read even when the pauses are scaled to
 // nothing).
 constexpr double kShortestRound = 0.001;
+// With the pauses scaled to nothing a reply still takes its time to come, longer on a loaded
+// machine: the wait then lasts this long (or its real length, when that is shorter). A run that
+// wants the wait shorter scales the pauses by a small factor instead.
+constexpr double kUnscaledWait = 0.1;
 
-constexpr int kFreeRequestMax = 2512;
 constexpr int kFreeReplyCycles = 1500;
 
 } // namespace
@@ -50,16 +52,34 @@ public:
     {
         while (link_.received_length_ < count && link_.receive()) {
         }
-        const int n = std::min(count, link_.received_length_);
-        std::memcpy(bytes, link_.received_, n);
-        link_.drop_received(n);
-        return n;
+        return take_received(bytes, count);
+    }
+    // What was received first; else what the socket brings within the seconds.
+    int read_within(void *bytes, int most, double seconds) override
+    {
+        if (link_.received_length_ == 0)
+            return SocketLink(link_.tcp_.handle, kReadTimeoutMs).read_within(bytes, most, seconds);
+        return take_received(bytes, most);
     }
     void flush() override { link_.reset_reception(); }
 
 private:
+    int take_received(void *bytes, int most)
+    {
+        const int n = std::min(most, link_.received_length_);
+        std::memcpy(bytes, link_.received_, n);
+        link_.drop_received(n);
+        return n;
+    }
+
     ModbusTransport &link_;
 };
+
+int ModbusTransport::tcp_callback(unsigned handle, int event, int, void *data)
+{
+    (data != nullptr ? *static_cast<ModbusTransport *>(data) : modbus_transport).tcp_event(handle, event);
+    return 0;
+}
 
 void ModbusTransport::tcp_event(unsigned handle, int event)
 {
@@ -108,26 +128,14 @@ void ModbusTransport::discard_waiting()
     reset_reception();
 }
 
-void ModbusTransport::settle_socket()
-{
-    const double end = Timer() + kSettleTime;
-    for (double left = kSettleTime; left > 0; left = end - Timer()) {
-        unsigned char block[kBlockMax];
-        const unsigned ms = static_cast<unsigned>(std::max(1.0, std::ceil(left * 1000)));
-        const int n = SocketLink(tcp_.handle, ms).read_some(block, kBlockMax);
-        // A closed or failed connection brings nothing more (the write finds out which it is).
-        if (n < 0 && n != kTcpTimeout)
-            break;
-    }
-    reset_reception();
-}
-
 void ModbusTransport::begin_wait(int rounds)
 {
-    const double scaled_round = kSocketWaitCycle * utility_delay_scale();
-    wait_round_ = std::max(scaled_round, kShortestRound);
+    const double scale = utility_delay_scale();
+    const double real = rounds * kSocketWaitCycle;
+    const double length = scale > 0 ? real * scale : std::min(real, kUnscaledWait);
+    wait_round_ = std::max(kSocketWaitCycle * scale, kShortestRound);
     wait_start_ = Timer();
-    wait_deadline_ = wait_start_ + std::max(rounds * scaled_round, wait_round_);
+    wait_deadline_ = wait_start_ + std::max(length, wait_round_);
 }
 
 bool ModbusTransport::receive()
@@ -209,12 +217,12 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
                                         int *reply_length)
 {
     unsigned char wire[kMbapHeaderLength + kMaxFrameLength + kCrcLength];
+    if (!codec.numbered) {
+        Reception socket(*this);
+        settle(socket, kTcpLinkSelector);
+    }
     link_show_picture(ICONO_ENVIO);
     int n = 0, written = 0;
-    if (!codec.numbered && reply_missed_on_ == kTcpLinkSelector) {
-        settle_socket();
-        reply_missed_on_ = kNoLink;
-    }
     // After the peer closed the connection the first write finds it closed: one reconnection,
     // and the request goes out on the new connection, numbered from its first transaction.
     for (bool reconnected = false;; reconnected = true) {
@@ -250,7 +258,9 @@ int ModbusTransport::socket_transaction(const FrameCodec &codec, bool pause_afte
         const int kept = std::min(payload_length, reply_size - kCrcLength);
         std::memcpy(reply, payload, kept);
         *reply_length = kept;
-        return rtu_verdict(reply, kept);
+        const int code = rtu_verdict(reply, kept);
+        note_rtu_ending(code, kTcpLinkSelector);
+        return code;
     }
     const int kept = std::min(payload_length, reply_size);
     std::memcpy(reply, payload, kept);

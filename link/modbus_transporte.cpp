@@ -26,10 +26,9 @@ int Vexo_Cerrar_Puerto(int Puerto)
     return 0;
 }
 
-int Vexo_TCP_Cliente(unsigned handle, int event, int, void *data)
+int Vexo_TCP_Cliente(unsigned handle, int event, int error, void *data)
 {
-    static_cast<ModbusTransport *>(data)->tcp_event(handle, event);
-    return 0;
+    return ModbusTransport::tcp_callback(handle, event, error, data);
 }
 
 int Vexo_Transmitir_Modbus(int Puerto, unsigned char *Trama, int Longitud, unsigned char *Respuesta,

@@ -132,8 +132,11 @@ void read_waiting(int port, ModemReply &reply)
 void write_command(int port, const char *command)
 {
     char line[kCommandSize];
-    const int length = snprintf(line, sizeof line, "%s%c", command, kCarriageReturn);
-    modem_line(port).write_all(line, length);
+    // snprintf counts what the whole command would take: only what the line holds goes out.
+    const int formatted = snprintf(line, sizeof line, "%s%c", command, kCarriageReturn);
+    const int held = static_cast<int>(sizeof line) - 1;
+    if (formatted > 0)
+        modem_line(port).write_all(line, formatted < held ? formatted : held);
 }
 
 // A number the modem may dial: a dial command cannot be smuggled in with it.

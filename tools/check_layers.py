@@ -10,7 +10,13 @@ Rules, for the files of the layer folders (tests/, bench/ and fuzz/ are not chec
     platform < services < link < instruments < screens < app;
   - above platform/, the only headers from outside the tree are the C++ and C standard
     library's. That holds for what a file reaches through the tree's own headers as well, so
-    a platform header that the layers above include must not bring Qt in with it.
+    a platform header that the layers above include must not bring Qt in with it;
+  - inside link/, the arrows between a header and the sources that define it run one way: a
+    file does not include a header whose own source includes that file's own header back (the
+    names others know an object by are views of it, and the object never includes them). A
+    source's own header is the tree header it includes first; a header's own header is itself.
+    The screens' files and platform/ui's fill each other's panels and hooks, so the rule is not
+    theirs.
 
 Usage: check_layers.py [source root]   (default: the folder above this script)
 """
@@ -23,6 +29,9 @@ LAYERS = ["platform", "services", "link", "instruments", "screens", "app"]
 # Not checked themselves, and above every layer: production code never includes them.
 EXEMPT = ["tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"}
+HEADER_SUFFIXES = {".h", ".hpp"}
+# The folders whose headers and sources include each other one way only.
+ONE_WAY_FOLDERS = ["link"]
 
 CXX_HEADERS = """
 algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex concepts
@@ -77,6 +86,14 @@ def resolve(root, including, name):
     return None
 
 
+def own_header(path, inner):
+    """The header a file belongs to: a header itself, a source the tree header it includes
+    first (the tree's convention), None for a source that includes none."""
+    if path.suffix in HEADER_SUFFIXES:
+        return path
+    return inner[0][1] if inner else None
+
+
 def check(root):
     """Every breach of the layering under root, as printable lines."""
     root = Path(root).resolve()
@@ -100,6 +117,13 @@ def check(root):
 
     files = sorted(p for top in LAYERS for p in (root / top).rglob("*")
                    if p.is_file() and p.suffix in SOURCE_SUFFIXES)
+    # Each header's own sources: the files of the layers that take it as their own.
+    sources_of = {}
+    for path in files:
+        if path.suffix not in HEADER_SUFFIXES:
+            header = own_header(path, scan(path)[0])
+            if header is not None:
+                sources_of.setdefault(header, []).append(path)
     for path in files:
         relative = path.relative_to(root)
         layer = rank(relative)
@@ -113,6 +137,15 @@ def check(root):
         if layer > 0:
             direct += [(line, f"includes <{name}>, which only platform/ may include")
                        for line, name in outer if name not in STANDARD_HEADERS]
+        mine = own_header(path, inner) if relative.parts[0] in ONE_WAY_FOLDERS else None
+        for line, target in inner:
+            if mine is None or target == mine:
+                continue
+            for source in sources_of.get(target, []):
+                if any(back == mine for _, back in scan(source)[0]):
+                    direct.append((line, f"includes {target.relative_to(root)}, whose source "
+                                         f"{source.relative_to(root)} includes "
+                                         f"{mine.relative_to(root)} back"))
         problems += [f"{relative}:{line}: {what}" for line, what in sorted(direct)]
         if layer == 0:
             continue

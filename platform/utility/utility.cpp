@@ -1,6 +1,7 @@
 #include "platform/utility/utility.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -41,25 +42,39 @@ void sleep_until(long long at_ns)
     }
 }
 
-// How late this machine ends a sleep (with the least slack): the second latest of a few sleeps,
-// so that one sleep that a busy moment held back does not count. They are as long as a wait
-// round, since a processor that sleeps longer sleeps deeper and wakes later. A pause sleeps to that much
-// before its end and watches the clock for the rest, so it ends on time without spinning longer
-// than it must. The bound keeps a machine that was busy throughout from turning every pause into a
-// long spin.
-long long wake_latency_ns()
-{
-    constexpr int kSamples = 8;
-    constexpr long long kSampleSleepNs = 10000000, kLongestNs = 400000;
-    long long late[kSamples];
-    for (long long &l : late) {
-        const long long at = monotonic_ns() + kSampleSleepNs;
-        sleep_until(at);
-        l = monotonic_ns() - at;
+// How late this machine ends a sleep (with the least slack), learnt from the pauses themselves:
+// each pause that sleeps notes how late its sleep ended, and the estimate is the second latest of
+// the last few, so that one sleep a busy moment held back does not count. A pause, or a TCP wait,
+// sleeps to that much before its end and watches the clock, or its descriptor, for the rest, so it
+// ends on time without spinning longer than it must. Until enough pauses have slept the estimate
+// is the bound, which ends every wait on time at the cost of a longer watch; nothing is measured
+// up front, so no one waits for a measurement. The bound also keeps a machine that was busy
+// throughout from turning every pause into a long spin. Atomic: a test's own threads pause too.
+class WakeLatency {
+public:
+    long long estimate() const { return estimate_.load(std::memory_order_relaxed); }
+    void note(long long late_ns)
+    {
+        const unsigned at = noted_.fetch_add(1, std::memory_order_relaxed);
+        late_[at % kSamples].store(std::min(std::max(late_ns, 0LL), kLongestNs), std::memory_order_relaxed);
+        if (at + 1 < kSamples)
+            return;
+        long long late[kSamples];
+        for (int i = 0; i < kSamples; ++i)
+            late[i] = late_[i].load(std::memory_order_relaxed);
+        std::sort(late, late + kSamples);
+        estimate_.store(late[kSamples - 2], std::memory_order_relaxed);
     }
-    std::sort(late, late + kSamples);
-    return std::min(late[kSamples - 2], kLongestNs);
-}
+
+private:
+    static constexpr int kSamples = 8;
+    static constexpr long long kLongestNs = 400000;
+    std::atomic<long long> late_[kSamples] = {};
+    std::atomic<unsigned> noted_{0};
+    std::atomic<long long> estimate_{kLongestNs};
+};
+
+WakeLatency g_wakeLatency;
 
 int file_error(int err)
 {
@@ -92,8 +107,7 @@ void utility_least_timer_slack(void)
 long long utility_wake_latency_ns(void)
 {
     utility_least_timer_slack();
-    static const long long latency = wake_latency_ns();
-    return latency;
+    return g_wakeLatency.estimate();
 }
 
 void Delay(double seconds)
@@ -102,12 +116,13 @@ void Delay(double seconds)
     if (!(wait > 0) || !std::isfinite(wait))
         return;
     // To a deadline on the monotonic clock: a signal that cuts the sleep short, or the time spent
-    // getting here, does not lengthen it; nor does the measuring, which takes its time from the
-    // first pause (only a first pause shorter than that ends late, once).
+    // getting here, does not lengthen it.
     const long long deadline = monotonic_ns() + static_cast<long long>(wait * 1e9);
     const long long wake = deadline - utility_wake_latency_ns();
-    if (wake > monotonic_ns())
+    if (wake > monotonic_ns()) {
         sleep_until(wake);
+        g_wakeLatency.note(monotonic_ns() - wake);
+    }
     while (monotonic_ns() < deadline) {
     }
 }

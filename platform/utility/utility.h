@@ -24,9 +24,9 @@ double utility_delay_scale(void);
 // Lets the calling thread's sleeps and waits end when they are due, not up to 50 us later; Delay
 // and the TCP waits call it.
 void utility_least_timer_slack(void);
-// How late this machine ends a sleep, measured once (a few sleeps of a wait round's length, about
-// 80 ms, at the first call): a wait that must end on time sleeps to that much before its end and
-// watches the clock, or its descriptor, for the rest.
+// How late this machine ends a sleep, learnt from the pauses as they sleep (0.4 ms until a few
+// have; never measured up front, so the first call returns at once): a wait that must end on time
+// sleeps to that much before its end and watches the clock, or its descriptor, for the rest.
 long long utility_wake_latency_ns(void);
 // "MM-DD-YYYY" and "HH:MM:SS" of the local time now, in a static buffer of each.
 const char *DateStr(void);

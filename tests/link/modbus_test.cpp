@@ -20,6 +20,7 @@
 #include "platform/wintools/wintools.h"
 #include "tests/link/modbus_fixture.h"
 #include "tests/link/serial_peer.h"
+#include "tests/link/tcp_peer.h"
 #include "tests/support/wait.h"
 #include "tests/support/scoped_setting.h"
 
@@ -507,6 +508,167 @@ TEST_F(SerialTransport, ADeviceThatGoesAwayIsLostOnce)
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(lost, 1);
     modbus_on_link_lost(nullptr);
+}
+
+// The instrument's reply to a read of two registers, each register holding `value` twice.
+Bytes rtu_reply(uint8_t value) { return with_crc({ModbusLink::kSlave, kFnReadHolding, 4, value, value, value, value}); }
+
+// An RTU line whose answers the test writes: a serial port on a pseudo-terminal, or RTU frames
+// over loopback TCP.
+class ScriptedRtuLine {
+public:
+    explicit ScriptedRtuLine(Via via) : via_(via)
+    {
+        if (via == Via::Serial) {
+            rs232_set_device(ModbusLink::kCom, serial_.path().c_str());
+            port_ = ModbusLink::kCom;
+            opened_ = Vexo_Abrir_Puerto(port_, 19200, 8, 0, 1, 0, none_) >= 0;
+        } else {
+            port_ = kTcpLinkSelector;
+            opened_ = tcp_.port() != 0 && Vexo_Abrir_Puerto(port_, 0, 0, 0, 0, tcp_.port(), ip_) >= 0;
+        }
+    }
+    ~ScriptedRtuLine()
+    {
+        Vexo_Cerrar_Puerto(port_);
+        if (via_ == Via::Serial)
+            rs232_set_device(ModbusLink::kCom, nullptr);
+    }
+    bool opened() const { return opened_; }
+    void push(const std::vector<ReplyPart> &parts)
+    {
+        if (via_ == Via::Serial)
+            serial_.push_reply_parts(parts);
+        else
+            tcp_.push_reply_parts(parts);
+    }
+    int run(ReadTwo &t)
+    {
+        char *ip = via_ == Via::Serial ? none_ : ip_;
+        return Vexo_Transmitir_Modbus(port_, t.request, 6, t.reply, 4, 1, none_, via_ == Via::Serial ? 0 : tcp_.port(),
+                                      ip, sizeof t.reply);
+    }
+
+private:
+    Via via_;
+    SerialPeer serial_;
+    TcpPeer tcp_;
+    int port_ = 0;
+    bool opened_ = false;
+    char none_[1] = "";
+    char ip_[16] = "127.0.0.1";
+};
+
+// The line first brings a well-formed frame that is not the instrument's answer to the read, and
+// 0.3 s later the instrument's real reply. Whatever the read itself gives, each later read of the
+// same shape carries its own values, not the real reply that came late.
+TEST(RtuLine, TheReplyBehindAFrameThatIsNotTheAnswerIsNotTheNextReads)
+{
+    const ScopedDelayScale pauses(0.1);
+    Bytes spoilt = rtu_reply(0x11);
+    spoilt.back() ^= 0xFF;
+    struct Case {
+        const char *what;
+        Bytes first;
+        int serial_code, tcp_code;  // of the read itself: a TCP link waits past a frame that is not the answer
+    } cases[] = {
+        {"a neighbour's reply", with_crc({9, kFnReadHolding, 4, 0xAA, 0xAA, 0xAA, 0xAA}), -2, 1},
+        {"a late reply of another function", with_crc({ModbusLink::kSlave, kFnReadInput, 4, 0xAA, 0xAA, 0xAA, 0xAA}),
+         -2, 1},
+        {"the reply with a wrong CRC", spoilt, -2, -2},
+    };
+    for (Via via : {Via::Serial, Via::RtuTcp}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(via_name(via)) + ", " + c.what);
+            ScriptedRtuLine line(via);
+            ASSERT_TRUE(line.opened());
+            line.push({{0, c.first}, {0.3, rtu_reply(0x11)}});
+            line.push({{0, rtu_reply(0x22)}});
+            line.push({{0, rtu_reply(0x33)}});
+            ReadTwo t;
+            const int code = line.run(t);
+            EXPECT_EQ(code, via == Via::Serial ? c.serial_code : c.tcp_code);
+            if (code == 1) {
+                EXPECT_EQ(t.reply[3], 0x11);
+            }
+            for (uint8_t value : {0x22, 0x33}) {
+                ASSERT_EQ(line.run(t), 1);
+                EXPECT_EQ(t.reply[3], value);
+            }
+        }
+    }
+}
+
+// A Modbus TCP reply whose header's length frames other than what the reply says it holds is not
+// the answer (it is waited past, so the read times out); one it frames exactly is.
+TEST(ModbusTcp, TheHeaderFramesExactlyWhatTheReplyCounts)
+{
+    const ScopedDelayScale pauses(0.01);
+    TcpPeer peer;
+    char ip[] = "127.0.0.1";
+    ASSERT_GE(Vexo_Abrir_Puerto(kModbusTcpSelector, 0, 0, 0, 0, peer.port(), ip), 0);
+    struct Case {
+        const char *what;
+        Bytes pdu;  // from the unit identifier on; the header's length is its size
+        int code, reply_length;
+    } cases[] = {
+        {"one short: three data bytes of four", {1, kFnReadHolding, 4, 0x12, 0x34, 0x56}, -4, 0},
+        {"one long: five data bytes of four", {1, kFnReadHolding, 4, 0x12, 0x34, 0x56, 0x78, 0x9A}, -4, 0},
+        {"an exception with a byte more", {1, kFnReadHolding | kExceptionBit, 2, 0}, -4, 0},
+        {"an exception", {1, kFnReadHolding | kExceptionBit, 2}, -3, 3},
+        {"exact", {1, kFnReadHolding, 4, 0x12, 0x34, 0x56, 0x78}, 1, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.push_answer([&c](const Bytes &request) {
+            Bytes reply = {request.at(0), request.at(1), 0, 0, 0, static_cast<uint8_t>(c.pdu.size())};
+            reply.insert(reply.end(), c.pdu.begin(), c.pdu.end());
+            return std::vector<ReplyPart>{{0, reply}};
+        });
+        ReadTwo t;
+        const ModbusResult result =
+            modbus_transaction(kModbusTcpSelector, t.request, 6, t.reply, 4, peer.port(), ip, sizeof t.reply);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.reply_length, c.reply_length);
+    }
+    Vexo_Cerrar_Puerto(kModbusTcpSelector);
+}
+
+// The system's data callback installed by hand, as its interface describes it, without callback
+// data: it acts for the one Modbus link object.
+TEST(TcpLink, TheDataCallbackWithoutCallbackDataServesTheLinkObject)
+{
+    TcpPeer peer;
+    peer.push_reply_parts({{0, {1, 2, 3}}});
+    unsigned handle = 0;
+    ASSERT_EQ(ConnectToTCPServer(&handle, peer.port(), "127.0.0.1", Vexo_TCP_Cliente, nullptr, 0), 0);
+    TCP_Rx_Status = 0;
+    const unsigned char request[] = {9};
+    ASSERT_EQ(ClientTCPWrite(handle, request, 1, 0), 1);
+    EXPECT_TRUE(wait_until([] {
+        ProcessTCPEvents();
+        return TCP_Rx_Status != 0;
+    }));
+    EXPECT_EQ(TCP_Rx_Status, 1);
+    EXPECT_EQ(TCP_Bytes_Rx, 3);
+    DisconnectFromTCPServer(handle);
+}
+
+// Scaled to nothing, the pauses vanish but the reply wait does not: a reply 30 ms late is taken,
+// and a reply that never comes still ends the wait.
+TEST(TcpLink, WithThePausesScaledToNothingAReplyStillHasTimeToCome)
+{
+    const ScopedDelayScale pauses(0);
+    ModbusLink link;
+    ASSERT_EQ(link.open(Via::RtuTcp), 0);
+    link.sim.set_holding_registers(0x10, {0x1234, 0x5678});
+    ReadTwo t;
+    link.sim.push_fault(sim::Fault::delay(0.03));
+    EXPECT_EQ(t.run(link), 1);
+    EXPECT_EQ(t.reply[3], 0x12);
+    link.sim.push_fault(sim::Fault::no_reply());
+    EXPECT_EQ(t.run(link), -4);
+    link.close();
 }
 
 class Pictures : public ::testing::Test {

@@ -157,10 +157,13 @@ TEST_F(ModemTest, DialsAndConnectsAtRealSpeed)
 
 TEST_F(ModemTest, GsmNumbersAreDialledWithoutTone)
 {
+    // The longest number the dial command holds: it goes out whole, its carriage return behind it.
+    const std::string longest(58, '9'), longest_line = "ATDT" + longest;
     const struct {
         const char *number;
         const char *line;
-    } cases[] = {{"612345678", "ATD612345678"}, {"912345678", "ATDT912345678"}, {"P1,2 3*#+W", "ATDTP1,2 3*#+W"}};
+    } cases[] = {{"612345678", "ATD612345678"}, {"912345678", "ATDT912345678"}, {"P1,2 3*#+W", "ATDTP1,2 3*#+W"},
+                 {longest.c_str(), longest_line.c_str()}};
     peer.on_line("ATD", "\r\nCONNECT 19200\r\n");
     peer.on_line("AT", kOk);
     for (const auto &c : cases) {

@@ -22,6 +22,13 @@
 #include <deque>
 #include <atomic>
 
+// One part of a scripted reply: sent `pause` seconds after the part before it (the first, after
+// the request).
+struct ReplyPart {
+    double pause = 0;
+    std::vector<uint8_t> bytes;
+};
+
 class SerialPeer {
 public:
     SerialPeer()
@@ -83,10 +90,12 @@ public:
 
     // Frames: each request (a burst of bytes followed by a silence) takes the next reply, sent
     // as given; with none queued the request is not answered.
-    void push_reply(const std::vector<uint8_t> &reply)
+    void push_reply(const std::vector<uint8_t> &reply) { push_reply_parts({{0, reply}}); }
+    // The same, the reply sent in parts, each after its pause.
+    void push_reply_parts(const std::vector<ReplyPart> &parts)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        replies_.push_back(reply);
+        replies_.push_back(parts);
     }
 
     // Every byte received from the code under test (the bridged ones included).
@@ -163,16 +172,19 @@ private:
 
     void answer_frame()
     {
-        std::vector<uint8_t> reply;
+        std::vector<ReplyPart> parts;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++requests_;
             if (replies_.empty())
                 return;
-            reply = replies_.front();
+            parts = replies_.front();
             replies_.pop_front();
         }
-        write_all(master_, std::string(reply.begin(), reply.end()));
+        for (const ReplyPart &part : parts) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(part.pause));
+            write_all(master_, std::string(part.bytes.begin(), part.bytes.end()));
+        }
     }
 
     void run()
@@ -239,7 +251,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Rule> rules_;
     std::string bridge_path_;
-    std::deque<std::vector<uint8_t>> replies_;
+    std::deque<std::vector<ReplyPart>> replies_;
     char terminator_ = 0;
     std::function<std::string(const std::string &)> frame_answer_;
     std::string received_;

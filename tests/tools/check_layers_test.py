@@ -54,6 +54,21 @@ CASES = [
      {"link/a.cpp": "// #include <QWidget>\n/* #include <QWidget>\n#include <unistd.h>\n*/\n"
                     "#include <termios.h>\n"},
      ["link/a.cpp:5: includes <termios.h>"]),
+    ("inside link/, an object that includes the header of its views, whose source includes the "
+     "object's header back; views that include the object's header pass",
+     {"link/obj.h": "", "link/obj.cpp": '#include "link/obj.h"\n#include "link/views.h"\n',
+      "link/views.h": '#include "link/obj.h"\n',
+      "link/views.cpp": '#include "link/views.h"\n#include "link/obj.h"\n',
+      "link/good.h": "", "link/good.cpp": '#include "link/good.h"\n',
+      "link/good_views.h": '#include "link/good.h"\n',
+      "link/good_views.cpp": '#include "link/good_views.h"\n#include "link/good.h"\n'},
+     ["link/obj.cpp:2: includes link/views.h, whose source link/views.cpp includes link/obj.h back",
+      "link/views.cpp:2: includes link/obj.h, whose source link/obj.cpp includes link/views.h back",
+      "link/views.h:1: includes link/obj.h, whose source link/obj.cpp includes link/views.h back"]),
+    ("outside link/, sources may include each other's headers",
+     {"screens/a.h": "", "screens/a.cpp": '#include "screens/a.h"\n#include "screens/b.h"\n',
+      "screens/b.h": "", "screens/b.cpp": '#include "screens/b.h"\n#include "screens/a.h"\n'},
+     []),
 ]
 
 
