@@ -235,11 +235,13 @@ std::string resolve(const char *fileName)
 }
 
 // A workbook to open: a name without a folder is the user's own copy in the documents folder when
-// there is one, else the one shipped beside the program.
+// there is one, else the one shipped beside the program. Anything there but a regular file (a
+// FIFO, a folder) is no copy of the user's.
 std::string resolve_for_open(const char *fileName)
 {
     std::string path = resolve(fileName);
-    if (std::strchr(fileName, '/') || exists(path))
+    struct stat st;
+    if (std::strchr(fileName, '/') || (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)))
         return path;
     char folder[MAX_PATHNAME_LEN];
     if (GetProjectDir(folder) != 0)

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -377,15 +376,18 @@ TEST_F(Exportar, TheCloseButtonReleasesTheLastExportOnce)
 
 // As the first export of a run, with no spreadsheet program installed, the energies export starts
 // the application itself, opens the template shipped beside the program and saves its workbook,
-// saying where.
+// saying where. A FIFO where the user's own copy would be is no copy, and is not waited at.
 TEST_F(Exportar, TheEnergiesExportWorksAsTheFirstExportWithoutASpreadsheetProgram)
 {
     setenv("KLV_SPREADSHEET", "", 1);
+    FifoInPlace fifo(folder_ + "/" ENERGIAS_PLANTILLA);
+    ASSERT_TRUE(fifo.made());
     int energy = load(PANEL_ENERGIAS);
     fill(energy, 2, 3);
     std::string before = file_name_now("OVERVOLT_");
     ui_test_queue_popup_answer(1);
     ASSERT_EQ(ui_test_commit(energy, ENERGIAS_EXPORTAR), 1);
+    EXPECT_FALSE(fifo.held_someone()) << "the export waited at the FIFO";
     std::string file = excel_test_last_saved_path();
     ASSERT_EQ(ui_test_popup_count(), 1);
     EXPECT_STREQ(ui_test_popup_title(0), "Export to Excel");
@@ -421,30 +423,18 @@ TEST_F(Exportar, TheEnergiesExportOpensTheUsersTemplateFirst)
     std::string history_file = excel_test_last_saved_path();
     CAObjHandle family = Aplicacion_Excel;
 
-    // A FIFO there is opened without waiting for a writer, and is no template.
     std::string own = folder_ + "/" ENERGIAS_PLANTILLA;
-    for (bool fifo_in_place : {false, true}) {
-        SCOPED_TRACE(fifo_in_place ? "a FIFO" : "not a workbook");
-        std::unique_ptr<FifoInPlace> fifo;
-        if (fifo_in_place) {
-            fifo = std::make_unique<FifoInPlace>(own);
-            ASSERT_TRUE(fifo->made());
-        } else if (FILE *f = std::fopen(own.c_str(), "w")) {
-            std::fputs("not a workbook\n", f);
-            std::fclose(f);
-        }
-        ui_test_clear_popups();
-        ui_test_queue_popup_answer(1);
-        KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
-        if (fifo) {
-            EXPECT_FALSE(fifo->held_someone()) << "the export waited at the FIFO";
-        }
-        ASSERT_EQ(ui_test_popup_count(), 1);
-        EXPECT_STREQ(ui_test_popup_title(0), kErrorTitle);
-        EXPECT_STREQ(ui_test_popup_message(0), kErrorText);
-        EXPECT_EQ(excel_test_last_saved_path(), history_file);
-        std::remove(own.c_str());
+    if (FILE *f = std::fopen(own.c_str(), "w")) {
+        std::fputs("not a workbook\n", f);
+        std::fclose(f);
     }
+    ui_test_clear_popups();
+    ui_test_queue_popup_answer(1);
+    KLV6400_Energias_Exportar(energy, 24, EVENT_COMMIT, nullptr, 0, 0);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), kErrorTitle);
+    EXPECT_STREQ(ui_test_popup_message(0), kErrorText);
+    EXPECT_EQ(excel_test_last_saved_path(), history_file);
 
     // With a workbook there: it opens and stays open, and the new workbook goes to the family
     // export's application.
