@@ -1,15 +1,23 @@
 // The transport's own cost per transaction, beyond the fixed pauses: the Delay hook scales those
 // to nothing, and the TCP reply wait blocks on the socket until the reply arrives, so what is
-// timed is framing, the writes, the reads and the simulator's turnaround. Pinned to one core with
-// its simulated slave (taskset -c 0), every transaction must still be answered. Also the CRC's throughput beside a plain bitwise CRC.
-// Where libmodbus is installed (KLV_HAVE_LIBMODBUS), its Modbus TCP round trip against the same
-// simulated slave and its CRC stand beside ours as the baseline. Beside each round trip, the
-// processor time the calling thread spent on each transaction (the simulator runs on its own
-// thread, so its share is not counted).
+// timed is framing, the writes, the reads and the simulator's turnaround. The benchmark pins
+// itself to the processor it starts on, before the simulated slave's thread starts, so that both
+// share one core; every transaction must still be answered, and any that is not is listed by
+// number and code (its time, and a settle after a missed RTU reply, stay in the figures). Where
+// libmodbus is installed (KLV_HAVE_LIBMODBUS), its Modbus TCP round trip against the same
+// simulated slave is the baseline, timed in rounds that alternate with ours so that a change in
+// the machine's load falls on both; and its CRC beside ours, with a plain bitwise CRC. Beside each
+// round trip's median and p90, the processor time the calling thread spent on each transaction
+// (the simulator runs on its own thread, so its share is not counted).
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "link/modbus.h"
@@ -31,7 +39,12 @@ using Clock = std::chrono::steady_clock;
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-constexpr int kRuns = 400;
+// 400 transactions a side, in rounds; on Modbus TCP ours and libmodbus's take turns.
+constexpr int kTimedRounds = 8, kPerRound = 50;
+constexpr int kRegisters = 60;
+constexpr uint16_t kFirstRegister = 6;
+// How many failed transactions are listed one by one; the count is always given.
+constexpr size_t kListedFailures = 20;
 
 double thread_micros()
 {
@@ -40,33 +53,83 @@ double thread_micros()
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-struct Cost {
-    double median = -1;     // round trip, microseconds
-    double processor = -1;  // the calling thread's processor time per transaction, microseconds
+// Pins the process to the processor it runs on now: the threads it starts later (the simulated
+// slave's) inherit the mask, so the slave and the caller share that one core. The processor's
+// number, or -1 when it could not be pinned.
+int pin_to_current_processor()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
+struct Failure {
+    int number;       // the transaction's number, from 1, in the order this side ran them
+    std::string why;  // the code or the library's text
 };
 
-// One transaction of 60 registers.
-Cost transactions(const char *name, sim::Sim &sim, int port, int tcp_port, char *ip)
+// One side's transactions: their round trips, the calling thread's processor time and the failures.
+struct Side {
+    explicit Side(const char *side_name) : name(side_name) {}
+    const char *name;
+    std::vector<double> took;  // microseconds
+    double processor = 0;      // microseconds in all
+    std::vector<Failure> failures;
+
+    double quantile(double q) const
+    {
+        std::vector<double> sorted = took;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)];
+    }
+    double median() const { return quantile(0.5); }
+    double p90() const { return quantile(0.9); }
+    double processor_each() const { return processor / static_cast<double>(took.size()); }
+
+    // One round; transaction() returns an empty text on success, else what went wrong.
+    template <typename F>
+    void round(F transaction)
+    {
+        const double cpu_start = thread_micros();
+        for (int i = 0; i < kPerRound; ++i) {
+            const auto start = Clock::now();
+            std::string why = transaction();
+            took.push_back(micros(Clock::now() - start));
+            if (!why.empty())
+                failures.push_back({static_cast<int>(took.size()), std::move(why)});
+        }
+        processor += thread_micros() - cpu_start;
+    }
+
+    void print() const
+    {
+        std::printf("%-14s %4zu transactions of %d registers: median %8.1f us  p90 %8.1f us  processor %6.1f us  "
+                    "failures %zu\n",
+                    name, took.size(), kRegisters, median(), p90(), processor_each(), failures.size());
+        if (failures.empty())
+            return;
+        std::printf("%-14s FAILED transactions (their time, and any settle they caused, are in the figures):", name);
+        for (size_t i = 0; i < failures.size() && i < kListedFailures; ++i)
+            std::printf(" #%d (%s)", failures[i].number, failures[i].why.c_str());
+        if (failures.size() > kListedFailures)
+            std::printf(" and %zu more", failures.size() - kListedFailures);
+        std::printf("\n");
+    }
+};
+
+// One read of the 60 registers through the transport.
+std::string our_transaction(int port, int tcp_port, char *ip)
 {
-    sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
-    std::vector<double> took;
     unsigned char request[8], reply[300];
     char none[] = "";
-    int failures = 0;
-    const double cpu_start = thread_micros();
-    for (int i = 0; i < kRuns; ++i) {
-        Vexo_Comando_Lectura(1, kFnReadInput, 6, 60, request);
-        const auto start = Clock::now();
-        if (Vexo_Transmitir_Modbus(port, request, 6, reply, 120, 1, none, tcp_port, ip, sizeof reply) != 1)
-            ++failures;
-        took.push_back(micros(Clock::now() - start));
-    }
-    const double processor = (thread_micros() - cpu_start) / kRuns;
-    std::sort(took.begin(), took.end());
-    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  p99 %8.1f us  processor %6.1f us  "
-                "failures %d\n",
-                name, kRuns, took[took.size() / 2], took[took.size() * 99 / 100], processor, failures);
-    return {took[took.size() / 2], processor};
+    Vexo_Comando_Lectura(1, kFnReadInput, kFirstRegister, kRegisters, request);
+    const int code = Vexo_Transmitir_Modbus(port, request, 6, reply, 2 * kRegisters, 1, none, tcp_port, ip,
+                                            sizeof reply);
+    return code == 1 ? std::string() : "code " + std::to_string(code);
 }
 
 unsigned short bitwise_crc(const unsigned char *p, int n)
@@ -93,40 +156,13 @@ double megabytes_per_second(F crc, const std::vector<unsigned char> &data)
 }
 
 #ifdef KLV_HAVE_LIBMODBUS
-double median(std::vector<double> v)
+// libmodbus's read of the same registers against the same simulated slave.
+std::string libmodbus_transaction(modbus_t *ctx)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// libmodbus's round trip of the same read against the same simulated slave; negative values when it
-// could not connect.
-Cost libmodbus_transactions(sim::Sim &sim, int tcp_port)
-{
-    modbus_t *ctx = modbus_new_tcp("127.0.0.1", tcp_port);
-    if (!ctx || modbus_connect(ctx) != 0) {
-        if (ctx)
-            modbus_free(ctx);
+    uint16_t words[kRegisters];
+    if (modbus_read_input_registers(ctx, kFirstRegister, kRegisters, words) == kRegisters)
         return {};
-    }
-    modbus_set_slave(ctx, 1);
-    sim.set_input_registers(6, std::vector<uint16_t>(60, 0x4000));
-    std::vector<double> took;
-    uint16_t words[60];
-    int failures = 0;
-    const double cpu_start = thread_micros();
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        if (modbus_read_input_registers(ctx, 6, 60, words) != 60)
-            ++failures;
-        took.push_back(micros(Clock::now() - start));
-    }
-    const double processor = (thread_micros() - cpu_start) / kRuns;
-    modbus_close(ctx);
-    modbus_free(ctx);
-    std::printf("%-14s %4d transactions of 60 registers: median %8.1f us  processor %6.1f us  failures %d\n",
-                "libmodbus TCP", kRuns, median(took), processor, failures);
-    return {median(took), processor};
+    return modbus_strerror(errno);
 }
 
 // libmodbus keeps its CRC to itself; its RTU back end reaches it through the hook that appends the
@@ -177,10 +213,24 @@ double frame_megabytes_per_second(F crc)
     return static_cast<double>(kRounds) * kFrame / seconds / 1e6;
 }
 
+// Ours against libmodbus's on Modbus TCP, each figure with the ratio (libmodbus / ours).
+void compare(const char *what, double ours, double theirs)
+{
+    std::printf("Modbus TCP %s (our fixed pauses scaled to nothing): ours %.1f us, libmodbus %.1f us, "
+                "ratio (libmodbus / ours) %.2f\n",
+                what, ours, theirs, theirs / ours);
+}
+
 } // namespace
 
 int main()
 {
+    // Before anything starts a thread.
+    const int cpu = pin_to_current_processor();
+    if (cpu >= 0)
+        std::printf("pinned to processor %d, with the simulated slave\n", cpu);
+    else
+        std::printf("NOT pinned to one processor (%s): the figures may spread\n", std::strerror(errno));
     utility_set_delay_scale(0);
     char ip[] = "127.0.0.1", none[] = "";
     enum class Link { ModbusTcp, RtuTcp, Pty };
@@ -188,10 +238,12 @@ int main()
         const char *name;
         Link link;
     } links[] = {{"Modbus TCP", Link::ModbusTcp}, {"RTU over TCP", Link::RtuTcp}, {"serial (pty)", Link::Pty}};
-    Cost ours_mbap, theirs_mbap;
+    Side ours_mbap{"Modbus TCP"}, theirs_mbap{"libmodbus TCP"};
+    bool baseline = false;
     for (const auto &l : links) {
         sim::Sim sim;
         sim.set_address(1);
+        sim.set_input_registers(kFirstRegister, std::vector<uint16_t>(kRegisters, 0x4000));
         int puerto = 9, tcp_port = 0;
         char *address = none;
         if (l.link == Link::Pty) {
@@ -206,25 +258,46 @@ int main()
             std::printf("%-14s could not be opened\n", l.name);
             continue;
         }
-        const Cost ours = transactions(l.name, sim, puerto, tcp_port, address);
-        Vexo_Cerrar_Puerto(puerto);
-        if (l.link == Link::ModbusTcp) {
-            ours_mbap = ours;
+        Side local{l.name};
+        Side &ours = l.link == Link::ModbusTcp ? ours_mbap : local;
+        auto ours_round = [&] { ours.round([&] { return our_transaction(puerto, tcp_port, address); }); };
 #ifdef KLV_HAVE_LIBMODBUS
-            theirs_mbap = libmodbus_transactions(sim, tcp_port);
-#endif
+        modbus_t *ctx = nullptr;
+        if (l.link == Link::ModbusTcp) {
+            ctx = modbus_new_tcp(ip, tcp_port);
+            if (ctx && modbus_connect(ctx) == 0) {
+                modbus_set_slave(ctx, 1);
+                baseline = true;
+            } else {
+                std::printf("libmodbus could not connect: %s\n", modbus_strerror(errno));
+            }
         }
+        for (int r = 0; r < kTimedRounds; ++r) {
+            ours_round();
+            if (baseline && l.link == Link::ModbusTcp)
+                theirs_mbap.round([&] { return libmodbus_transaction(ctx); });
+        }
+        if (ctx) {
+            modbus_close(ctx);
+            modbus_free(ctx);
+        }
+#else
+        for (int r = 0; r < kTimedRounds; ++r)
+            ours_round();
+#endif
+        Vexo_Cerrar_Puerto(puerto);
+        ours.print();
+        if (baseline && l.link == Link::ModbusTcp)
+            theirs_mbap.print();
     }
-    if (theirs_mbap.median > 0) {
-        std::printf("Modbus TCP round trip (our fixed pauses scaled to nothing): ours %.1f us, libmodbus %.1f us, "
-                    "ratio (libmodbus / ours) %.2f\n",
-                    ours_mbap.median, theirs_mbap.median, theirs_mbap.median / ours_mbap.median);
-        std::printf("Modbus TCP processor time per transaction: ours %.1f us, libmodbus %.1f us, "
-                    "ratio (libmodbus / ours) %.2f\n",
-                    ours_mbap.processor, theirs_mbap.processor, theirs_mbap.processor / ours_mbap.processor);
-    } else {
-        std::printf("Modbus TCP round trip: ours %.1f us, processor %.1f us per transaction (libmodbus not built in)\n",
-                    ours_mbap.median, ours_mbap.processor);
+    if (baseline) {
+        compare("round trip, median", ours_mbap.median(), theirs_mbap.median());
+        compare("round trip, p90", ours_mbap.p90(), theirs_mbap.p90());
+        compare("processor time per transaction", ours_mbap.processor_each(), theirs_mbap.processor_each());
+    } else if (!ours_mbap.took.empty()) {
+        std::printf("Modbus TCP round trip: ours median %.1f us, p90 %.1f us, processor %.1f us per transaction "
+                    "(libmodbus not built in)\n",
+                    ours_mbap.median(), ours_mbap.p90(), ours_mbap.processor_each());
     }
     std::vector<unsigned char> data(64 * 1024);
     for (size_t i = 0; i < data.size(); ++i)

@@ -2,7 +2,9 @@
 // exchange itself and the commands that decode its replies.
 //
 // Input: byte 0 picks the link, byte 1 the command, byte 2 its parameter; the rest is what the
-// instrument sends.
+// instrument sends: on the serial link one reply, the same for every attempt; on the TCP link one
+// reply to the first attempt, or, with kScript set in byte 0, the far end's script of a reply
+// for each attempt (fuzz/peers.h).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,6 +18,7 @@ namespace {
 constexpr int kCom = 9;
 constexpr int kBaud = 19200;
 constexpr unsigned char kSlave = 1;
+constexpr uint8_t kTcpLink = 0x01, kScript = 0x02;
 
 fuzz::SerialEnd *serial_end;
 fuzz::TcpServer *tcp_end;
@@ -96,8 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3 || size > 600)
         return 0;
-    if (data[0] & 1) {
-        tcp_end->set(data + 3, size - 3);
+    if (data[0] & kTcpLink) {
+        if (data[0] & kScript) {
+            tcp_end->set(data + 3, size - 3);
+        } else {
+            std::vector<uint8_t> one_reply{fuzz::TcpServer::kRestOfScript};
+            one_reply.insert(one_reply.end(), data + 3, data + size);
+            tcp_end->set(one_reply.data(), one_reply.size());
+        }
         command(data, ip, tcp_end->port);
     } else {
         serial_end->set(data + 3, size - 3);

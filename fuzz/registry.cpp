@@ -7,17 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+
+#include "fuzz/scratch.h"
 
 namespace {
 
-std::string g_folder, g_store;
-
-void remove_folder()
-{
-    unlink(g_store.c_str());
-    rmdir(g_folder.c_str());
-}
+std::string g_store;
 
 std::string slurp(const std::string &path)
 {
@@ -36,18 +31,9 @@ std::string slurp(const std::string &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // A memory-backed folder keeps the store's flushes to disk cheap.
-    char tmpl[] = "/dev/shm/klv-fuzz-registry-XXXXXX";
-    char tmpl2[] = "/tmp/klv-fuzz-registry-XXXXXX";
-    const char *dir = mkdtemp(tmpl);
-    if (!dir)
-        dir = mkdtemp(tmpl2);
-    if (!dir)
-        abort();
-    setenv("KLV_CONFIG_HOME", dir, 1);
-    g_folder = dir;
-    g_store = g_folder + "/registry.ini";
-    atexit(remove_folder);
+    const std::string folder = fuzz::make_scratch_folder("registry");
+    setenv("KLV_CONFIG_HOME", folder.c_str(), 1);
+    g_store = folder + "/registry.ini";
     return 0;
 }
 

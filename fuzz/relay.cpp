@@ -1,11 +1,16 @@
 // Arbitrary bytes where the PC relay takes them from the network.
 //
 // Input: byte 0 picks the path. 1: the bytes a peer sends to the relay server, byte 1 pacing
-// them (see trickle); the server gathers and answers them over loopback, its allowed requests
-// going to a serial far end on a pseudo-terminal. 2: the reply a relay server sends to the relay
-// client's exchange, paced by byte 1 the same way. Any other: the whole input as a request text
-// through the strict request check, and as the digit groups of a reply.
+// them (see Pace); the server gathers and answers them over loopback, its allowed requests going
+// to a serial far end on a pseudo-terminal. At the end every peer ends its sending side and the
+// server is given the time to see each leave, answer what it still holds and close the
+// conversation. 3: the same from several peers, byte 2 saying how many and how long a pause is.
+// 2: the reply a relay server sends to the relay client's exchange, paced by byte 1 the same
+// way. Any other: the whole input as a request text through the strict request check, and as the
+// digit groups of a reply.
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/scratch.h"
 #include "link/jbus.h"
 #include "link/mensajes.h"
 #include "link/modem.h"
@@ -36,20 +42,17 @@
 
 namespace {
 
-enum : uint8_t { kServerPath = 1, kClientPath = 2 };
+enum : uint8_t { kServerPath = 1, kClientPath = 2, kPeersPath = 3 };
 // The server's allowed ports: one with a far end, one whose device does not exist.
 constexpr int kCom = 9, kMissingCom = 8;
-// Short request and quiet times, so that a trickle runs out of time within a run.
-constexpr double kRequestSeconds = 0.05, kIdleSeconds = 0.5;
+// Short request and quiet times, so that a trickle or a pause runs out of them within a run.
+constexpr double kRequestSeconds = 0.02, kIdleSeconds = 0.1;
 constexpr size_t kMostPeerBytes = 1024;
-
-std::string g_folder;
-
-void remove_settings()
-{
-    unlink((g_folder + "/registry.ini").c_str());
-    rmdir(g_folder.c_str());
-}
+// Two more peers than the server has places: a newcomer takes the place of a quiet one, or is
+// closed when every place is busy.
+constexpr int kMostPeers = 6;
+// Past its quiet time the server has closed every conversation, whatever it held.
+constexpr double kLeaveSeconds = 2 * kIdleSeconds;
 
 int free_port()
 {
@@ -118,12 +121,23 @@ int press_ok(int, int, int event, void *, int, int)
     return 0;
 }
 
-// How the peer's bytes go: in pieces of (pace & 15) + 1 bytes; with bit 7 set, one pause
-// longer than the request time after piece ((pace >> 4) & 7) + 1.
+// How the peers' bytes go: in pieces of (pace & 15) + 1 bytes, piece after piece to the next
+// peer in turn, each peer connecting before its first piece; (peers & 7) % kMostPeers + 1
+// peers. With bit 7 of pace set, one pause after piece ((pace >> 4) & 7) + 1, longer than the
+// request time, or with bit 3 of peers set longer than a failure reply to a piece and the quiet
+// time after it.
+constexpr uint8_t kPauseBit = 0x80, kQuietPauseBit = 0x08;
 struct Pace {
     size_t piece;
     int pause_after;
-    explicit Pace(uint8_t pace) : piece((pace & 15u) + 1u), pause_after(pace & 0x80 ? ((pace >> 4) & 7) + 1 : 0) {}
+    double pause;
+    int peers;
+    explicit Pace(uint8_t pace, uint8_t peers_byte = 0)
+        : piece((pace & 15u) + 1u), pause_after(pace & kPauseBit ? ((pace >> 4) & 7) + 1 : 0),
+          pause(peers_byte & kQuietPauseBit ? kIdleSeconds + 2 * kRequestSeconds : 1.25 * kRequestSeconds),
+          peers((peers_byte & 7) % kMostPeers + 1)
+    {
+    }
 };
 
 void drain(int fd)
@@ -133,44 +147,84 @@ void drain(int fd)
     }
 }
 
-// Serves events for a few rounds, taking what the server answers.
-void settle(int fd, int rounds)
+// Serves events for a few rounds, taking what the server answers each peer.
+void settle(const std::vector<int> &peers, int rounds)
 {
     for (int i = 0; i < rounds; ++i) {
         ProcessSystemEvents();
-        drain(fd);
+        for (int fd : peers)
+            if (fd >= 0)
+                drain(fd);
         usleep(200);
     }
 }
 
-void settle_for(int fd, double seconds)
+void settle_for(const std::vector<int> &peers, double seconds)
 {
     const double end = Timer() + seconds;
     while (Timer() < end)
-        settle(fd, 1);
+        settle(peers, 1);
 }
 
 int server_port = 0;
 
+// Every peer ends its sending side, and events run until the server has closed each
+// conversation (the peer reads the end of its stream) or the leaving time is over. True when
+// the server let every peer go.
+bool leave(std::vector<int> &peers)
+{
+    for (int fd : peers)
+        if (fd >= 0)
+            shutdown(fd, SHUT_WR);
+    const double end = Timer() + kLeaveSeconds;
+    int open = static_cast<int>(std::count_if(peers.begin(), peers.end(), [](int fd) { return fd >= 0; }));
+    while (open > 0 && Timer() < end) {
+        ProcessSystemEvents();
+        for (int &fd : peers) {
+            if (fd < 0)
+                continue;
+            char buffer[512];
+            ssize_t n;
+            while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                close(fd);
+                fd = -1;
+                --open;
+            }
+        }
+        usleep(200);
+    }
+    for (int fd : peers)
+        if (fd >= 0)
+            close(fd);
+    return open == 0;
+}
+
 void server_path(const uint8_t *bytes, size_t size, Pace pace)
 {
-    const int fd = connect_to(server_port);
-    if (fd < 0)
-        return;
-    settle(fd, 3);
+    std::vector<int> peers(static_cast<size_t>(pace.peers), -1);
     int piece_number = 0;
-    for (size_t at = 0; at < size; at += pace.piece) {
-        (void)send(fd, bytes + at, std::min(pace.piece, size - at), MSG_NOSIGNAL);
-        settle(fd, 1);
-        if (++piece_number == pace.pause_after)
-            settle_for(fd, kRequestSeconds * 1.25);
+    for (size_t at = 0; at < size; at += pace.piece, ++piece_number) {
+        int &fd = peers[static_cast<size_t>(piece_number % pace.peers)];
+        if (fd < 0 && piece_number < pace.peers) {
+            fd = connect_to(server_port);
+            settle(peers, 3);
+        }
+        if (fd >= 0)
+            (void)send(fd, bytes + at, std::min(pace.piece, size - at), MSG_NOSIGNAL);
+        settle(peers, 1);
+        if (piece_number + 1 == pace.pause_after)
+            settle_for(peers, pace.pause);
     }
     // A request kept behind another is answered on a later turn, at the server's next sweep.
-    settle_for(fd, kRequestSeconds / 5);
-    close(fd);
-    // A fresh server for the next run: no conversation or half request carries over.
-    Vexo_Servidor_TCPIP_desconectar(server_port);
-    Vexo_Servidor_TCPIP_conectar(server_port);
+    settle_for(peers, kRequestSeconds / 5);
+    // A server that kept a conversation past its times is started afresh, so that the next run
+    // finds every place free.
+    if (!leave(peers)) {
+        Vexo_Servidor_TCPIP_desconectar(server_port);
+        Vexo_Servidor_TCPIP_conectar(server_port);
+    }
 }
 
 int client_listener = -1, client_port = 0;
@@ -237,12 +291,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     utility_set_delay_scale(0);
     relay_server_set_times(kRequestSeconds, kIdleSeconds);
 
-    char folder[] = "/tmp/klv-fuzz-relay-XXXXXX";
-    if (!mkdtemp(folder))
-        abort();
-    g_folder = folder;
-    setenv("KLV_CONFIG_HOME", folder, 1);
-    atexit(remove_settings);
+    setenv("KLV_CONFIG_HOME", fuzz::make_scratch_folder("relay").c_str(), 1);
     char ports[32];
     snprintf(ports, sizeof ports, "%d %d", kCom, kMissingCom);
     Vexo_GEN_Escribir_char_REG("Relay", "AllowedPorts", ports);
@@ -285,12 +334,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size >= 2 && (data[0] == kServerPath || data[0] == kClientPath)) {
-        const size_t peer_bytes = std::min(size - 2, kMostPeerBytes);
-        if (data[0] == kServerPath)
-            server_path(data + 2, peer_bytes, Pace(data[1]));
-        else
-            client_path(data + 2, peer_bytes, Pace(data[1]));
+    if (size >= 2 && data[0] == kServerPath) {
+        server_path(data + 2, std::min(size - 2, kMostPeerBytes), Pace(data[1]));
+        return 0;
+    }
+    if (size >= 3 && data[0] == kPeersPath) {
+        server_path(data + 3, std::min(size - 3, kMostPeerBytes), Pace(data[1], data[2]));
+        return 0;
+    }
+    if (size >= 2 && data[0] == kClientPath) {
+        client_path(data + 2, std::min(size - 2, kMostPeerBytes), Pace(data[1]));
         return 0;
     }
     text_path(data, size);
