@@ -1,5 +1,6 @@
 #include "platform/sql/sqltoolkit.h"
 
+#include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 
 #include <sql.h>
@@ -517,7 +518,9 @@ int db_quote_identifier(int hdbc, const char name[], char out[], int outSize)
 
 int db_install_data_source(const char definitionFile[])
 {
-    FILE *f = definitionFile ? fopen(definitionFile, "r") : nullptr;
+    // Not waiting at a FIFO in the file's place, nor reading anything but a regular file.
+    int error = 0;
+    FILE *f = open_regular_file(definitionFile, &error);
     if (!f)
         return finish(DB_NOT_INSTALLED, "the data-source definition file cannot be read");
     constexpr int MAX_ATTRIBUTES = 32;

@@ -2,30 +2,34 @@
 
 #include "platform/ui/ui_internal.h"
 #include "platform/ui/uir_format.h"
+#include "platform/utility/utility.h"
 
 #include <QAction>
 #include <QLabel>
 
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 namespace ui {
 
+// Opened without waiting, and read only when it is a regular file: a FIFO in its place would hold
+// the program at its start.
 static bool read_whole_file(const std::string &path, std::string &text)
 {
-    constexpr std::streamoff kMaxResourceFile = 8 << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    constexpr long kMaxResourceFile = 8 << 20;
+    int error = 0;
+    std::FILE *f = open_regular_file(path.c_str(), &error);
+    if (!f)
         return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxResourceFile)
-        return false;
-    in.seekg(0);
-    text.assign(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), size);
-    return static_cast<bool>(in) || size == 0;
+    long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    bool read = size >= 0 && size <= kMaxResourceFile && std::fseek(f, 0, SEEK_SET) == 0;
+    if (read) {
+        text.assign(static_cast<std::size_t>(size), '\0');
+        read = std::fread(text.data(), 1, text.size(), f) == text.size();
+    }
+    std::fclose(f);
+    return read;
 }
 
 // Reading one panel reads (and checks) the whole file, and the program loads the same panels

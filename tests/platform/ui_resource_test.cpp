@@ -5,6 +5,7 @@
 #include "platform/ui/userint.h"
 #include "platform/ui/uir_format.h"
 #include "screens/callbacks.h"
+#include "tests/support/fifo_in_place.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,12 @@ TEST_F(UiResource, EachLoadGivesAFreshPanel)
     DiscardPanel(b);
     EXPECT_EQ(LoadPanel(0, "KLV6400.uir", 999), UIE_RESOURCE_NOT_FOUND);
     EXPECT_EQ(LoadPanel(0, "no-such-file.uir", 25), UIE_FILE_NOT_FOUND);
+    // Nor is a FIFO in a resource file's place waited at: it reads as a missing file.
+    const char *dir = std::getenv("KLV_CONFIG_HOME");
+    FifoInPlace fifo(std::string(dir ? dir : "/tmp") + "/fifo.uir");
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(LoadPanel(0, (std::string(dir ? dir : "/tmp") + "/fifo.uir").c_str(), 25), UIE_FILE_NOT_FOUND);
+    EXPECT_FALSE(fifo.held_someone()) << "the load waited at the FIFO";
 }
 
 TEST_F(UiResource, ErrorsNameFileAndLine)

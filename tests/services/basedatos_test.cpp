@@ -14,6 +14,7 @@
 #include "services/basedatos.h"
 #include "services/idioma.h"
 #include "services/utilidades.h"
+#include "tests/support/fifo_in_place.h"
 #include "tests/support/loop_steps.h"
 #include "tests/support/numbered_labels.h"
 
@@ -153,6 +154,21 @@ TEST_F(Database, UnreachableSourceWithDefinitionPresent)
     EXPECT_NE(read_file(definition).find("DSN=klvbroken;DLG=2\n"), std::string::npos);
     EXPECT_EQ(read_file(definition).rfind("SQLite3\n", 0), 0u);
     DBDisconnect(handle);
+    EXPECT_EQ(ui_test_popup_count(), 1);
+}
+
+// A FIFO in the definition's place is no definition: it is not waited at, and the source is not
+// reached, as without one.
+TEST_F(Database, AFifoInTheDefinitionsPlaceIsNotWaitedAt)
+{
+    std::remove(definition.c_str());
+    FifoInPlace fifo(definition);
+    ASSERT_TRUE(fifo.made());
+    ui_test_queue_popup_answer(1);
+    int handle = 7;
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvfifo", &handle, "other.db", folder.c_str(), 0), -1);
+    EXPECT_FALSE(fifo.held_someone()) << "the definition was waited for at the FIFO";
+    EXPECT_LE(handle, 0);
     EXPECT_EQ(ui_test_popup_count(), 1);
 }
 
