@@ -12,7 +12,8 @@ enum {
     DB_INVALID_HANDLE = -2,
     DB_TOO_MANY_HANDLES = -3,
     DB_BAD_ARGUMENT = -4,
-    DB_NOT_INSTALLED = -5, // a definition file missing, unreadable or without a driver or name
+    // No data source registered: its definition missing, unreadable or refused; DBErrorMessage says why.
+    DB_NOT_INSTALLED = -5,
 };
 
 // Table kinds for DBTables, combinable.

@@ -218,7 +218,8 @@ TEST_F(Database, PathsTooLongForTheirBuffersAreRefusedAndLeaveNothingBehind)
 
     // A definition of that length left by an earlier run is no definition to register, and is
     // written anew for a path that fits.
-    write_file(definition, "SQLite3\nDSN=klvlong;DLG=2\nDBQ=" + longFolder + "/long.db\nDefaultDir=" + longFolder + "\n");
+    write_file(definition,
+               "SQLite3\nDSN=klvlong;DLG=2\nDBQ=" + longFolder + "/long.db\nDefaultDir=" + longFolder + "\n");
     int handle = 0;
     EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvlong", &handle, "long.db", folder.c_str(), 1), 0);
     EXPECT_GT(handle, 0);
