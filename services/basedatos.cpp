@@ -160,22 +160,16 @@ int connect(const char *format, const char *dsn, int *conexion)
     return *conexion;
 }
 
-// The definition of the data source, as its installer step reads it.
-bool write_definition(const char *path, const char *driver, const char *dsn, const char *archivo,
-                      const char *directorio)
+// The definition of the data source, as its installer step reads it, in a buffer with room for
+// each of its texts at its bound.
+constexpr int DEFINITION_SIZE = REG_TEXT_SIZE + 4 * DB_STATEMENT_SIZE;
+void format_definition(char out[DEFINITION_SIZE], const char *driver, const char *dsn, const char *database,
+                       const char *directorio)
 {
-    FILE *f = fopen(path, "w");
-    if (!f)
-        return false;
-    fprintf(f, "%s\n", driver);
-    fprintf(f, "DSN=%s;DLG=2\n", dsn);
-    fprintf(f, "FIL=MS Access\n");
-    fprintf(f, "DBQ=%s/%s\n", directorio, archivo);
-    fprintf(f, "DefaultDir=%s\n", directorio);
-    fprintf(f, "Description=DSN for SQL Toolkit\n");
-    fprintf(f, "PWD=\n");
-    fprintf(f, "UID=admin\n");
-    return fclose(f) == 0;
+    snprintf(out, DEFINITION_SIZE,
+             "%s\nDSN=%s;DLG=2\nFIL=MS Access\nDBQ=%s\nDefaultDir=%s\nDescription=DSN for SQL Toolkit\nPWD=\n"
+             "UID=admin\n",
+             driver, dsn, database, directorio);
 }
 
 } // namespace
@@ -183,15 +177,16 @@ bool write_definition(const char *path, const char *driver, const char *dsn, con
 int Vexo_Comprobar_Conexion_dBase(const char *nombre_dsn, int *conexion, const char *archivo, const char *directorio,
                                   int reconstruir)
 {
+    char programa[PATH_SIZE], definicion[DB_STATEMENT_SIZE], base[DB_STATEMENT_SIZE];
+    GetProjectDir(programa);
     if (!valid_source_name(nombre_dsn) || !archivo || !directorio || has_line_break(archivo) ||
-        has_line_break(directorio) || strchr(archivo, ';') || strchr(directorio, ';')) {
+        has_line_break(directorio) || strchr(archivo, ';') || strchr(directorio, ';') ||
+        !fits(snprintf(definicion, sizeof definicion, "%s/%s", programa, DSN_DEFINITION_FILE)) ||
+        !fits(snprintf(base, sizeof base, "%s/%s", directorio, archivo))) {
         show_connect_failure();
         return -1;
     }
     SetMouseCursor(VAL_BUSY_CURSOR);
-    char programa[PATH_SIZE], definicion[PATH_SIZE + sizeof DSN_DEFINITION_FILE + 1];
-    GetProjectDir(programa);
-    snprintf(definicion, sizeof definicion, "%s/%s", programa, DSN_DEFINITION_FILE);
 
     if (connect("DSN=%s;DLG=2", nombre_dsn, conexion) > 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
@@ -214,10 +209,11 @@ int Vexo_Comprobar_Conexion_dBase(const char *nombre_dsn, int *conexion, const c
     Vexo_GEN_Leer_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, driver);
     if (!driver[0] || has_line_break(driver))
         snprintf(driver, sizeof driver, "%s", ODBC_DEFAULT_DRIVER);
-    remove(definicion);
-    if (write_definition(definicion, driver, nombre_dsn, archivo, directorio))
-        db_install_data_source(definicion);
-    if (connect("DSN=%s", nombre_dsn, conexion) > 0) {
+    // A definition that was not registered leaves its reason in DBErrorMessage, which connecting
+    // to the source it did not define would replace.
+    char texto[DEFINITION_SIZE];
+    format_definition(texto, driver, nombre_dsn, base, directorio);
+    if (db_define_data_source(definicion, texto) == DB_SUCCESS && connect("DSN=%s", nombre_dsn, conexion) > 0) {
         SetMouseCursor(VAL_DEFAULT_CURSOR);
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "platform/sql/sqltoolkit.h"
 
+#include "platform/locks/file_lock.h"
+#include "platform/utility/private_file.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 
@@ -7,10 +9,12 @@
 #include <sqlext.h>
 #include <odbcinst.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -516,13 +520,72 @@ int db_quote_identifier(int hdbc, const char name[], char out[], int outSize)
     return finish(DB_SUCCESS);
 }
 
-int db_install_data_source(const char definitionFile[])
+namespace {
+
+// The ODBC installer library keeps this much of a line of the data-source files and reads the
+// rest on as a line of its own; a value longer than its buffer it even reads past that buffer.
+constexpr size_t INI_LINE_KEPT = 999;
+
+// The user's data sources: the file the environment names (ours, unless it named another).
+const char *user_sources_file()
 {
-    // Not waiting at a FIFO in the file's place, nor reading anything but a regular file.
+    point_user_data_sources();
+    return getenv("ODBCINI");
+}
+
+// DB_SUCCESS when the installer library can rewrite the user's data sources without cutting any
+// of their lines (a missing file holds none); else the refusal, saying why.
+int check_sources_lines(const char *sources)
+{
     int error = 0;
-    FILE *f = open_regular_file(definitionFile, &error);
-    if (!f)
-        return finish(DB_NOT_INSTALLED, "the data-source definition file cannot be read");
+    FILE *f = open_regular_file(sources, &error);
+    if (!f) {
+        if (error == ENOENT)
+            return DB_SUCCESS;
+        snprintf(lastMessage, sizeof lastMessage, "%s cannot be read: %s", sources, strerror(error));
+        return finish(DB_NOT_INSTALLED, lastMessage);
+    }
+    size_t length = 0;
+    for (int c; length <= INI_LINE_KEPT && (c = getc(f)) != EOF;)
+        length = c == '\n' ? 0 : length + 1;
+    fclose(f);
+    if (length <= INI_LINE_KEPT)
+        return DB_SUCCESS;
+    snprintf(lastMessage, sizeof lastMessage,
+             "%s holds a line longer than the %zu characters the ODBC library keeps of a line, which a new data "
+             "source would cut: nothing was defined",
+             sources, INI_LINE_KEPT);
+    return finish(DB_NOT_INSTALLED, lastMessage);
+}
+
+// The definition written as the file at the path and open for reading, or null. It is written in
+// a new private folder beside the path, where nothing else can stand under its name, and renamed
+// into place whole: nothing at the path is followed or waited at, and no reader finds it half
+// written.
+FILE *place_definition(const char *path, const char *definition)
+{
+    const std::string target = path;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    char own[MAX_PATHNAME_LEN];
+    if (make_private_folder(folder.c_str(), ".definition-", own, sizeof own) != 0)
+        return nullptr;
+    const std::string partial = std::string(own) + "/" + target.substr(slash + 1);
+    FILE *f = fopen(partial.c_str(), "w+");
+    const bool placed = f && fputs(definition, f) >= 0 && fflush(f) == 0 && rename(partial.c_str(), path) == 0;
+    remove_folder_tree(own);
+    if (f && !placed) {
+        fclose(f);
+        f = nullptr;
+    }
+    if (f)
+        rewind(f);
+    return f;
+}
+
+// Registers the data source that the open definition describes.
+int register_definition(FILE *f)
+{
     constexpr int MAX_ATTRIBUTES = 32;
     char driver[LINE_SIZE] = "";
     char attributes[MAX_ATTRIBUTES][LINE_SIZE];
@@ -533,6 +596,9 @@ int db_install_data_source(const char definitionFile[])
     char line[LINE_SIZE];
     bool first = true;
     while (fgets(line, sizeof line, f)) {
+        // The rest of a line longer than the buffer would be read on as a line of its own.
+        if (!strchr(line, '\n') && ungetc(getc(f), f) != EOF)
+            return finish(DB_NOT_INSTALLED, "the data-source definition holds a line too long to read");
         trim_line_end(line);
         if (first) {
             snprintf(driver, sizeof driver, "%s", line);
@@ -552,15 +618,19 @@ int db_install_data_source(const char definitionFile[])
                 dbq = attributes[count - 1] + 4;
         }
     }
-    fclose(f);
     if (!driver[0] || !dsn[0] || strpbrk(dsn, "[]"))
         return finish(DB_NOT_INSTALLED, "the definition names no driver or no valid data-source name");
     // Drivers on this system name the database file "Database" where the desktop drivers say
     // "DBQ"; giving both lets either kind open it.
     if (dbq && !hasDatabase)
         snprintf(attributes[count++], LINE_SIZE, "Database=%s", dbq);
+    // Each becomes a line of odbc.ini: "[name]", "Driver=..." and the attributes as they stand.
+    bool fits = strlen(dsn) + 2 <= INI_LINE_KEPT && strlen("Driver=") + strlen(driver) <= INI_LINE_KEPT;
+    for (int i = 0; fits && i < count; ++i)
+        fits = strlen(attributes[i]) <= INI_LINE_KEPT;
+    if (!fits)
+        return finish(DB_NOT_INSTALLED, "the definition holds a text longer than the ODBC library keeps of a line");
 
-    point_user_data_sources();
     SQLSetConfigMode(ODBC_USER_DSN);
     bool ok = SQLWriteDSNToIni(dsn, driver);
     for (int i = 0; ok && i < count; ++i) {
@@ -574,4 +644,46 @@ int db_install_data_source(const char definitionFile[])
         return finish(DB_NOT_INSTALLED, "the data source could not be registered");
     remember_registration(dsn, driver, attributes, count);
     return finish(DB_SUCCESS);
+}
+
+// The installer library rewrites the user's data sources whole for each attribute it writes: the
+// whole registration, and the definition file with it, holds the lock that every registration
+// takes, so that two programs registering at once lose nothing of each other's.
+int install(const char *definitionFile, const char *definition)
+{
+    if (!definitionFile)
+        return finish(DB_NOT_INSTALLED, "the data-source definition file cannot be read");
+    const char *sources = user_sources_file();
+    if (!sources)
+        return finish(DB_NOT_INSTALLED, "no file is set for the user's data sources");
+    FileLock lock((std::string(sources) + ".lock").c_str());
+    if (lock.status() == kFileLockBusy)
+        return finish(DB_NOT_INSTALLED, "another program kept the data sources locked");
+    if (lock.status() != kFileLockHeld)
+        return finish(DB_NOT_INSTALLED, "the lock of the data sources cannot be had");
+    if (check_sources_lines(sources) != DB_SUCCESS)
+        return lastStatus;
+    // Not waiting at a FIFO in the file's place, nor reading anything but a regular file.
+    int error = 0;
+    FILE *f = definition ? place_definition(definitionFile, definition) : open_regular_file(definitionFile, &error);
+    if (!f)
+        return finish(DB_NOT_INSTALLED, definition ? "the data-source definition file cannot be written"
+                                                   : "the data-source definition file cannot be read");
+    int status = register_definition(f);
+    fclose(f);
+    return status;
+}
+
+} // namespace
+
+int db_install_data_source(const char definitionFile[])
+{
+    return install(definitionFile, nullptr);
+}
+
+int db_define_data_source(const char definitionFile[], const char definition[])
+{
+    if (!definition)
+        return finish(DB_BAD_ARGUMENT, "no definition");
+    return install(definitionFile, definition);
 }

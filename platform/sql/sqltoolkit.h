@@ -12,7 +12,8 @@ enum {
     DB_INVALID_HANDLE = -2,
     DB_TOO_MANY_HANDLES = -3,
     DB_BAD_ARGUMENT = -4,
-    DB_NOT_INSTALLED = -5, // a definition file missing, unreadable or without a driver or name
+    // No data source registered: its definition missing, unreadable or refused; DBErrorMessage says why.
+    DB_NOT_INSTALLED = -5,
 };
 
 // Table kinds for DBTables, combinable.
@@ -61,5 +62,12 @@ int db_quote_identifier(int hdbc, const char name[], char out[], int outSize);
 // the first line names the driver, every further line holds "key=value" attributes separated
 // by ';' (one of them DSN=<name>). An existing data source of that name is replaced.
 // The user's data sources live in odbc.ini in the program's settings folder unless the
-// environment's ODBCINI names another file.
+// environment's ODBCINI names another file. A registration holds an exclusive lock on that file's
+// name with ".lock" added, waiting for it at most 3 seconds. DB_NOT_INSTALLED, nothing registered
+// and DBErrorMessage saying why, also when a line of the user's data sources or of what the
+// definition would write there is longer than the 999 characters the ODBC library keeps of one.
 int db_install_data_source(const char definitionFile[]);
+// Writes the definition (the text of a definition file) as the definition file, and registers it
+// as db_install_data_source does, under the same lock. The file is replaced whole, never opened
+// by name: a link or FIFO in its place is replaced, not followed.
+int db_define_data_source(const char definitionFile[], const char definition[]);

@@ -40,23 +40,20 @@
 
 #include "platform/wintools/wintools.h"
 
+#include "platform/locks/file_lock.h"
 #include "platform/utility/utility.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <pwd.h>
 #include <string>
 #include <string_view>
-#include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -503,98 +500,24 @@ bool save_store(const std::string &folder, const Store &store)
     return true;
 }
 
-// How long a write waits for the lock: another copy's write holds it for a moment, so one that
-// keeps it longer is stopped or hung (in a debugger, on a stuck network folder), and a write that
-// waited for it would freeze the program.
-constexpr std::chrono::milliseconds kLockWait{3000};
-// The longest pause between two tries for the lock where no close of the lock file wakes the wait
-// first (a release without a close, a folder whose changes are not reported).
-constexpr std::chrono::milliseconds kLockRetry{2};
-
-// 0 once the exclusive lock is held, else the error number (EWOULDBLOCK while another holds it).
-int try_lock(int fd)
-{
-    int error;
-    while ((error = flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0) == EINTR)
-        ;
-    return error;
-}
-
-// The exclusive lock on the open lock file, waited for at most kLockWait: WT_REG_OK once held,
-// WT_REG_NOT_WRITTEN when another holder kept it past the wait, WT_REG_KEY_NOT_OPENED when it
-// cannot be had. A holder lets go of the lock by closing the file, which inotify reports at once:
-// the wait sleeps on that report and tries again the moment it comes, as a wait in the lock
-// itself would, since a waiter that only tried now and then would rarely find free the lock of a
-// copy writing one setting after another. No signal ends the wait: the program's own use of any
-// signal stays its own.
-int lock_within_wait(int fd, const std::string &path)
-{
-    int error = try_lock(fd);
-    if (error == 0)
-        return WT_REG_OK;
-    if (error != EWOULDBLOCK)
-        return WT_REG_KEY_NOT_OPENED;
-    int closes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (closes >= 0 && inotify_add_watch(closes, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
-        close(closes);
-        closes = -1;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    int status = WT_REG_NOT_WRITTEN;
-    for (;;) {
-        error = try_lock(fd);
-        if (error != EWOULDBLOCK) {
-            status = error == 0 ? WT_REG_OK : WT_REG_KEY_NOT_OPENED;
-            break;
-        }
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero())
-            break;
-        const auto pause = std::min<std::chrono::steady_clock::duration>(left, kLockRetry);
-        const timespec until{0, static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count())};
-        pollfd report{closes, POLLIN, 0};
-        // Without a watch the poll only sleeps: a negative descriptor is never ready.
-        if (ppoll(&report, 1, &until, nullptr) == 1) {
-            char events[4096];
-            while (read(closes, events, sizeof events) > 0)
-                ;
-        }
-    }
-    if (closes >= 0)
-        close(closes);
-    return status;
-}
-
 // A write holds it from its read of the store to its rename. Readers need none: the rename
 // hands them either the old store or the new one whole.
 class WriteLock {
 public:
-    explicit WriteLock(const std::string &folder)
-    {
-        const std::string path = folder + "/registry.ini.lock";
-        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return;
-        status_ = lock_within_wait(fd_, path);
-        if (status_ != WT_REG_OK) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~WriteLock()
-    {
-        if (fd_ >= 0)
-            close(fd_);  // releases the lock
-    }
-    WriteLock(const WriteLock &) = delete;
-    WriteLock &operator=(const WriteLock &) = delete;
+    explicit WriteLock(const std::string &folder) : lock_((folder + "/registry.ini.lock").c_str()) {}
     // WT_REG_OK once held; WT_REG_NOT_WRITTEN when another holder kept it past the wait;
     // WT_REG_KEY_NOT_OPENED when the lock file could not be had.
-    int status() const { return status_; }
+    int status() const
+    {
+        switch (lock_.status()) {
+        case kFileLockHeld: return WT_REG_OK;
+        case kFileLockBusy: return WT_REG_NOT_WRITTEN;
+        default: return WT_REG_KEY_NOT_OPENED;
+        }
+    }
 
 private:
-    int fd_ = -1;
-    int status_ = WT_REG_KEY_NOT_OPENED;
+    FileLock lock_;
 };
 
 bool key_exists(const Store &store, int root, std::string_view path)

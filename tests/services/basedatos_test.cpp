@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/sql/sqltoolkit.h"
 #include "platform/ui/ui_test_hooks.h"
@@ -183,6 +190,83 @@ TEST_F(Database, SourceNamesThatCouldChangeTheDefinitionAreRefused)
     EXPECT_EQ(read_file(definition), "<missing>");
 }
 
+// Paths and names fit the helpers' buffers of DB_STATEMENT_SIZE bytes; one that does not is
+// refused before the definition is written, and leaves nothing that stands in a later call's way.
+TEST_F(Database, PathsTooLongForTheirBuffersAreRefusedAndLeaveNothingBehind)
+{
+    std::remove(definition.c_str());
+    const std::string sources = read_file(getenv("ODBCINI"));
+    const std::string longFolder = folder + "/" + std::string(1000, 'd');
+    const struct {
+        const char *what;
+        std::string file, directory;
+    } cases[] = {
+        {"a long folder", "long.db", longFolder},
+        {"a long file name", std::string(1000, 'f') + ".db", folder},
+        {"folder and file too long together", std::string(200, 'f'), folder + "/" + std::string(120, 'd')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_test_queue_popup_answer(1);
+        int handle = 7;
+        EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvlong", &handle, c.file.c_str(), c.directory.c_str(), 1), -1);
+        EXPECT_EQ(read_file(definition), "<missing>");
+    }
+    EXPECT_EQ(read_file(getenv("ODBCINI")), sources);
+    ASSERT_EQ(ui_test_popup_count(), 3);
+    EXPECT_STREQ(ui_test_popup_message(2), "L163");
+
+    // A definition of that length left by an earlier run is no definition to register, and is
+    // written anew for a path that fits.
+    write_file(definition,
+               "SQLite3\nDSN=klvlong;DLG=2\nDBQ=" + longFolder + "/long.db\nDefaultDir=" + longFolder + "\n");
+    int handle = 0;
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvlong", &handle, "long.db", folder.c_str(), 1), 0);
+    EXPECT_GT(handle, 0);
+    EXPECT_NE(read_file(definition).find("DBQ=" + folder + "/long.db\n"), std::string::npos);
+    DBDisconnect(handle);
+    std::remove((folder + "/long.db").c_str());
+    EXPECT_EQ(ui_test_popup_count(), 3);
+}
+
+// A line of the user's data sources longer than the ODBC library keeps would be cut once the
+// library rewrites the file for a new source: the source is not defined, the file is kept as it
+// stands and the failure says why. A line the library keeps whole is kept through a definition.
+TEST_F(Database, ALineTheOdbcLibraryWouldCutDefinesNothing)
+{
+    const std::string sources = getenv("ODBCINI");
+    const std::string before = read_file(sources);
+    const struct {
+        size_t length;
+        bool defined;
+    } cases[] = {{999, true}, {1000, false}, {5000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        std::remove(definition.c_str());
+        const std::string userLine = "Description=" + std::string(c.length - 12, 'u');
+        const std::string edited = before + "[byhand]\nDriver=SQLite3\n" + userLine + "\n";
+        write_file(sources, edited);
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        int handle = 0;
+        const std::string name = "klvcut" + std::to_string(c.length);
+        EXPECT_EQ(Vexo_Comprobar_Conexion_dBase(name.c_str(), &handle, "cut.db", folder.c_str(), 0),
+                  c.defined ? 0 : -1);
+        const std::string after = read_file(sources);
+        if (c.defined) {
+            EXPECT_NE(after.find("\n" + userLine + "\n"), std::string::npos);
+            EXPECT_NE(after.find("[" + name + "]\n"), std::string::npos);
+            DBDisconnect(handle);
+        } else {
+            EXPECT_TRUE(after == edited) << "the file of data sources was changed";
+            EXPECT_EQ(ui_test_popup_count(), 1);
+            EXPECT_NE(std::string(DBErrorMessage()).find("longer than"), std::string::npos) << DBErrorMessage();
+        }
+    }
+    write_file(sources, before);
+    std::remove((folder + "/cut.db").c_str());
+}
+
 TEST_F(Database, NextFreeNumber)
 {
     struct Case {
@@ -322,6 +406,97 @@ TEST_F(Database, TablePicker)
     }
     EXPECT_STREQ(chosen, "");
     EXPECT_EQ(ui_test_panel_count(), panels);
+}
+
+// Two copies of the program defining data sources at once, beside a source the user defined:
+// each copy runs as this test program again, in the part below that only a copy runs.
+constexpr int kSourcesEach = 6;
+const char *const kDefinerVariable = "BASEDATOS_TEST_DEFINER";
+
+std::string source_name(int program, int i)
+{
+    return "klvP" + std::to_string(program) + "_" + std::to_string(i);
+}
+
+// The sections of a file of data sources, each as its lines of attributes.
+std::map<std::string, std::vector<std::string>> sections_of(const std::string &text)
+{
+    std::map<std::string, std::vector<std::string>> sections;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line))
+        if (line.size() > 1 && line.front() == '[' && line.back() == ']')
+            sections[section = line.substr(1, line.size() - 2)];
+        else if (!line.empty())
+            sections[section].push_back(line);
+    return sections;
+}
+
+TEST(DatabasePrograms, TwoDefiningAtOnceLoseNothing)
+{
+    if (const char *program = getenv(kDefinerVariable)) {
+        int failed = !start_ui_with_numbered_labels();
+        Vexo_GEN_Escribir_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, "SQLite3");
+        for (int i = 0; i < kSourcesEach; ++i) {
+            int handle = 0;
+            std::string name = source_name(atoi(program), i);
+            failed += Vexo_Comprobar_Conexion_dBase(name.c_str(), &handle, (name + ".db").c_str(),
+                                                    getenv("BASEDATOS_TEST_FOLDER"), 1) != 0;
+            DBDisconnect(handle);
+        }
+        std::_Exit(failed == 0 ? 0 : 1);
+    }
+    char tmpl[] = "/tmp/klv-db-XXXXXX";
+    const std::string where = mkdtemp(tmpl);
+    const std::string sources = where + "/odbc.ini";
+    const std::string own = "[mine]\nDriver=SQLite3\nDatabase=" + where + "/mine.db\nDescription=the user's own\n";
+    write_file(sources, own);
+
+    // Each copy keeps its data sources in this folder's file, whatever this program keeps its own in.
+    std::vector<std::string> environment;
+    for (char **e = environ; *e; ++e)
+        if (strncmp(*e, "ODBCINI=", 8) != 0)
+            environment.push_back(*e);
+    environment.push_back("ODBCINI=" + sources);
+    environment.push_back("BASEDATOS_TEST_FOLDER=" + where);
+    pid_t programs[2];
+    for (int p = 0; p < 2; ++p) {
+        std::vector<std::string> env = environment;
+        env.push_back(std::string(kDefinerVariable) + "=" + std::to_string(p));
+        std::vector<char *> envp;
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe", filter[] = "--gtest_filter=DatabasePrograms.TwoDefiningAtOnceLoseNothing";
+        char *argv[] = {self, filter, nullptr};
+        programs[p] = fork();
+        ASSERT_GE(programs[p], 0);
+        if (programs[p] == 0) {
+            dup2(open("/dev/null", O_WRONLY), 1); // the copies' own test report says nothing here
+            execve(self, argv, envp.data());
+            _exit(99);
+        }
+    }
+    for (pid_t program : programs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a definition reported a failure";
+    }
+    const std::string text = read_file(sources);
+    EXPECT_EQ(text.rfind(own, 0), 0u) << text;
+    auto sections = sections_of(text);
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kSourcesEach; ++i) {
+            const std::string name = source_name(p, i);
+            const auto &lines = sections[name];
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "Driver=SQLite3"), lines.end()) << name;
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "Database=" + where + "/" + name + ".db"), lines.end())
+                << name;
+        }
+    std::filesystem::remove_all(where);
+    char program[1024];
+    GetProjectDir(program);
+    std::remove((std::string(program) + "/" + DSN_DEFINITION_FILE).c_str());
 }
 
 } // namespace
