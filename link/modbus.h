@@ -4,6 +4,7 @@
 
 enum : unsigned char {
     kFnReadCoils = 1,
+    kFnReadDiscreteInputs = 2,
     kFnReadHolding = 3,
     kFnReadInput = 4,
     kFnWriteCoil = 5,
@@ -21,8 +22,14 @@ constexpr unsigned char kFunctionBits = 0x7F;
 constexpr int kCrcLength = 2;
 // Address, function code, byte count: the part of a serial reply read before its length is known.
 constexpr int kRtuHeaderLength = 3;
+// What a reply to a write (functions 5, 6 and 16) echoes of its request, behind the address and
+// function code: the coil's or register's address and the value, or the first register and the
+// quantity.
+constexpr int kWriteEchoAt = 2;
+constexpr int kWriteEchoLength = 4;
 // Replies whose length the function code fixes, CRC included.
-constexpr int kRtuWriteReplyLength = 8;      // functions 5, 6 and 16: address, function, 4 bytes, CRC
+// Functions 5, 6 and 16: address, function, the echo, CRC.
+constexpr int kRtuWriteReplyLength = kWriteEchoAt + kWriteEchoLength + kCrcLength;
 constexpr int kRtuExceptionReplyLength = 5;  // address, function | 0x80, exception code, CRC
 // Ahead of a file-record reply's data: byte count, sub-reply length and reference type follow the
 // address and function code.

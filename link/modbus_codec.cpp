@@ -3,6 +3,7 @@
 #include "link/modbus_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "link/byte_link.h"
 #include "link/bytes.h"
@@ -14,20 +15,31 @@ int requested_byte_count(const unsigned char *frame, int length)
     if (length < kQuantityAt + 2)
         return -1;
     const int quantity = read_be16(frame + kQuantityAt);
-    if (frame[1] == kFnReadCoils)
+    if (rtu_is_bit_read(frame[1]))
         return (quantity + 7) / 8;
     if (rtu_is_register_read(frame[1]))
         return 2 * quantity;
     return -1;
 }
 
+void take_requested_echo(const unsigned char *frame, int length, ModbusRequest &request)
+{
+    if (length < kWriteEchoAt + kWriteEchoLength || !rtu_is_write_reply(frame[1]))
+        return;
+    std::memcpy(request.echo, frame + kWriteEchoAt, kWriteEchoLength);
+    request.echoed = true;
+}
+
 bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request)
 {
     if (length < 2 || (pdu[1] & kFunctionBits) != (request.function & kFunctionBits))
         return false;
-    if (request.byte_count < 0 || (pdu[1] & kExceptionBit))
+    if (pdu[1] & kExceptionBit)
         return true;
-    return length >= kRtuHeaderLength && pdu[2] == request.byte_count;
+    if (request.echoed)
+        return length >= kWriteEchoAt + kWriteEchoLength &&
+               std::memcmp(pdu + kWriteEchoAt, request.echo, kWriteEchoLength) == 0;
+    return request.byte_count < 0 || (length >= kRtuHeaderLength && pdu[2] == request.byte_count);
 }
 
 bool rtu_is_write_reply(unsigned char function)
@@ -39,6 +51,8 @@ bool rtu_is_register_read(unsigned char function)
 {
     return function == kFnReadHolding || function == kFnReadInput;
 }
+
+bool rtu_is_bit_read(unsigned char function) { return function == kFnReadCoils || function == kFnReadDiscreteInputs; }
 
 int read_reply_rest(ByteLink &link, const FrameCodec &codec, const ModbusRequest &request, unsigned char *reply,
                     int have, int room, int *length)

@@ -4,22 +4,31 @@
 // on the socket link. What every path shares lives here: the request as the codecs see it, the
 // codec table, and the check of a complete reply.
 
+#include "link/modbus.h"
+
 class ByteLink;
 
 struct ModbusRequest {
     unsigned char address = 0;
     unsigned char function = 0;
     int expected = 0;              // the caller's expected length (functions 0x0E and 20)
-    int byte_count = -1;           // functions 1, 3 and 4: the data bytes the reply must carry
+    int byte_count = -1;           // functions 1 to 4: the data bytes the reply must carry
+    // Functions 5, 6 and 16: the bytes of the request that the reply must echo (kWriteEchoAt on).
+    bool echoed = false;
+    unsigned char echo[kWriteEchoLength] = {};
     unsigned transaction = 0;      // Modbus TCP transaction identifier
 };
 
-// The byte count a read of coils or registers asks its reply to carry; -1 for other requests.
+// The byte count a read of coils, discrete inputs or registers asks its reply to carry; -1 for
+// other requests.
 int requested_byte_count(const unsigned char *frame, int length);
+// For a write (functions 5, 6 and 16): copies what its reply must echo into request.echo and
+// sets request.echoed; other requests are left as they are.
+void take_requested_echo(const unsigned char *frame, int length, ModbusRequest &request);
 // Whether a reply (length bytes from its address on) answers the request's function: it is of
 // that function or is its exception, and, when no exception, carries the byte count the request
-// asked for. A late reply to another read has the same address and function: only its byte count
-// tells it apart.
+// asked for, or echoes the write. A late reply to another read, or another write's echo, has the
+// same address and function: only its byte count, or what it echoes, tells it apart.
 bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request);
 
 struct FrameCodec {
@@ -45,6 +54,8 @@ struct FrameCodec {
 // by as well: a reply to a write is of fixed length, one to a read of registers counts its data.
 bool rtu_is_write_reply(unsigned char function);
 bool rtu_is_register_read(unsigned char function);
+// A read of coils or discrete inputs: its reply counts the bytes that hold its bits.
+bool rtu_is_bit_read(unsigned char function);
 
 // Reads the rest of a reply whose first `have` bytes (codec.head at least) are in reply, by the
 // codec's length rule: the serial Modbus link, the JBus exchange and the socket read their

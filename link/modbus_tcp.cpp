@@ -35,22 +35,26 @@ int mbap_frame_length(const unsigned char *bytes, int have, const ModbusRequest 
     return kMbapHeaderLength + static_cast<int>(length);
 }
 
-// A reply that says how much it holds (a read's byte count, an exception's one code) is framed by
-// the header to exactly that: a header that frames less would hand back bytes that never came, one
-// that frames more bytes nobody accounts for.
+// A reply that says how much it holds (a read's byte count, an exception's one code, a write's
+// echo) is framed by the header to exactly that: a header that frames less would hand back bytes
+// that never came, one that frames more bytes nobody accounts for.
 bool framed_as_it_counts(const unsigned char *pdu, int length)
 {
     constexpr int kExceptionPdu = kRtuExceptionReplyLength - kCrcLength;
+    constexpr int kWritePdu = kRtuWriteReplyLength - kCrcLength;
     if (pdu[1] & kExceptionBit)
         return length == kExceptionPdu;
-    if (pdu[1] == kFnReadCoils || rtu_is_register_read(pdu[1]))
+    if (rtu_is_write_reply(pdu[1]))
+        return length == kWritePdu;
+    if (rtu_is_bit_read(pdu[1]) || rtu_is_register_read(pdu[1]))
         return length >= kRtuHeaderLength && length == kRtuHeaderLength + pdu[2];
     return true;
 }
 
 // Gateways rewrite the unit identifier, so only the transaction and protocol are compared, and
-// the function and the byte count a read asked for: a reply of another function that carries
-// this transaction is no answer to it, nor is one its header frames otherwise than it counts.
+// the function and the byte count a read asked for or the echo of a write: a reply of another
+// function that carries this transaction is no answer to it, nor is one its header frames
+// otherwise than it counts.
 bool mbap_answers(const unsigned char *frame, int length, const ModbusRequest &request)
 {
     const unsigned char *pdu = frame + kMbapHeaderLength;

@@ -96,6 +96,7 @@ ModbusResult ModbusTransport::transact(int port, unsigned char *frame, int lengt
     request.function = frame[1];
     request.expected = expected;
     request.byte_count = requested_byte_count(frame, length);
+    take_requested_echo(frame, length, request);
     int reply_length = 0;
     int code;
     if (!tcp_link) {

@@ -22,12 +22,13 @@ constexpr int kModbusTcpSelector = 100;
 constexpr bool is_tcp_link(int selector) { return selector >= kTcpLinkSelector; }
 
 // After an RTU transaction that wrote its request and did not end with the instrument's answer
-// (no reply, a short one, one of another slave or function, one that fails its CRC), the next one
-// on that link first drops whatever arrives for this long, in seconds, before it writes and before
-// it shows the sending picture: RTU frames carry no transaction identifier, so the reply still on
-// its way would otherwise be taken for the next request's when that asks for the same function and
-// count. A reply later than this after its transaction ended is not covered. Opening the port
-// again, or a new TCP connection, owes the next transaction no settle.
+// (no reply, a short one, one of another slave or function, byte count or echo, one that fails its
+// CRC), the next one on that link first drops whatever arrives for this long, in seconds, before it
+// writes and before it shows the sending picture: RTU frames carry no transaction identifier, so
+// the reply still on its way would otherwise be taken for the next request's when that asks for the
+// same function and count (a write: the same address and value). A reply later than this after its
+// transaction ended is not covered. Opening the port again, or a new TCP connection, owes the next
+// transaction no settle.
 constexpr double kSettleTime = 0.5;
 
 // What a transaction hands back: its code (modbus_transporte.h), and how many bytes it placed in

@@ -38,7 +38,8 @@ int serial_reply(SerialLink &link, const ModbusRequest &request, unsigned char *
     got = read_reply_rest(link, kRtuCodec, request, reply, got, reply_size - kCrcLength, &rule_length);
     const int total = std::min(rule_length, reply_size - kCrcLength);
     *reply_length = got;
-    // A reply from another slave, or to another function, is not the instrument's answer.
+    // A reply from another slave, to another function, with another byte count or echoing another
+    // write is not the instrument's answer.
     if (!kRtuCodec.answers(reply, got, request))
         return -2;
     // A reply cut short can still end in a CRC that matches what came (its last data bytes

@@ -485,6 +485,36 @@ TEST_F(SerialTransport, WhatTheLineAnswers)
     }
 }
 
+// A transaction that fails at a frame that is not the answer lets the line settle before the next
+// one writes; opening the port anew owes the next one no settle, and its request goes out at once.
+TEST_F(SerialTransport, OpeningThePortAnewClearsTheSettle)
+{
+    ReadTwo t;
+    auto run = [&] {
+        return Vexo_Transmitir_Modbus(ModbusLink::kCom, t.request, 6, t.reply, 4, 1, none, 0, none, sizeof t.reply);
+    };
+    const Bytes good = with_crc({1, 3, 4, 0, 1, 0, 2});
+    Bytes spoilt = good;
+    spoilt.back() ^= 0xFF;
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "port opened anew" : "port left open");
+        peer.push_reply(spoilt);
+        peer.push_reply(good);
+        ASSERT_EQ(run(), -2);
+        if (reopen) {
+            Vexo_Cerrar_Puerto(ModbusLink::kCom);
+            ASSERT_GE(Vexo_Abrir_Puerto(ModbusLink::kCom, 19200, 8, 0, 1, 0, none), 0);
+        }
+        int code = 0;
+        const double took = seconds_of([&] { code = run(); });
+        EXPECT_EQ(code, 1);
+        if (reopen)
+            EXPECT_LT(took, kSettleTime);
+        else
+            EXPECT_GE(took, kSettleTime);
+    }
+}
+
 // The device goes away under the open port (the far end of the terminal closes, as an unplugged
 // adapter would): the transaction that finds it gone fails and the handler hears of it once. A
 // reply that does not come is no loss.
@@ -513,28 +543,29 @@ TEST_F(SerialTransport, ADeviceThatGoesAwayIsLostOnce)
 // The instrument's reply to a read of two registers, each register holding `value` twice.
 Bytes rtu_reply(uint8_t value) { return with_crc({ModbusLink::kSlave, kFnReadHolding, 4, value, value, value, value}); }
 
-// An RTU line whose answers the test writes: a serial port on a pseudo-terminal, or RTU frames
-// over loopback TCP.
-class ScriptedRtuLine {
+// A line whose answers the test writes: a serial port on a pseudo-terminal, RTU frames over
+// loopback TCP, or Modbus TCP over loopback.
+class ScriptedLine {
 public:
-    explicit ScriptedRtuLine(Via via) : via_(via)
+    explicit ScriptedLine(Via via) : via_(via)
     {
         if (via == Via::Serial) {
             rs232_set_device(ModbusLink::kCom, serial_.path().c_str());
             port_ = ModbusLink::kCom;
             opened_ = Vexo_Abrir_Puerto(port_, 19200, 8, 0, 1, 0, none_) >= 0;
         } else {
-            port_ = kTcpLinkSelector;
+            port_ = via == Via::RtuTcp ? kTcpLinkSelector : kModbusTcpSelector;
             opened_ = tcp_.port() != 0 && Vexo_Abrir_Puerto(port_, 0, 0, 0, 0, tcp_.port(), ip_) >= 0;
         }
     }
-    ~ScriptedRtuLine()
+    ~ScriptedLine()
     {
         Vexo_Cerrar_Puerto(port_);
         if (via_ == Via::Serial)
             rs232_set_device(ModbusLink::kCom, nullptr);
     }
     bool opened() const { return opened_; }
+    // The next request's answer on an RTU line, in parts sent as given.
     void push(const std::vector<ReplyPart> &parts)
     {
         if (via_ == Via::Serial)
@@ -542,14 +573,46 @@ public:
         else
             tcp_.push_reply_parts(parts);
     }
-    int run(ReadTwo &t)
+    // The next request's answer: frames from the address on, each as this line carries it (with
+    // its CRC, or behind a Modbus TCP header with the request's transaction), each after its pause.
+    void push_frames(const std::vector<ReplyPart> &frames)
     {
-        char *ip = via_ == Via::Serial ? none_ : ip_;
-        return Vexo_Transmitir_Modbus(port_, t.request, 6, t.reply, 4, 1, none_, via_ == Via::Serial ? 0 : tcp_.port(),
-                                      ip, sizeof t.reply);
+        if (via_ != Via::ModbusTcp) {
+            std::vector<ReplyPart> parts;
+            for (const ReplyPart &f : frames)
+                parts.push_back({f.pause, with_crc(f.bytes)});
+            push(parts);
+            return;
+        }
+        tcp_.push_answer([frames](const Bytes &request) {
+            std::vector<ReplyPart> parts;
+            for (const ReplyPart &f : frames) {
+                Bytes frame = {request.at(0), request.at(1), 0, 0, 0, static_cast<uint8_t>(f.bytes.size())};
+                frame.insert(frame.end(), f.bytes.begin(), f.bytes.end());
+                parts.push_back({f.pause, frame});
+            }
+            return parts;
+        });
     }
+    int run(ReadTwo &t) { return transact(t.request, 6, t.reply, sizeof t.reply).code; }
+    // The request from the address on, without CRC; the reply as it came is kept in reply.
+    int run(const Bytes &request)
+    {
+        unsigned char frame[kMaxFrameLength + kCrcLength], got[300];
+        std::memcpy(frame, request.data(), request.size());
+        const ModbusResult result = transact(frame, static_cast<int>(request.size()), got, sizeof got);
+        reply.assign(got, got + result.reply_length);
+        return result.code;
+    }
+    Bytes reply;
 
 private:
+    ModbusResult transact(unsigned char *frame, int length, unsigned char *into, int size)
+    {
+        char *ip = via_ == Via::Serial ? none_ : ip_;
+        return modbus_transaction(port_, frame, length, into, 0, via_ == Via::Serial ? 0 : tcp_.port(), ip, size);
+    }
+
     Via via_;
     SerialPeer serial_;
     TcpPeer tcp_;
@@ -580,7 +643,7 @@ TEST(RtuLine, TheReplyBehindAFrameThatIsNotTheAnswerIsNotTheNextReads)
     for (Via via : {Via::Serial, Via::RtuTcp}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(via_name(via)) + ", " + c.what);
-            ScriptedRtuLine line(via);
+            ScriptedLine line(via);
             ASSERT_TRUE(line.opened());
             line.push({{0, c.first}, {0.3, rtu_reply(0x11)}});
             line.push({{0, rtu_reply(0x22)}});
@@ -599,24 +662,90 @@ TEST(RtuLine, TheReplyBehindAFrameThatIsNotTheAnswerIsNotTheNextReads)
     }
 }
 
-// A Modbus TCP reply whose header's length frames other than what the reply says it holds is not
-// the answer (it is waited past, so the read times out); one it frames exactly is.
+// A reply of the request's slave and function that echoes another write (another coil or
+// register, another value or quantity), or that counts the data of another read, is not the
+// answer: a serial line fails at it, the TCP links wait past it and take the answer behind it.
+TEST(ScriptedLines, AnotherWritesEchoOrAnotherReadsCountIsNotTheAnswer)
+{
+    const ScopedDelayScale pauses(0.1);
+    struct Case {
+        const char *what;
+        Bytes request, foreign, answer;  // from the address on, without CRC
+    } cases[] = {
+        {"write coil, another coil", {1, 5, 0, 1, 0xFF, 0}, {1, 5, 0, 2, 0xFF, 0}, {1, 5, 0, 1, 0xFF, 0}},
+        {"write coil, another value", {1, 5, 0, 1, 0xFF, 0}, {1, 5, 0, 1, 0, 0}, {1, 5, 0, 1, 0xFF, 0}},
+        {"write register, another register", {1, 6, 0, 0x10, 0, 9}, {1, 6, 0, 0x11, 0, 9}, {1, 6, 0, 0x10, 0, 9}},
+        {"write register, another value", {1, 6, 0, 0x10, 0, 9}, {1, 6, 0, 0x10, 0, 8}, {1, 6, 0, 0x10, 0, 9}},
+        {"write registers, another first register", {1, 16, 0, 0x10, 0, 2, 4, 0, 7, 0, 8}, {1, 16, 0, 0x11, 0, 2},
+         {1, 16, 0, 0x10, 0, 2}},
+        {"write registers, another quantity", {1, 16, 0, 0x10, 0, 2, 4, 0, 7, 0, 8}, {1, 16, 0, 0x10, 0, 1},
+         {1, 16, 0, 0x10, 0, 2}},
+        // Nine inputs take two data bytes.
+        {"read inputs, another read's byte count", {1, 2, 0, 0, 0, 9}, {1, 2, 1, 0x55}, {1, 2, 2, 0x55, 0x01}},
+    };
+    for (Via via : {Via::Serial, Via::RtuTcp, Via::ModbusTcp}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(via_name(via)) + ", " + c.what);
+            ScriptedLine line(via);
+            ASSERT_TRUE(line.opened());
+            line.push_frames({{0, c.foreign}, {0, c.answer}});
+            if (via == Via::Serial) {
+                EXPECT_EQ(line.run(c.request), -2);
+            } else {
+                EXPECT_EQ(line.run(c.request), 1);
+                EXPECT_EQ(line.reply, via == Via::RtuTcp ? with_crc(c.answer) : c.answer);
+            }
+        }
+    }
+}
+
+// A write whose line first brings the echo of an earlier write (to another register) and 0.3 s
+// later the instrument's exception to this one is no success. A TCP link waits past the echo and
+// reports the exception; a serial line fails at the echo and lets the exception behind it settle,
+// so that the next write takes its own echo.
+TEST(ScriptedLines, AStaleEchoThenTheExceptionIsNoSuccess)
+{
+    const ScopedDelayScale pauses(0.1);
+    const Bytes write = {1, 6, 0, 0x10, 0, 9};
+    for (Via via : {Via::Serial, Via::RtuTcp, Via::ModbusTcp}) {
+        SCOPED_TRACE(via_name(via));
+        ScriptedLine line(via);
+        ASSERT_TRUE(line.opened());
+        line.push_frames({{0, {1, 6, 0, 0x20, 0, 5}}, {0.3, {1, 6 | kExceptionBit, 2}}});
+        line.push_frames({{0, write}});
+        EXPECT_EQ(line.run(write), via == Via::Serial ? -2 : -3);
+        EXPECT_EQ(line.run(write), 1);
+        EXPECT_EQ(line.reply, via == Via::ModbusTcp ? write : with_crc(write));
+    }
+}
+
+// A Modbus TCP reply whose header's length frames other than what the reply says it holds, or
+// than a write's fixed echo, is not the answer (it is waited past, so the transaction times out);
+// one it frames exactly is.
 TEST(ModbusTcp, TheHeaderFramesExactlyWhatTheReplyCounts)
 {
     const ScopedDelayScale pauses(0.01);
     TcpPeer peer;
     char ip[] = "127.0.0.1";
     ASSERT_GE(Vexo_Abrir_Puerto(kModbusTcpSelector, 0, 0, 0, 0, peer.port(), ip), 0);
+    const Bytes read_two = {1, kFnReadHolding, 0, 0x10, 0, 2}, read_nine_inputs = {1, 2, 0, 0, 0, 9},
+                write = {1, 6, 0, 0x10, 0, 9};
     struct Case {
         const char *what;
+        Bytes request;
         Bytes pdu;  // from the unit identifier on; the header's length is its size
         int code, reply_length;
     } cases[] = {
-        {"one short: three data bytes of four", {1, kFnReadHolding, 4, 0x12, 0x34, 0x56}, -4, 0},
-        {"one long: five data bytes of four", {1, kFnReadHolding, 4, 0x12, 0x34, 0x56, 0x78, 0x9A}, -4, 0},
-        {"an exception with a byte more", {1, kFnReadHolding | kExceptionBit, 2, 0}, -4, 0},
-        {"an exception", {1, kFnReadHolding | kExceptionBit, 2}, -3, 3},
-        {"exact", {1, kFnReadHolding, 4, 0x12, 0x34, 0x56, 0x78}, 1, 7},
+        {"one short: three data bytes of four", read_two, {1, kFnReadHolding, 4, 0x12, 0x34, 0x56}, -4, 0},
+        {"one long: five data bytes of four", read_two, {1, kFnReadHolding, 4, 0x12, 0x34, 0x56, 0x78, 0x9A}, -4, 0},
+        {"an exception with a byte more", read_two, {1, kFnReadHolding | kExceptionBit, 2, 0}, -4, 0},
+        {"an exception", read_two, {1, kFnReadHolding | kExceptionBit, 2}, -3, 3},
+        {"exact", read_two, {1, kFnReadHolding, 4, 0x12, 0x34, 0x56, 0x78}, 1, 7},
+        {"inputs, one short: one data byte of two", read_nine_inputs, {1, 2, 2, 0x55}, -4, 0},
+        {"inputs, exact", read_nine_inputs, {1, 2, 2, 0x55, 0x01}, 1, 5},
+        {"a write's reply of unit and function only", write, {1, 6}, -4, 0},
+        {"a write's echo with a byte more", write, {1, 6, 0, 0x10, 0, 9, 0}, -4, 0},
+        {"a write's echo", write, {1, 6, 0, 0x10, 0, 9}, 1, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -625,9 +754,10 @@ TEST(ModbusTcp, TheHeaderFramesExactlyWhatTheReplyCounts)
             reply.insert(reply.end(), c.pdu.begin(), c.pdu.end());
             return std::vector<ReplyPart>{{0, reply}};
         });
-        ReadTwo t;
-        const ModbusResult result =
-            modbus_transaction(kModbusTcpSelector, t.request, 6, t.reply, 4, peer.port(), ip, sizeof t.reply);
+        unsigned char request[16], reply[300];
+        std::memcpy(request, c.request.data(), c.request.size());
+        const ModbusResult result = modbus_transaction(kModbusTcpSelector, request, static_cast<int>(c.request.size()),
+                                                       reply, 4, peer.port(), ip, sizeof reply);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.reply_length, c.reply_length);
     }

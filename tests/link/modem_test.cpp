@@ -32,20 +32,27 @@ double now()
 }
 
 // A user watching the screen: a timer on a hidden panel of the test's own runs the action while
-// the code under test processes events in its own loops.
+// the code under test processes events in its own loops, and gives up a dial past its deadline.
 std::function<void()> watch_action;
 int watch_panel = 0, watch_timer = 0;
+double dial_deadline = 0;  // 0: none
 
 int watch_tick(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_TIMER_TICK && watch_action)
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    if (dial_deadline > 0 && now() > dial_deadline && modem_dial_panel) {
+        dial_deadline = 0;
+        ADD_FAILURE() << "the dial was still under way at its deadline";
+        ui_test_commit(modem_dial_panel, modem_dial_button);
+    }
+    if (watch_action)
         watch_action();
     return 0;
 }
 
-void watch(std::function<void()> action)
+void start_watching()
 {
-    watch_action = std::move(action);
     if (!watch_panel) {
         watch_panel = NewPanel(0, "watch", 0, 0, 10, 10);
         watch_timer = NewCtrl(watch_panel, CTRL_TIMER, "", 0, 0);
@@ -54,6 +61,31 @@ void watch(std::function<void()> action)
     }
     SetCtrlAttribute(watch_panel, watch_timer, ATTR_ENABLED, 1);
 }
+
+void watch(std::function<void()> action)
+{
+    watch_action = std::move(action);
+    start_watching();
+}
+
+// A dial still under way this long after it began fails its test and is cancelled through the
+// panel's button, as a user would give up: a dial line the scripted modem does not answer (a
+// command none of its rules begins, a line without its carriage return) then fails at once rather
+// than after the dial's five minutes of waiting for a result. The dials here at a hundredth of
+// their pauses take well under a second.
+constexpr double kDialDeadline = 5.0;
+
+class DialDeadline {
+public:
+    explicit DialDeadline(double seconds)
+    {
+        dial_deadline = now() + seconds;
+        start_watching();
+    }
+    ~DialDeadline() { dial_deadline = 0; }
+    DialDeadline(const DialDeadline &) = delete;
+    DialDeadline &operator=(const DialDeadline &) = delete;
+};
 
 std::string dial_status()
 {
@@ -105,11 +137,12 @@ protected:
         Puerto_Anterior = Velocidad_Anterior = 0;
     }
 
-    // Dials on the opened port, as the exchanges do.
-    int dial(const char *number)
+    // Dials on the opened port, as the exchanges do, within the deadline.
+    int dial(const char *number, double deadline = kDialDeadline)
     {
         Puerto_Anterior = kPort;
         EXPECT_GE(OpenComConfig(kPort, "", kBaud, 0, 8, 1, 512, 512), 0);
+        const DialDeadline giving_up(deadline);
         return Vexo_Conectar_con_modem(kPort, number);
     }
 
@@ -140,7 +173,7 @@ TEST_F(ModemTest, DialsAndConnectsAtRealSpeed)
             statuses.push_back(status);
     });
     const double start = now();
-    EXPECT_EQ(dial("123"), 9600);
+    EXPECT_EQ(dial("123", 10), 9600);
     // Half a second of initialisation; the modem's "OK" and its "CONNECT" are each taken at the
     // first poll a second later; a second's pause once connected.
     const double elapsed = now() - start;
@@ -226,7 +259,7 @@ TEST_F(ModemTest, SilentModemShowsItsFailureForFiveSecondsAtRealSpeed)
         }
     });
     const double start = now();
-    EXPECT_EQ(dial("55"), MODEM_NOT_FOUND);
+    EXPECT_EQ(dial("55", 20), MODEM_NOT_FOUND);
     const double end = now();
     // Half a second of initialisation, then five polls a second apart.
     EXPECT_GE(failed_at - start, 5.5);
@@ -322,6 +355,7 @@ protected:
     {
         unsigned char request[16] = {kAddress, 4, 0, 10, 0, 1};
         snprintf(phone, sizeof phone, "%s", number);
+        const DialDeadline giving_up(kDialDeadline);
         return Vexo_TransmitirDatos(kPort, request, 6, reply, baud, phone, 1, 0, nullptr, 0);
     }
     static constexpr uint8_t kAddress = 3;
