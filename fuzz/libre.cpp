@@ -12,6 +12,7 @@
 #include "link/modbus.h"
 #include "link/modbus_transporte.h"
 #include "link/tramas.h"
+#include "platform/utility/utility.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ char none[] = "";
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::prepare_link();
+    // A far end that stays silent would otherwise hold each input for the whole unscaled wait.
+    utility_set_delay_scale(fuzz::kPauseScale);
     listener = fuzz::loopback_listener(&port);
     return 0;
 }

@@ -202,6 +202,11 @@ struct TcpServer {
     }
 };
 
+// The pauses at a millionth: next to nothing, and the TCP reply wait with them its shortest, one
+// round of 1 ms, where a scale of nothing would keep that wait at 100 ms for inputs that bring no
+// answer.
+constexpr double kPauseScale = 1e-6;
+
 // What every link target starts with: no pauses, the program's texts loaded, as they are before
 // any link is used, and a settings folder of the run's own, so that the settings an exchange
 // reads are neither the user's nor left behind.

@@ -10,6 +10,7 @@
 // digit groups of a reply.
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <thread>
@@ -53,6 +55,10 @@ constexpr size_t kMostPeerBytes = 1024;
 constexpr int kMostPeers = 6;
 // Past its quiet time the server has closed every conversation, whatever it held.
 constexpr double kLeaveSeconds = 2 * kIdleSeconds;
+// A pause or the leaving time passes on the server's side at the harness's word
+// (relay_server_pass_time), costing only the sweeps in it; the leaving time in steps of about one
+// sweep, the peers reading between them.
+constexpr double kLeaveStep = kRequestSeconds / 10;
 
 int free_port()
 {
@@ -155,15 +161,14 @@ void settle(const std::vector<int> &peers, int rounds)
         for (int fd : peers)
             if (fd >= 0)
                 drain(fd);
-        usleep(200);
     }
 }
 
-void settle_for(const std::vector<int> &peers, double seconds)
+// The peers keep still for that long of the server's time.
+void pause_for(const std::vector<int> &peers, double seconds)
 {
-    const double end = Timer() + seconds;
-    while (Timer() < end)
-        settle(peers, 1);
+    relay_server_pass_time(seconds);
+    settle(peers, 1);
 }
 
 int server_port = 0;
@@ -176,9 +181,10 @@ bool leave(std::vector<int> &peers)
     for (int fd : peers)
         if (fd >= 0)
             shutdown(fd, SHUT_WR);
-    const double end = Timer() + kLeaveSeconds;
     int open = static_cast<int>(std::count_if(peers.begin(), peers.end(), [](int fd) { return fd >= 0; }));
-    while (open > 0 && Timer() < end) {
+    for (double passed = 0; open > 0 && passed < kLeaveSeconds; passed += kLeaveStep) {
+        if (passed > 0)
+            relay_server_pass_time(kLeaveStep);
         ProcessSystemEvents();
         for (int &fd : peers) {
             if (fd < 0)
@@ -193,7 +199,6 @@ bool leave(std::vector<int> &peers)
                 --open;
             }
         }
-        usleep(200);
     }
     for (int fd : peers)
         if (fd >= 0)
@@ -215,10 +220,10 @@ void server_path(const uint8_t *bytes, size_t size, Pace pace)
             (void)send(fd, bytes + at, std::min(pace.piece, size - at), MSG_NOSIGNAL);
         settle(peers, 1);
         if (piece_number + 1 == pace.pause_after)
-            settle_for(peers, pace.pause);
+            pause_for(peers, pace.pause);
     }
     // A request kept behind another is answered on a later turn, at the server's next sweep.
-    settle_for(peers, kRequestSeconds / 5);
+    pause_for(peers, kRequestSeconds / 5);
     // A server that kept a conversation past its times is started afresh, so that the next run
     // finds every place free.
     if (!leave(peers)) {
@@ -228,6 +233,23 @@ void server_path(const uint8_t *bytes, size_t size, Pace pace)
 }
 
 int client_listener = -1, client_port = 0;
+
+// The relay client's own end of the peer's conversation, found by its address; -1 when none is.
+int client_socket_of(int peer)
+{
+    sockaddr_in want{};
+    socklen_t length = sizeof want;
+    if (getpeername(peer, reinterpret_cast<sockaddr *>(&want), &length) != 0)
+        return -1;
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in a{};
+        length = sizeof a;
+        if (fd != peer && getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length) == 0 && a.sin_family == AF_INET &&
+            a.sin_port == want.sin_port && a.sin_addr.s_addr == want.sin_addr.s_addr)
+            return fd;
+    }
+    return -1;
+}
 
 void client_path(const uint8_t *bytes, size_t size, Pace pace)
 {
@@ -241,12 +263,20 @@ void client_path(const uint8_t *bytes, size_t size, Pace pace)
     }
     const int one = 1;
     setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int client = client_socket_of(peer);
+    std::atomic<bool> exchanged{false};
     // The reply, in pieces, then zeros: whatever the reply announced is then complete, so the
-    // exchange ends without its long wait.
+    // exchange ends without its long wait. Each piece goes once the client has read the one
+    // before, so that it reads them one by one; what is left once the exchange is over goes at
+    // once.
     std::thread server([&] {
-        for (size_t at = 0; at < size; at += pace.piece) {
-            (void)send(peer, bytes + at, std::min(pace.piece, size - at), MSG_NOSIGNAL);
-            usleep(100);
+        for (size_t at = 0; at < size;) {
+            const size_t piece = exchanged ? size - at : std::min(pace.piece, size - at);
+            (void)send(peer, bytes + at, piece, MSG_NOSIGNAL);
+            at += piece;
+            int unread = 0;
+            while (!exchanged && client >= 0 && ioctl(client, FIONREAD, &unread) == 0 && unread > 0)
+                std::this_thread::yield();
         }
         const std::string zeros(RELAY_REPLY_TEXT_SIZE, '0');
         (void)send(peer, zeros.data(), zeros.size(), MSG_NOSIGNAL);
@@ -257,6 +287,7 @@ void client_path(const uint8_t *bytes, size_t size, Pace pace)
     char telefono[] = "", ip[] = "";
     VEXO_CLIENTE = 1;
     Vexo_TransmitirDatos(1, request, 6, reply.data(), 19200, telefono, 0, 0, ip, 0);
+    exchanged = true;
     VEXO_CLIENTE = 0;
     server.join();
     ProcessSystemEvents();
@@ -334,18 +365,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size >= 2 && data[0] == kServerPath) {
+    if (size >= 2 && data[0] == kServerPath)
         server_path(data + 2, std::min(size - 2, kMostPeerBytes), Pace(data[1]));
-        return 0;
-    }
-    if (size >= 3 && data[0] == kPeersPath) {
+    else if (size >= 3 && data[0] == kPeersPath)
         server_path(data + 3, std::min(size - 3, kMostPeerBytes), Pace(data[1], data[2]));
-        return 0;
-    }
-    if (size >= 2 && data[0] == kClientPath) {
+    else if (size >= 2 && data[0] == kClientPath)
         client_path(data + 2, std::min(size - 2, kMostPeerBytes), Pace(data[1]));
-        return 0;
-    }
-    text_path(data, size);
+    else
+        text_path(data, size);
+    // What the input's popups discarded is freed with it, so that memory does not pile up across
+    // inputs and the leak check finds the input's own allocations freed.
+    ui_test_free_discarded();
     return 0;
 }

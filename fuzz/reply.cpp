@@ -143,16 +143,11 @@ int transact(int port, int tcp_port, const uint8_t *in)
     }
 }
 
-// The pauses at a millionth: next to nothing, and the TCP reply wait with them its shortest, one
-// round of 1 ms, where a scale of nothing would keep that wait at 100 ms for inputs that bring no
-// answer.
-constexpr double kPauseScale = 1e-6;
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    utility_set_delay_scale(kPauseScale);
+    utility_set_delay_scale(fuzz::kPauseScale);
     serial_end = new SerialEnd;
     tcp_end = new TcpEnd;
     rs232_set_device(kCom, serial_end->path.c_str());

@@ -1,5 +1,6 @@
 #include "link/relay.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
@@ -765,6 +766,23 @@ void relay_server_set_times(double request_time, double idle_time)
     idle_seconds = idle_time;
     if (sweep_panel > 0)
         SetCtrlAttribute(sweep_panel, sweep_timer, ATTR_INTERVAL, request_seconds / kSweepsPerRequest);
+}
+
+void relay_server_pass_time(double seconds)
+{
+    const double sweep_seconds = request_seconds / kSweepsPerRequest;
+    for (double passed = 0; passed < seconds; passed += sweep_seconds) {
+        const double step = std::min(sweep_seconds, seconds - passed);
+        for (Conversation &c : conversations) {
+            if (!c.handle)
+                continue;
+            for (double *at : {&c.started, &c.last_heard, &c.last_request, &c.reply_ready})
+                *at -= step;
+            if (c.unanswered_since >= 0)
+                c.unanswered_since -= step;
+        }
+        sweep(0, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
+    }
 }
 
 int Vexo_Abrir_Puerto_TCPIP(void)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,6 +264,13 @@ std::string free_name(const std::string &path)
     }
 }
 
+// The file format has no number for a NaN or an infinity: a reader refuses such a file or reads
+// the cell as 0, which would pass for a measurement. The cell holds what a table shows instead.
+const char *non_number_text(double value)
+{
+    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+}
+
 // The book's sheets into the workbook, which is closed (and written) whatever happens.
 bool fill_and_close(lxw_workbook *wb, const Book &book)
 {
@@ -288,8 +296,11 @@ bool fill_and_close(lxw_workbook *wb, const Book &book)
         for (const auto &[at, cell] : sheet.cells) {
             lxw_row_t row = static_cast<lxw_row_t>(at.first - 1);
             lxw_col_t column = static_cast<lxw_col_t>(at.second - 1);
-            if (const double *number = std::get_if<double>(&cell.value))
+            const double *number = std::get_if<double>(&cell.value);
+            if (number && std::isfinite(*number))
                 worksheet_write_number(ws, row, column, *number, format_of(cell.decimals));
+            else if (number)
+                worksheet_write_string(ws, row, column, non_number_text(*number), nullptr);
             else
                 worksheet_write_string(ws, row, column, std::get<std::string>(cell.value).c_str(), nullptr);
         }

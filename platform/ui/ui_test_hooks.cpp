@@ -243,6 +243,11 @@ static int press_key(int panel, Qt::Key key)
 int ui_test_press_escape(int panel) { return press_key(panel, Qt::Key_Escape); }
 int ui_test_press_return(int panel) { return press_key(panel, Qt::Key_Return); }
 
+void ui_test_free_discarded(void)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 int ui_test_timer_tick(int panel, int control)
 {
     Panel *p;

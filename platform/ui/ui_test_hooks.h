@@ -36,6 +36,9 @@ int ui_test_press_escape(int panel);
 int ui_test_press_return(int panel);
 // One tick of the timer now, as if its interval had elapsed (sent only while it is enabled).
 int ui_test_timer_tick(int panel, int control);
+// Frees now the widgets of the panels and controls discarded so far, which the user-interface
+// loop frees once it runs: a caller that only processes events never runs it.
+void ui_test_free_discarded(void);
 // Picks a menu item of the panel's menu bar.
 int ui_test_pick_menu(int panel, int menuItem);
 

@@ -22,12 +22,18 @@ NumericBox::NumericBox(QWidget *parent) : QDoubleSpinBox(parent)
     });
 }
 
-void NumericBox::show_value(double value, const std::optional<QString> &standIn)
+void NumericBox::show_value(double value, const std::optional<QString> &given)
 {
+    // A number beyond the range the box steps through is held as that range's end, but shown
+    // whole at the box's precision.
+    std::optional<QString> standIn = given;
+    if (!standIn && std::isfinite(value) && (value < minimum() || value > maximum()))
+        standIn = QDoubleSpinBox::textFromValue(value);
     bool refresh = standIn.has_value() != standingIn_ || (standIn && *standIn != standIn_);
     standingIn_ = standIn.has_value();
     standIn_ = standIn.value_or(QString());
-    // The box itself holds a number: an infinity as its range's end, a NaN as 0.
+    // The box itself holds a number: an infinity or a number beyond its range as the range's end,
+    // a NaN as 0.
     setValue(std::isnan(value) ? 0 : value);
     if (refresh)
         lineEdit()->setText(textFromValue(this->value()));

@@ -21,9 +21,10 @@ public:
     explicit NumericBox(QWidget *parent);
     std::function<void(bool enter)> on_commit;
     void stepBy(int steps) override;
-    // Shows the value, or a text in its place (an empty one, or the name of a value that a spin
-    // box holds no number for) until the user types over it or another value comes.
-    void show_value(double value, const std::optional<QString> &standIn);
+    // Shows the value, or a text in its place (an empty one, the name of a value that a spin box
+    // holds no number for, or a number beyond its range written out) until the user types over it
+    // or another value comes.
+    void show_value(double value, const std::optional<QString> &given);
     // What the Enter key does: the text in the box taken in, then the commit (for the test hooks).
     void press_enter();
     // The user left the box, at the last Enter, focus loss or step, holding a number of their

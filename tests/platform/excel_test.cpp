@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 #include "platform/excel/excel.h"
 #include "platform/excel/excel_test_hooks.h"
+#include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
 #include "tests/support/fifo_in_place.h"
 #include "tests/support/workbook_reader.h"
@@ -158,6 +160,53 @@ TEST_F(Excel, ASavedWorkbookHoldsItsTitlesAndTheTablesCells)
     EXPECT_EQ(wb.texts["C2"], "row 1");
     EXPECT_EQ(wb.texts["C3"], "row 2");
     EXPECT_EQ(wb.cells(), 10u);
+    DiscardPanel(panel_);
+}
+
+// What is no ordinary number goes into the workbook as the text the table shows for it, so that
+// the file still opens in every reader and no reader takes such a cell for a measurement; the
+// numbers around it stay numbers.
+TEST_F(Excel, NumbersThatAreNoneGoInAsTheTableShowsThem)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char *text;  // what the workbook holds; nullptr: the number itself
+    } kCases[] = {
+        {kNaN, "nan"}, {-kNaN, "nan"}, {kInf, "inf"}, {-kInf, "-inf"}, {-0.5, nullptr}, {1e300, nullptr},
+    };
+    constexpr int kRows = sizeof kCases / sizeof kCases[0];
+    new_book();
+    int table = make_table(2, kRows);
+    for (int r = 1; r <= kRows; r++)
+        SetTableCellVal(panel_, table, MakePoint(2, r), kCases[r - 1].value);
+    ASSERT_EQ(ExcelRpt_WriteDataFromTableControl(sheet_, "A1:B6", panel_, table), 0);
+    // A number put in by the program is written the same way.
+    ASSERT_EQ(ExcelRpt_SetCellValue(sheet_, "D1", CAVT_DOUBLE, kNaN), 0);
+    ASSERT_EQ(ExcelRpt_SetCellValue(sheet_, "D2", CAVT_DOUBLE, -kInf), 0);
+    ASSERT_EQ(ExcelRpt_WorkbookSave(book_, "NONE", ExcelRpt_DefaultFormat), 0);
+
+    auto wb = read_workbook(folder_ + "/NONE.xlsx");
+    ASSERT_TRUE(wb.read);
+    EXPECT_EQ(wb.cells(), 2u * kRows + 2);
+    for (int r = 1; r <= kRows; r++) {
+        const auto &c = kCases[r - 1];
+        const std::string at = "B" + std::to_string(r);
+        SCOPED_TRACE(at);
+        EXPECT_DOUBLE_EQ(wb.numbers["A" + std::to_string(r)], 100 + r);
+        if (c.text) {
+            char shown[32] = "";
+            ui_test_cell_text(panel_, table, 2, r, shown, sizeof shown);
+            EXPECT_EQ(wb.texts[at], shown);
+            EXPECT_EQ(wb.texts[at], c.text);
+            EXPECT_EQ(wb.numbers.count(at), 0u);
+        } else {
+            EXPECT_EQ(wb.numbers[at], c.value);
+        }
+    }
+    EXPECT_EQ(wb.texts["D1"], "nan");
+    EXPECT_EQ(wb.texts["D2"], "-inf");
     DiscardPanel(panel_);
 }
 

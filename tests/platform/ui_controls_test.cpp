@@ -150,8 +150,8 @@ TEST_F(UiControls, FloatControlsKeepTheirSinglesAndIndicatorsStartEmpty)
 }
 
 // A float field left as it was keeps its single bit for bit through an Enter or the loss of the
-// focus, also one its box can show only cut to its range or rounded to its precision; only what
-// the user types replaces it, kept within the field's range.
+// focus, also one its box holds only as its range's end or shows rounded to its precision; only
+// what the user types replaces it, kept within the field's range.
 TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThem)
 {
     int field = add(CTRL_NUMERIC, VAL_FLOAT);
@@ -165,15 +165,16 @@ TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThe
         const char *shown;
         uint32_t held;    // what the field gives back after the Enter or the focus loss
     } kCases[] = {
-        {0x7F7FFFFFu, nullptr, "1000000000000000.000", 0x7F7FFFFFu},   // the largest single
-        {0xFF7FFFFFu, nullptr, "-1000000000000000.000", 0xFF7FFFFFu},  // and its negative
+        // The largest single and its negative, beyond the range the box steps through.
+        {0x7F7FFFFFu, nullptr, "340282346638528859811704183484516925440.000", 0x7F7FFFFFu},
+        {0xFF7FFFFFu, nullptr, "-340282346638528859811704183484516925440.000", 0xFF7FFFFFu},
         {0x00800000u, nullptr, "0.000", 0x00800000u},                  // the smallest normal
         {0x00000001u, nullptr, "0.000", 0x00000001u},                  // the smallest denormal
         {0x7F7FFFFFu, "12.5", "12.500", 0x41480000u},
         {0x00000001u, "0", "0.000", 0x00000000u},
         {0x00800000u, "-7.25", "-7.250", 0xC0E80000u},
         // What the box takes as no number gives way to the value as it was.
-        {0x7F7FFFFFu, "-", "1000000000000000.000", 0x7F7FFFFFu},
+        {0x7F7FFFFFu, "-", "340282346638528859811704183484516925440.000", 0x7F7FFFFFu},
         {0x7F800000u, "-", "Inf", 0x7F800000u},
     };
     for (bool enter : {true, false}) {
@@ -190,7 +191,7 @@ TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThe
             float held = 0;
             GetCtrlVal(panel, field, &held);
             EXPECT_EQ(std::bit_cast<uint32_t>(held), c.held) << what;
-            char shown[32];
+            char shown[64];
             ui_test_text(panel, field, shown, sizeof shown);
             EXPECT_STREQ(shown, c.shown) << what;
             std::vector<std::string> events;
@@ -216,6 +217,45 @@ TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThe
         double held = 0;
         GetCtrlVal(panel, field, &held);
         EXPECT_EQ(held, c.held) << c.typed;
+    }
+}
+
+// However far beyond what a spin box can step through, a box shows the number it holds as a
+// table column of its precision shows it, in an entry and an indicator alike; the one after it
+// shows as ever.
+TEST_F(UiControls, ANumericBoxShowsNumbersBeyondItsStepsWhole)
+{
+    int table = add(CTRL_TABLE);
+    InsertTableColumns(panel, table, -1, 1, VAL_CELL_NUMERIC, VAL_DOUBLE);
+    SetTableColumnAttribute(panel, table, 1, ATTR_PRECISION, 3);
+    InsertTableRows(panel, table, -1, 1);
+    const struct {
+        double value;
+        const char *shown;
+    } kCases[] = {
+        {2e15, "2000000000000000.000"},
+        {3.4e38, "339999999999999996123846586046231871488.000"},
+        {-2e15, "-2000000000000000.000"},
+        {1e15, "1000000000000000.000"},
+        {12.5, "12.500"},
+    };
+    for (int mode : {VAL_HOT, VAL_INDICATOR}) {
+        int box = add(CTRL_NUMERIC, VAL_DOUBLE);
+        SetCtrlAttribute(panel, box, ATTR_CTRL_MODE, mode);
+        SetCtrlAttribute(panel, box, ATTR_PRECISION, 3);
+        for (const auto &c : kCases) {
+            SCOPED_TRACE(c.shown);
+            ASSERT_EQ(SetCtrlVal(panel, box, c.value), 0);
+            SetTableCellVal(panel, table, MakePoint(1, 1), c.value);
+            char shown[64] = "", cell[64] = "";
+            ui_test_text(panel, box, shown, sizeof shown);
+            ui_test_cell_text(panel, table, 1, 1, cell, sizeof cell);
+            EXPECT_STREQ(shown, c.shown);
+            EXPECT_STREQ(shown, cell);
+            double held = 0;
+            GetCtrlVal(panel, box, &held);
+            EXPECT_EQ(held, c.value);
+        }
     }
 }
 

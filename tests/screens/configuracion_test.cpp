@@ -397,7 +397,7 @@ TEST_F(Configuracion, RegisterOf2053StaysWhatTheRelayOutputWroteLast)
 }
 
 // The two float registers go back byte for byte when left alone, infinities, NaN payloads and
-// singles the boxes show only cut to their range or rounded to their precision included, also
+// singles beyond the range the boxes step through or rounded to their precision included, also
 // after an Enter or a focus loss that changed nothing; each shows by its name or as its box can.
 TEST_F(Configuracion, UnchangedFloatsGoBackAsTheirVeryBytes)
 {
@@ -407,7 +407,7 @@ TEST_F(Configuracion, UnchangedFloatsGoBackAsTheirVeryBytes)
     } kCases[] = {
         {{0x7F80, 0x0000, 0xFF80, 0x0000}, {"Inf", "-Inf"}},
         {{0x7F80, 0x0001, 0xFFC0, 0x1234}, {"NaN", "NaN"}},
-        {{0x7F7F, 0xFFFF, 0xFF7F, 0xFFFF}, {"1000000000000000.000", "-1000000000000000.000"}},
+        {{0x7F7F, 0xFFFF, 0xFF7F, 0xFFFF}, {"340282346638528859811704183484516925440.000", "-340282346638528859811704183484516925440.000"}},
         {{0x0080, 0x0000, 0x0000, 0x0001}, {"0.000", "0.000"}},  // the smallest normal, a denormal
     };
     int config = open_config();
