@@ -95,14 +95,12 @@ double time_limit()
     return seconds;
 }
 
+// The client takes a host holding ':', '/' or '@' for an address to fetch, anonymously, from a
+// port of its own and into the program's folder: a host is a plain name or numeric address,
+// letters, digits, '.', '_' and '-' (never first).
 bool valid_host(const char *host)
 {
-    if (!host[0] || host[0] == '-')
-        return false;
-    for (const char *p = host; *p; ++p)
-        if (static_cast<unsigned char>(*p) <= 32 || *p == 127)
-            return false;
-    return true;
+    return host[0] && host[0] != '-' && strchr(host, ' ') == nullptr && plain_characters(host, "");
 }
 
 bool valid_port(const char *port)

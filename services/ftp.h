@@ -3,7 +3,8 @@
 //
 // The server, the user and the password are settings: section [FTP] of ftp.ini in the program's
 // settings folder, items Host, Port (21 when missing), User and Password. The file is used only
-// while no one but its owner can read it.
+// while no one but its owner can read it. A Host that is not a plain host name or numeric address
+// (letters, digits, '.', '_' and '-') counts as missing.
 
 #define FTP_SETTINGS_FILE "ftp.ini"
 #define FTP_SETTINGS_SECTION "FTP"

@@ -123,7 +123,7 @@ private:
 class Ftp : public testing::Test {
 protected:
     static inline fs::path base, server_root, login_log, program, sub, settings;
-    static inline std::string sub_name, saved_settings;
+    static inline std::string sub_name, saved_settings, server_port;
     static inline pid_t server = -1;
 
     static void SetUpTestSuite()
@@ -134,13 +134,12 @@ protected:
         server_root = base / "server";
         fs::create_directory(server_root);
         login_log = base / "logins";
-        std::string port;
-        server = start_server(kLoggingHandler, server_root, kUser, kPassword, login_log, port);
+        server = start_server(kLoggingHandler, server_root, kUser, kPassword, login_log, server_port);
         ASSERT_GT(server, 0) << "FTP server did not start";
 
         settings = fs::path(wt_config_dir()) / FTP_SETTINGS_FILE;
-        write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + port + "\nUser = " + kUser + "\nPassword = \"" +
-                                 kPassword + "\"\n");
+        write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + server_port + "\nUser = " + kUser +
+                                 "\nPassword = \"" + kPassword + "\"\n");
         chmod(settings.c_str(), 0600);
 
         char dir[1024];
@@ -453,6 +452,41 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     EXPECT_FALSE(fifo.held_someone()) << "the settings were waited for at the FIFO";
     EXPECT_EQ(said, "FTP exchange not configured: " + settings.string() + " is missing\n");
     EXPECT_EQ(login_count(), 0);
+}
+
+// The client takes a host holding ':' or '/' for an address to fetch, anonymously and from a
+// port of its own, into the program's folder: such a host is no setting, and nothing runs.
+TEST_F(Ftp, HostThatIsNotAPlainNameCountsAsMissing)
+{
+    const std::string saved = read_file(settings);
+    const std::string port = "\nPort = " + server_port + "\nUser = " + kUser + "\nPassword = \"" + kPassword + "\"\n";
+    const std::string refused = "FTP settings not used: host, port, user or password in " + settings.string() +
+                                " not valid\n";
+    // Null: no Host item at all, what every other case must read as.
+    const char *hosts[] = {nullptr, "127.0.0.1:", "ftp://127.0.0.1:", "127.0.0.1/", "anonymous@127.0.0.1", "127.0.0 .1"};
+    write_file(server_root / "fetched.zip", "not to be fetched\n");
+    write_file(sub / "fetched.mdb", "local\n");
+    for (const char *host : hosts) {
+        // The addresses point at the suite's server, its port and a file it holds.
+        std::string value = host ? host : "";
+        if (host && value.back() == ':')
+            value += server_port + "/fetched.zip";
+        else if (host && value.back() == '/')
+            value += "fetched.zip";
+        SCOPED_TRACE(value);
+        fs::remove(login_log);
+        write_file(settings, "[FTP]\n" + (host ? "Host = " + value : std::string()) + port);
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "fetched.mdb", sub_name.c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+        EXPECT_EQ(login_count(), 0);
+        EXPECT_FALSE(fs::exists(program / "fetched.zip"));
+    }
+    write_file(settings, saved);
+    fs::remove(server_root / "fetched.zip");
+    fs::remove(sub / "fetched.mdb");
+    fs::remove(program / "fetched.zip");
 }
 
 TEST_F(Ftp, FailedArchiveSendsNothing)
