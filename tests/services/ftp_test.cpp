@@ -507,16 +507,28 @@ TEST_F(Ftp, FailedArchiveSendsNothing)
     fs::remove(sub / "fresh.zip");
 }
 
+// A server that refuses every upload, its storage full.
+const char kRefusingStorage[] = R"(
+class Handler(FTPHandler):
+    def ftp_STOR(self, file, mode='w'):
+        self.respond('552 Exceeded storage allocation.')
+)";
+// A server that refuses to rename onto a name it holds.
+const char kNoRenameOntoAName[] = R"(
+class Handler(FTPHandler):
+    def ftp_RNTO(self, path):
+        if self.fs.lexists(path):
+            self._rnfr = None
+            self.respond('553 Destination exists.')
+            return
+        return FTPHandler.ftp_RNTO(self, path)
+)";
+
 // Servers that take deletions but not the whole new archive: one refuses it (its storage full),
 // one's disk fills up halfway through it. Their one copy must still be there, nothing else left
 // beside it, and the failure said.
 TEST_F(Ftp, RefusedUploadKeepsTheServersCopy)
 {
-    const char *refusing = R"(
-class Handler(FTPHandler):
-    def ftp_STOR(self, file, mode='w'):
-        self.respond('552 Exceeded storage allocation.')
-)";
     const char *filling = R"(
 class Filling:
     def __init__(self, f): self.f, self.left = f, 1000
@@ -538,7 +550,7 @@ class Handler(FTPHandler):
     std::mt19937 random(11);
     for (char &c : database)
         c = static_cast<char>(random());
-    for (const char *handler : {refusing, filling}) {
+    for (const char *handler : {kRefusingStorage, filling}) {
         SCOPED_TRACE(handler);
         fs::path root = base / "full";
         fs::remove_all(root);
@@ -577,16 +589,7 @@ class Handler(FTPHandler):
         self.respond('553 Renaming is not allowed.')
 )",
                   false},
-                 {"no rename onto an existing name", R"(
-class Handler(FTPHandler):
-    def ftp_RNTO(self, path):
-        if self.fs.lexists(path):
-            self._rnfr = None
-            self.respond('553 Destination exists.')
-            return
-        return FTPHandler.ftp_RNTO(self, path)
-)",
-                  true},
+                 {"no rename onto an existing name", kNoRenameOntoAName, true},
                  {"the temporary copy cannot be renamed", R"(
 class Handler(FTPHandler):
     def ftp_RNTO(self, path):
@@ -625,6 +628,54 @@ class Handler(FTPHandler):
         fs::remove(sub / "moved.mdb");
         fs::remove(sub / "moved.zip");
     }
+}
+
+// On a server that refuses to rename onto a name it holds, a session that ends once the server's
+// copy is moved aside and before the new one takes its name leaves no copy under that name: the
+// failure says where both are, and the next upload, even one that the server refuses, puts the
+// old copy back.
+TEST_F(Ftp, SessionEndedBetweenTheRenamesLeavesTheCopyForTheNextUploadToPutBack)
+{
+    // The first rename of the new copy once the old one is aside ends the session.
+    const std::string cutting = std::string(kNoRenameOntoAName) + R"(
+cuts = [1]
+class Cutting(Handler):
+    def ftp_RNFR(self, path):
+        if cuts[0] and path.endswith('.part') and self.fs.lexists(path[:-len('.part')] + '.previous'):
+            cuts[0] = 0
+            self.close()
+            return
+        return FTPHandler.ftp_RNFR(self, path)
+Handler = Cutting
+)";
+    fs::path root = base / "cut";
+    fs::remove_all(root);
+    pid_t other = start_other_server(cutting, root);
+    ASSERT_GT(other, 0);
+    write_file(sub / "cut.mdb", "the new database\n");
+    write_file(root / "cut.zip", "the server's only copy\n");
+    ui_test_queue_popup_answer(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    stop_other_server(other);
+    EXPECT_EQ(file_names(root), (std::vector<fs::path>{"cut.zip.part", "cut.zip.previous"}));
+    EXPECT_EQ(read_file(root / "cut.zip.previous"), "the server's only copy\n");
+    EXPECT_NE(said.find("cut.zip.previous"), std::string::npos) << said;
+    EXPECT_NE(said.find("cut.zip.part"), std::string::npos) << said;
+
+    other = start_other_server(kRefusingStorage, root);
+    ASSERT_GT(other, 0);
+    ui_test_queue_popup_answer(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
+    said = testing::internal::GetCapturedStderr();
+    stop_other_server(other);
+    EXPECT_EQ(file_names(root), std::vector<fs::path>{"cut.zip"});
+    EXPECT_EQ(read_file(root / "cut.zip"), "the server's only copy\n");
+    EXPECT_NE(said.find("FTP upload failed"), std::string::npos) << said;
+    fs::remove(sub / "cut.mdb");
+    fs::remove(sub / "cut.zip");
 }
 
 // Writes archives that 7-Zip takes as intact but whose database member must not replace the
