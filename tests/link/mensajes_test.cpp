@@ -9,9 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <csignal>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "platform/wintools/wintools.h"
 #include "services/idioma.h"
 #include "tests/services/inside_loop.h"
+#include "tests/support/files_cannot_grow.h"
 
 namespace {
 
@@ -265,31 +264,6 @@ TEST_F(Mensajes, LogIsAnOwnerOnlyRegularFile)
     std::remove(LINK_LOG_FILE);
 }
 
-// Files may grow only to the given size for the guard's life, as on a disk that fills up there; a
-// write past it fails (no signal) rather than ending the program.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, signal_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit previous_{};
-    void (*signal_)(int) = SIG_DFL;
-};
-
 // An entry that the disk cannot take whole leaves nothing of itself in the log, so that the next
 // one, once there is room again, starts a line of its own.
 TEST_F(Mensajes, LogEntryOnAFullDiskLeavesNothingOfItself)
@@ -299,7 +273,7 @@ TEST_F(Mensajes, LogEntryOnAFullDiskLeavesNothingOfItself)
     show("Error", "No answer", false, &seen);
     const std::string before = read_log();
     {
-        FileSizeLimit full(before.size() + 10);
+        FilesCannotGrow full(before.size() + 10);
         show("Error", "CRC error", false, &seen);
     }
     EXPECT_EQ(before, read_log());
