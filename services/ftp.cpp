@@ -329,7 +329,8 @@ Placement put_in_place(const FtpSettings &s, const char *programa, const char *l
             run_session(s, programa, login, body, output, timeLimit);
         return Placement::replaced;
     }
-    // A session that ended on the way answered no size at all.
+    // The old copy is in its place again, or was never moved; otherwise it stays aside: the
+    // session ended between the renames (it answered no size at all) or it could not be put back.
     if (put_back_aside(s, programa, login, zip, aside, output, timeLimit) ||
         (sizes_given(output, zip, &held) == 1 && held >= 0))
         return Placement::kept;
