@@ -454,16 +454,18 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     EXPECT_EQ(login_count(), 0);
 }
 
-// The client takes a host holding ':' or '/' for an address to fetch, anonymously and from a
-// port of its own, into the program's folder: such a host is no setting, and nothing runs.
+// The client takes a host holding ':', '/' or '@' for an address to fetch, anonymously and from a
+// port of its own, into the program's folder: such a host, or one holding a blank, is no setting,
+// and nothing runs.
 TEST_F(Ftp, HostThatIsNotAPlainNameCountsAsMissing)
 {
-    const std::string saved = read_file(settings);
+    SettingsAside aside;
     const std::string port = "\nPort = " + server_port + "\nUser = " + kUser + "\nPassword = \"" + kPassword + "\"\n";
     const std::string refused = "FTP settings not used: host, port, user or password in " + settings.string() +
                                 " not valid\n";
     // Null: no Host item at all, what every other case must read as.
-    const char *hosts[] = {nullptr, "127.0.0.1:", "ftp://127.0.0.1:", "127.0.0.1/", "anonymous@127.0.0.1", "127.0.0 .1"};
+    const char *hosts[] = {nullptr,      "127.0.0.1:",          "ftp://127.0.0.1:",
+                           "127.0.0.1/", "anonymous@127.0.0.1", "127.0.0 .1"};
     write_file(server_root / "fetched.zip", "not to be fetched\n");
     write_file(sub / "fetched.mdb", "local\n");
     for (const char *host : hosts) {
@@ -476,6 +478,7 @@ TEST_F(Ftp, HostThatIsNotAPlainNameCountsAsMissing)
         SCOPED_TRACE(value);
         fs::remove(login_log);
         write_file(settings, "[FTP]\n" + (host ? "Host = " + value : std::string()) + port);
+        chmod(settings.c_str(), 0600);
         ui_test_queue_popup_answer(1);
         testing::internal::CaptureStderr();
         EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "fetched.mdb", sub_name.c_str()), 0);
@@ -483,7 +486,6 @@ TEST_F(Ftp, HostThatIsNotAPlainNameCountsAsMissing)
         EXPECT_EQ(login_count(), 0);
         EXPECT_FALSE(fs::exists(program / "fetched.zip"));
     }
-    write_file(settings, saved);
     fs::remove(server_root / "fetched.zip");
     fs::remove(sub / "fetched.mdb");
     fs::remove(program / "fetched.zip");
