@@ -38,9 +38,6 @@ bool is_link_error_text(const char *text)
 
 void append_to_link_log(const char *text)
 {
-    FILE *log = open_private_append(LINK_LOG_FILE);
-    if (!log)
-        return;
     char fecha[11];
     Vexo_Trae_Fecha_dd_mm_aaaa(fecha);
     // Date, time and the text cut to what the line holds; the text's own control bytes (line
@@ -55,8 +52,7 @@ void append_to_link_log(const char *text)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
             *c = ' ';
     std::strcat(linea, "\n");
-    std::fputs(linea, log);
-    std::fclose(log);
+    append_private_entry(LINK_LOG_FILE, linea, std::strlen(linea));
 }
 
 void settle_events()

@@ -95,14 +95,12 @@ double time_limit()
     return seconds;
 }
 
+// The client takes a host holding ':', '/' or '@' for an address to fetch, anonymously, from a
+// port of its own and into the program's folder: a host is a plain name or numeric address,
+// letters, digits, '.', '_' and '-' (never first).
 bool valid_host(const char *host)
 {
-    if (!host[0] || host[0] == '-')
-        return false;
-    for (const char *p = host; *p; ++p)
-        if (static_cast<unsigned char>(*p) <= 32 || *p == 127)
-            return false;
-    return true;
+    return host[0] && host[0] != '-' && strchr(host, ' ') == nullptr && plain_characters(host, "");
 }
 
 bool valid_port(const char *port)
@@ -274,44 +272,69 @@ bool in_place(const char *output, const char *zip, const char *temporary, long l
     return holds_exactly(output, zip, size) && sizes_given(output, temporary, &left) == 0;
 }
 
+// Puts the server's copy back under the archive's name from where it was moved aside, when the
+// output shows it aside and nothing under that name. True once the server is seen to hold it
+// there again.
+bool put_back_aside(const FtpSettings &s, const char *programa, const char *login, const char *zip,
+                    const char *aside, const char *output, double timeLimit)
+{
+    long long held = -1, moved = -1;
+    if (sizes_given(output, zip, &held) != 0 || sizes_given(output, aside, &moved) != 1 || moved < 0)
+        return false;
+    char body[COMMANDS_SIZE] = "", checked[OUTPUT_SIZE] = "";
+    return append_command(body, "rename", aside, zip) && append_command(body, "size", zip) &&
+           run_session(s, programa, login, body, checked, timeLimit) && holds_exactly(checked, zip, moved);
+}
+
+// Where the server's copy is once the new one was to take its place.
+enum class Placement {
+    replaced,  // the new copy is in place
+    kept,      // the old copy is under the archive's name, the new one (may be) under the temporary
+    aside,     // the old copy may be under the aside name, nothing under the archive's
+};
+
 // Replaces the server's copy with the whole archive it holds under the temporary name, so that a
 // copy of the archive's name is on the server at every step. The temporary copy is renamed over
 // the server's first; a server that refuses a rename onto a name it holds gets its copy moved
 // aside, the new one renamed into place and only then the old one removed; when that rename
-// fails too, the old copy is put back. True once the new copy is in place.
-bool put_in_place(const FtpSettings &s, const char *programa, const char *login, const char *zip,
-                  const char *temporary, long long size, double timeLimit)
+// fails too, the old copy is put back. A session that ends between the two renames leaves the old
+// copy aside, for the next upload to put back.
+Placement put_in_place(const FtpSettings &s, const char *programa, const char *login, const char *zip,
+                       const char *temporary, const char *aside, long long size, double timeLimit)
 {
-    char aside[FTP_NAME_MAX + sizeof ASIDE_SUFFIX];
-    snprintf(aside, sizeof aside, "%s%s", zip, ASIDE_SUFFIX);
     char body[COMMANDS_SIZE] = "", output[OUTPUT_SIZE] = "";
     bool ran = append_command(body, "rename", temporary, zip) && append_command(body, "size", zip) &&
                append_command(body, "size", temporary) && run_session(s, programa, login, body, output, timeLimit);
-    if (!ran || in_place(output, zip, temporary, size))
-        return ran;
+    if (ran && in_place(output, zip, temporary, size))
+        return Placement::replaced;
     // Only a refused rename leaves the temporary copy whole where it was.
-    if (!holds_exactly(output, temporary, size))
-        return false;
+    if (!ran || !holds_exactly(output, temporary, size))
+        return Placement::kept;
 
     // A copy left aside by an earlier run is removed only while the server's copy is there.
     long long held = -1;
     body[0] = '\0';
     if (sizes_given(output, zip, &held) == 1 && held >= 0 && !append_command(body, "delete", aside))
-        return false;
-    ran = append_command(body, "rename", zip, aside) && append_command(body, "rename", temporary, zip) &&
-          append_command(body, "size", zip) && append_command(body, "size", temporary) &&
-          append_command(body, "size", aside) && run_session(s, programa, login, body, output, timeLimit);
-    if (!ran)
-        return false;
-    bool placed = in_place(output, zip, temporary, size);
-    long long moved = -1;
-    bool was_moved = sizes_given(output, aside, &moved) == 1 && moved >= 0;
-    body[0] = '\0';
-    if (placed && was_moved && append_command(body, "delete", aside))
-        run_session(s, programa, login, body, output, timeLimit);
-    else if (!placed && was_moved && sizes_given(output, zip, &held) == 0 && append_command(body, "rename", aside, zip))
-        run_session(s, programa, login, body, output, timeLimit);
-    return placed;
+        return Placement::kept;
+    if (!append_command(body, "rename", zip, aside) || !append_command(body, "rename", temporary, zip) ||
+        !append_command(body, "size", zip) || !append_command(body, "size", temporary) ||
+        !append_command(body, "size", aside))
+        return Placement::kept;
+    if (!run_session(s, programa, login, body, output, timeLimit))
+        return Placement::aside;
+    if (in_place(output, zip, temporary, size)) {
+        long long moved = -1;
+        body[0] = '\0';
+        if (sizes_given(output, aside, &moved) == 1 && moved >= 0 && append_command(body, "delete", aside))
+            run_session(s, programa, login, body, output, timeLimit);
+        return Placement::replaced;
+    }
+    // The old copy is in its place again, or was never moved; otherwise it stays aside: the
+    // session ended between the renames (it answered no size at all) or it could not be put back.
+    if (put_back_aside(s, programa, login, zip, aside, output, timeLimit) ||
+        (sizes_given(output, zip, &held) == 1 && held >= 0))
+        return Placement::kept;
+    return Placement::aside;
 }
 
 // Puts the archive on the server under a temporary name, and only once the server is seen to
@@ -321,14 +344,20 @@ bool put_in_place(const FtpSettings &s, const char *programa, const char *login,
 void upload(const FtpSettings &s, const char *programa, const char *login, const char *zip, const char *local,
             long long size, double timeLimit)
 {
-    char temporary[FTP_NAME_MAX + sizeof TEMPORARY_SUFFIX];
+    char temporary[FTP_NAME_MAX + sizeof TEMPORARY_SUFFIX], aside[FTP_NAME_MAX + sizeof ASIDE_SUFFIX];
     snprintf(temporary, sizeof temporary, "%s%s", zip, TEMPORARY_SUFFIX);
+    snprintf(aside, sizeof aside, "%s%s", zip, ASIDE_SUFFIX);
     char body[COMMANDS_SIZE] = "", output[OUTPUT_SIZE] = "";
     // A temporary copy left by an earlier failure is removed first and asked for, so that one
-    // that could not be removed is seen and never passes for this one's.
-    bool fits = append_command(body, "delete", temporary) && append_command(body, "size", temporary) &&
+    // that could not be removed is seen and never passes for this one's. The server's copy and
+    // one left aside by an earlier run are asked for, so that the copy is put back where the
+    // earlier run could not.
+    bool fits = append_command(body, "size", zip) && append_command(body, "size", aside) &&
+                append_command(body, "delete", temporary) && append_command(body, "size", temporary) &&
                 append_command(body, "put", local, temporary) && append_command(body, "size", temporary);
     const bool ran = fits && run_session(s, programa, login, body, output, timeLimit);
+    if (ran)
+        put_back_aside(s, programa, login, zip, aside, output, timeLimit);
     if (!ran || !holds_exactly(output, temporary, size)) {
         fprintf(stderr, "FTP upload failed: the server did not store the whole archive; its copy of %s is kept\n",
                 zip);
@@ -337,9 +366,21 @@ void upload(const FtpSettings &s, const char *programa, const char *login, const
         body[0] = '\0';
         if (ran && append_command(body, "delete", temporary))
             run_session(s, programa, login, body, output, timeLimit);
-    } else if (!put_in_place(s, programa, login, zip, temporary, size, timeLimit)) {
+        return;
+    }
+    switch (put_in_place(s, programa, login, zip, temporary, aside, size, timeLimit)) {
+    case Placement::replaced:
+        break;
+    case Placement::kept:
         fprintf(stderr, "FTP upload incomplete: the archive is on the server as %s but may not be in place of %s\n",
                 temporary, zip);
+        break;
+    case Placement::aside:
+        fprintf(stderr,
+                "FTP upload incomplete: on the server the old copy of %s may be %s and the new one %s; the next "
+                "upload puts the old one back while nothing is under its name\n",
+                zip, aside, temporary);
+        break;
     }
 }
 

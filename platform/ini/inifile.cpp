@@ -20,6 +20,7 @@ struct IniItem {
 
 struct IniSection {
     std::string name;
+    std::string folded_name;  // as names are matched, folded once
     std::vector<IniItem> items;
     std::unordered_map<std::string, size_t> by_key;  // folded key -> index in items
 };
@@ -27,6 +28,7 @@ struct IniSection {
 struct IniTextStruct {
     bool sorting = false;
     std::vector<IniSection> sections;
+    std::unordered_map<std::string, size_t> by_name;  // folded name -> index in sections
 };
 
 namespace {
@@ -52,11 +54,8 @@ std::string_view trim(std::string_view s)
 
 IniSection *find_section(IniText ini, std::string_view name)
 {
-    std::string wanted = folded(name);
-    for (IniSection &s : ini->sections)
-        if (folded(s.name) == wanted)
-            return &s;
-    return nullptr;
+    auto it = ini->by_name.find(folded(name));
+    return it == ini->by_name.end() ? nullptr : &ini->sections[it->second];
 }
 
 const IniItem *find_item(const IniSection &section, std::string_view key)
@@ -93,13 +92,13 @@ void parse(IniText ini, std::string_view text)
             if (!rest.empty() && rest.front() != ';' && rest.front() != '#')
                 continue;
             std::string_view name = trim(line.substr(1, close - 1));
-            if (IniSection *s = find_section(ini, name)) {
-                current = s - ini->sections.data();
-            } else {
+            auto [it, added] = ini->by_name.emplace(folded(name), ini->sections.size());
+            if (added) {
                 ini->sections.emplace_back();
                 ini->sections.back().name = name;
-                current = static_cast<long>(ini->sections.size()) - 1;
+                ini->sections.back().folded_name = it->first;
             }
+            current = static_cast<long>(it->second);
             continue;
         }
         size_t eq = line.find('=');
@@ -117,7 +116,9 @@ void parse(IniText ini, std::string_view text)
     }
     if (ini->sorting) {
         std::stable_sort(ini->sections.begin(), ini->sections.end(),
-                         [](const IniSection &a, const IniSection &b) { return folded(a.name) < folded(b.name); });
+                         [](const IniSection &a, const IniSection &b) { return a.folded_name < b.folded_name; });
+        for (size_t i = 0; i < ini->sections.size(); ++i)
+            ini->by_name[ini->sections[i].folded_name] = i;
         for (IniSection &s : ini->sections) {
             std::stable_sort(s.items.begin(), s.items.end(),
                              [](const IniItem &a, const IniItem &b) { return folded(a.key) < folded(b.key); });

@@ -19,9 +19,10 @@ enum { kIniFileNotFound = -1, kIniReadError = -2, kIniOutOfMemory = -3, kIniInva
 // name instead of in file order.
 IniText Ini_New(int automaticSorting);
 void Ini_Dispose(IniText handle);
-// 0 on success, negative on failure (file missing or unreadable; a FIFO, a device or anything
-// else that is not a regular file reads as missing, without waiting). Malformed lines are
-// skipped. What is read adds to what the handle holds already.
+// 0 on success, negative on failure: kIniReadError for a folder or a read that fails part way,
+// kIniFileNotFound for a file that is missing or cannot be opened, and for a FIFO, a device or
+// anything else that is neither a regular file nor a folder (not waited for). Malformed lines
+// are skipped. What is read adds to what the handle holds already.
 int Ini_ReadFromFile(IniText handle, const char pathName[]);
 // As Ini_ReadFromFile, from size bytes in memory.
 int ini_read_from_memory(IniText handle, const char *data, size_t size);

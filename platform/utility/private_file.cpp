@@ -1,5 +1,6 @@
 #include "platform/utility/private_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,24 +18,34 @@ int file_is_private(const char path[])
     return info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-std::FILE *open_private_append(const char path[])
+int append_private_entry(const char path[], const char entry[], std::size_t size)
 {
-    if (!path)
-        return nullptr;
+    if (!path || !entry)
+        return -1;
     // Not waiting at the open: a FIFO in the file's place would hold the caller until a reader came.
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat info;
     // A file with a second name is some other file of the user's as well, which the log must not
     // append to or make owner-only.
     const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
                         info.st_nlink == 1 &&
                         ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0 || fchmod(fd, S_IRUSR | S_IWUSR) == 0);
-    std::FILE *file = usable ? fdopen(fd, "a") : nullptr;
-    if (!file)
-        close(fd);
-    return file;
+    ssize_t written = -1;
+    if (usable)
+        while ((written = write(fd, entry, size)) < 0 && errno == EINTR)
+            ;
+    int result = written >= 0 && static_cast<std::size_t>(written) == size ? 0 : -1;
+    // A full disk takes part of the entry: that part goes again, or the next entry would carry on
+    // its line. The append left the offset at the end of what it wrote.
+    if (result != 0 && written > 0) {
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end < written || ftruncate(fd, end - written) != 0)
+            result = -2;
+    }
+    close(fd);
+    return result;
 }
 
 int make_private_folder(const char parent[], const char prefix[], char folder[], std::size_t size)

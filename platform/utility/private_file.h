@@ -2,7 +2,6 @@
 // Settings that hold secrets are used only from files that no one but their owner can read, and
 // the program's own logs are written only into files of that kind.
 #include <cstddef>
-#include <cstdio>
 
 // 1 when the path is a regular file owned by the user running the program that neither its
 // group nor others may read, write or run; 0 when it is a regular file but not private; -1 when
@@ -10,12 +9,14 @@
 // as good as missing.
 int file_is_private(const char path[]);
 
-// The file opened for appending, created owner-only (0600) when missing and made so when it is
-// the user's own. Only a regular file of the user is opened, without waiting: a symbolic link in
-// its place is never followed and a file with more than one name (a hard link) is left alone, so
-// a log cannot be turned into a write to some other file, and a FIFO or device is left alone.
-// Null when it cannot be opened.
-std::FILE *open_private_append(const char path[]);
+// Appends the entry (size bytes) to the file in one write, whole or not at all: what a full disk
+// took of an entry it could not take whole is cut off again. The file is created owner-only
+// (0600) when missing and made so when it is the user's own. Only a regular file of the user is
+// opened, without waiting: a symbolic link in its place is never followed and a file with more
+// than one name (a hard link) is left alone, so a log cannot be turned into a write to some other
+// file, and a FIFO or device is left alone. 0; -1 when nothing was appended; -2 when part of the
+// entry stays, since it could not be cut off.
+int append_private_entry(const char path[], const char entry[], std::size_t size);
 
 // A new folder inside the parent folder that only its owner may enter, named the prefix and
 // characters no other folder there has; its path into folder (size bytes). 0, or -1.

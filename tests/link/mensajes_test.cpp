@@ -21,6 +21,7 @@
 #include "platform/wintools/wintools.h"
 #include "services/idioma.h"
 #include "tests/services/inside_loop.h"
+#include "tests/support/files_cannot_grow.h"
 
 namespace {
 
@@ -261,6 +262,24 @@ TEST_F(Mensajes, LogIsAnOwnerOnlyRegularFile)
     EXPECT_EQ(0, read(reader, &byte, 1)) << "the writer has gone without writing";
     close(reader);
     std::remove(LINK_LOG_FILE);
+}
+
+// An entry that the disk cannot take whole leaves nothing of itself in the log, so that the next
+// one, once there is room again, starts a line of its own.
+TEST_F(Mensajes, LogEntryOnAFullDiskLeavesNothingOfItself)
+{
+    VEXO_Loggea_errores_comunicacion = 1;
+    Seen seen;
+    show("Error", "No answer", false, &seen);
+    const std::string before = read_log();
+    {
+        FilesCannotGrow full(before.size() + 10);
+        show("Error", "CRC error", false, &seen);
+    }
+    EXPECT_EQ(before, read_log());
+    show("Error", "Port error", false, &seen);
+    const std::regex lines(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d No answer\n\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Port error\n)");
+    EXPECT_TRUE(std::regex_match(read_log(), lines)) << read_log();
 }
 
 TEST_F(Mensajes, EmptyLabelNamesNoLinkError)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/fifo_in_place.h"
 
@@ -130,6 +132,10 @@ TEST(Ini, FilesAndSorting)
         EXPECT_FALSE(fifo.held_someone()) << "the read waited at the FIFO";
         EXPECT_EQ(Ini_NumberOfSections(missing.h), 0);
     }
+    // A folder is there but cannot be read.
+    ASSERT_EQ(mkdir(path, 0700), 0);
+    EXPECT_EQ(Ini_ReadFromFile(missing.h, path), kIniReadError);
+    rmdir(path);
     EXPECT_LT(Ini_ReadFromFile(nullptr, path), 0);
     EXPECT_LT(Ini_GetStringCopy(missing.h, "a", "b", nullptr), 0);
 }

@@ -15,10 +15,23 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fifo_in_place.h"
+
+namespace {
+int lengthened_ppoll(pollfd *fds, nfds_t count, const timespec *timeout, const sigset_t *mask);
+}
+
+// Takes the place of the C library's ppoll in this program, so that a test can make the lock
+// wait's sleeps long and see what ends them.
+extern "C" int ppoll(pollfd *fds, nfds_t count, const timespec *timeout, const sigset_t *mask)
+{
+    return lengthened_ppoll(fds, count, timeout, mask);
+}
 
 namespace {
 
@@ -406,6 +419,38 @@ TEST_F(Registry, ALockHeldElsewhereFailsTheWriteAndHoldsNoRead)
     EXPECT_EQ(read_text(kKey, "Text").text, "after");
 }
 
+// While on, every sleep of the program's ppoll lasts 5 s, longer than a write's wait for the lock,
+// unless what it watches is ready first; the holder lets go of the lock as the first one starts.
+struct LongSleeps {
+    bool on = false;
+    LockHeldElsewhere *holder = nullptr;
+    int slept = 0, woken = 0;
+} long_sleeps;
+
+int lengthened_ppoll(pollfd *fds, nfds_t count, const timespec *timeout, const sigset_t *mask)
+{
+    const bool watched = long_sleeps.on;
+    timespec wait = timeout ? *timeout : timespec{};
+    if (watched) {
+        ++long_sleeps.slept;
+        if (LockHeldElsewhere *holder = std::exchange(long_sleeps.holder, nullptr))
+            holder->release();
+        wait = {5, 0};
+    }
+    const long ready = syscall(SYS_ppoll, fds, count, (timeout || watched) ? &wait : nullptr, mask, _NSIG / 8);
+    if (watched && ready > 0)
+        ++long_sleeps.woken;
+    return static_cast<int>(ready);
+}
+
+class LongLockSleeps {
+public:
+    explicit LongLockSleeps(LockHeldElsewhere &holder) { long_sleeps = {true, &holder, 0, 0}; }
+    ~LongLockSleeps() { long_sleeps = {}; }
+    LongLockSleeps(const LongLockSleeps &) = delete;
+    LongLockSleeps &operator=(const LongLockSleeps &) = delete;
+};
+
 int alarms_seen = 0;
 extern "C" void count_alarm(int) { ++alarms_seen; }
 
@@ -446,6 +491,22 @@ TEST_F(Registry, TheLockWaitLeavesTheProgramsAlarmSignalAlone)
     other.release();
     EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "free"), WT_REG_OK);
     EXPECT_EQ(alarms_seen, 0);
+}
+
+// A write that waits for the lock sleeps on the report of the lock file's close, the moment a
+// holder lets go: with every sleep of the wait made longer than the whole wait (see ppoll above),
+// only that report wakes it. The holder lets go as the wait goes to sleep.
+TEST_F(Registry, TheLockWaitWakesOnTheHoldersClose)
+{
+    LockHeldElsewhere other;
+    ASSERT_TRUE(other.held());
+    {
+        LongLockSleeps sleeps(other);
+        EXPECT_EQ(WT_RegWriteString(WT_KEY_HKLM, kKey, "Text", "woken"), WT_REG_OK);
+        EXPECT_EQ(long_sleeps.slept, 1);
+        EXPECT_EQ(long_sleeps.woken, 1) << "the wait slept through the holder's close";
+    }
+    EXPECT_EQ(read_text(kKey, "Text").text, "woken");
 }
 
 // A FIFO in the store's place is no store: reads and writes come back at once, none waiting for

@@ -123,7 +123,7 @@ private:
 class Ftp : public testing::Test {
 protected:
     static inline fs::path base, server_root, login_log, program, sub, settings;
-    static inline std::string sub_name, saved_settings;
+    static inline std::string sub_name, saved_settings, server_port;
     static inline pid_t server = -1;
 
     static void SetUpTestSuite()
@@ -134,13 +134,12 @@ protected:
         server_root = base / "server";
         fs::create_directory(server_root);
         login_log = base / "logins";
-        std::string port;
-        server = start_server(kLoggingHandler, server_root, kUser, kPassword, login_log, port);
+        server = start_server(kLoggingHandler, server_root, kUser, kPassword, login_log, server_port);
         ASSERT_GT(server, 0) << "FTP server did not start";
 
         settings = fs::path(wt_config_dir()) / FTP_SETTINGS_FILE;
-        write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + port + "\nUser = " + kUser + "\nPassword = \"" +
-                                 kPassword + "\"\n");
+        write_file(settings, "[FTP]\nHost = 127.0.0.1\nPort = " + server_port + "\nUser = " + kUser +
+                                 "\nPassword = \"" + kPassword + "\"\n");
         chmod(settings.c_str(), 0600);
 
         char dir[1024];
@@ -455,6 +454,43 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     EXPECT_EQ(login_count(), 0);
 }
 
+// The client takes a host holding ':', '/' or '@' for an address to fetch, anonymously and from a
+// port of its own, into the program's folder: such a host, or one holding a blank, is no setting,
+// and nothing runs.
+TEST_F(Ftp, HostThatIsNotAPlainNameCountsAsMissing)
+{
+    SettingsAside aside;
+    const std::string port = "\nPort = " + server_port + "\nUser = " + kUser + "\nPassword = \"" + kPassword + "\"\n";
+    const std::string refused = "FTP settings not used: host, port, user or password in " + settings.string() +
+                                " not valid\n";
+    // Null: no Host item at all, what every other case must read as.
+    const char *hosts[] = {nullptr,      "127.0.0.1:",          "ftp://127.0.0.1:",
+                           "127.0.0.1/", "anonymous@127.0.0.1", "127.0.0 .1"};
+    write_file(server_root / "fetched.zip", "not to be fetched\n");
+    write_file(sub / "fetched.mdb", "local\n");
+    for (const char *host : hosts) {
+        // The addresses point at the suite's server, its port and a file it holds.
+        std::string value = host ? host : "";
+        if (host && value.back() == ':')
+            value += server_port + "/fetched.zip";
+        else if (host && value.back() == '/')
+            value += "fetched.zip";
+        SCOPED_TRACE(value);
+        fs::remove(login_log);
+        write_file(settings, "[FTP]\n" + (host ? "Host = " + value : std::string()) + port);
+        chmod(settings.c_str(), 0600);
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "fetched.mdb", sub_name.c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+        EXPECT_EQ(login_count(), 0);
+        EXPECT_FALSE(fs::exists(program / "fetched.zip"));
+    }
+    fs::remove(server_root / "fetched.zip");
+    fs::remove(sub / "fetched.mdb");
+    fs::remove(program / "fetched.zip");
+}
+
 TEST_F(Ftp, FailedArchiveSendsNothing)
 {
     // The server holds a newer archive than the stale one left here, and the file to send is missing.
@@ -473,16 +509,28 @@ TEST_F(Ftp, FailedArchiveSendsNothing)
     fs::remove(sub / "fresh.zip");
 }
 
+// A server that refuses every upload, its storage full.
+const char kRefusingStorage[] = R"(
+class Handler(FTPHandler):
+    def ftp_STOR(self, file, mode='w'):
+        self.respond('552 Exceeded storage allocation.')
+)";
+// A server that refuses to rename onto a name it holds.
+const char kNoRenameOntoAName[] = R"(
+class Handler(FTPHandler):
+    def ftp_RNTO(self, path):
+        if self.fs.lexists(path):
+            self._rnfr = None
+            self.respond('553 Destination exists.')
+            return
+        return FTPHandler.ftp_RNTO(self, path)
+)";
+
 // Servers that take deletions but not the whole new archive: one refuses it (its storage full),
 // one's disk fills up halfway through it. Their one copy must still be there, nothing else left
 // beside it, and the failure said.
 TEST_F(Ftp, RefusedUploadKeepsTheServersCopy)
 {
-    const char *refusing = R"(
-class Handler(FTPHandler):
-    def ftp_STOR(self, file, mode='w'):
-        self.respond('552 Exceeded storage allocation.')
-)";
     const char *filling = R"(
 class Filling:
     def __init__(self, f): self.f, self.left = f, 1000
@@ -504,7 +552,7 @@ class Handler(FTPHandler):
     std::mt19937 random(11);
     for (char &c : database)
         c = static_cast<char>(random());
-    for (const char *handler : {refusing, filling}) {
+    for (const char *handler : {kRefusingStorage, filling}) {
         SCOPED_TRACE(handler);
         fs::path root = base / "full";
         fs::remove_all(root);
@@ -543,16 +591,7 @@ class Handler(FTPHandler):
         self.respond('553 Renaming is not allowed.')
 )",
                   false},
-                 {"no rename onto an existing name", R"(
-class Handler(FTPHandler):
-    def ftp_RNTO(self, path):
-        if self.fs.lexists(path):
-            self._rnfr = None
-            self.respond('553 Destination exists.')
-            return
-        return FTPHandler.ftp_RNTO(self, path)
-)",
-                  true},
+                 {"no rename onto an existing name", kNoRenameOntoAName, true},
                  {"the temporary copy cannot be renamed", R"(
 class Handler(FTPHandler):
     def ftp_RNTO(self, path):
@@ -591,6 +630,54 @@ class Handler(FTPHandler):
         fs::remove(sub / "moved.mdb");
         fs::remove(sub / "moved.zip");
     }
+}
+
+// On a server that refuses to rename onto a name it holds, a session that ends once the server's
+// copy is moved aside and before the new one takes its name leaves no copy under that name: the
+// failure says where both are, and the next upload, even one that the server refuses, puts the
+// old copy back.
+TEST_F(Ftp, SessionEndedBetweenTheRenamesLeavesTheCopyForTheNextUploadToPutBack)
+{
+    // The first rename of the new copy once the old one is aside ends the session.
+    const std::string cutting = std::string(kNoRenameOntoAName) + R"(
+cuts = [1]
+class Cutting(Handler):
+    def ftp_RNFR(self, path):
+        if cuts[0] and path.endswith('.part') and self.fs.lexists(path[:-len('.part')] + '.previous'):
+            cuts[0] = 0
+            self.close()
+            return
+        return FTPHandler.ftp_RNFR(self, path)
+Handler = Cutting
+)";
+    fs::path root = base / "cut";
+    fs::remove_all(root);
+    pid_t other = start_other_server(cutting, root);
+    ASSERT_GT(other, 0);
+    write_file(sub / "cut.mdb", "the new database\n");
+    write_file(root / "cut.zip", "the server's only copy\n");
+    ui_test_queue_popup_answer(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    stop_other_server(other);
+    EXPECT_EQ(file_names(root), (std::vector<fs::path>{"cut.zip.part", "cut.zip.previous"}));
+    EXPECT_EQ(read_file(root / "cut.zip.previous"), "the server's only copy\n");
+    EXPECT_NE(said.find("cut.zip.previous"), std::string::npos) << said;
+    EXPECT_NE(said.find("cut.zip.part"), std::string::npos) << said;
+
+    other = start_other_server(kRefusingStorage, root);
+    ASSERT_GT(other, 0);
+    ui_test_queue_popup_answer(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
+    said = testing::internal::GetCapturedStderr();
+    stop_other_server(other);
+    EXPECT_EQ(file_names(root), std::vector<fs::path>{"cut.zip"});
+    EXPECT_EQ(read_file(root / "cut.zip"), "the server's only copy\n");
+    EXPECT_NE(said.find("FTP upload failed"), std::string::npos) << said;
+    fs::remove(sub / "cut.mdb");
+    fs::remove(sub / "cut.zip");
 }
 
 // Writes archives that 7-Zip takes as intact but whose database member must not replace the

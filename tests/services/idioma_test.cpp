@@ -21,6 +21,7 @@
 #include "services/ruso.h"
 #include "tests/services/inside_loop.h"
 #include "tests/support/fifo_in_place.h"
+#include "tests/support/files_cannot_grow.h"
 #include "tests/services/language_settings.h"
 
 namespace {

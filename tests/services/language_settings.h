@@ -37,31 +37,3 @@ inline std::string font_value(const char *name)
 {
     return read_setting(ENGINE_FONT_KEY, name);
 }
-
-#include <csignal>
-#include <sys/resource.h>
-
-// While it lives, no file can grow by a byte, as on a full disk: the store's write itself fails
-// (unlike permission bits, this holds for root too).
-class FilesCannotGrow {
-public:
-    FilesCannotGrow()
-    {
-        previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit none = previous_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FilesCannotGrow()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_signal_);
-    }
-    FilesCannotGrow(const FilesCannotGrow &) = delete;
-    FilesCannotGrow &operator=(const FilesCannotGrow &) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previous_signal_)(int) = SIG_DFL;
-};
