@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -519,6 +520,23 @@ int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &te
     default:
         break;
     }
+    return 0;
+}
+
+int ui_test_table_view(int panel, int control, UiTestTableView &view)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_TABLE)
+        return UIE_WRONG_TYPE;
+    auto *table = static_cast<QTableWidget *>(c->widget.data());
+    // The table lays itself out, and shows or hides its scroll bars, from the event loop.
+    QApplication::processEvents();
+    view.columnsWidth = table->horizontalHeader()->length();
+    view.shownWidth = table->viewport()->width();
+    view.horizontalScrollBar = table->horizontalScrollBar()->isVisibleTo(table);
     return 0;
 }
 

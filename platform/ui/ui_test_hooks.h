@@ -104,6 +104,17 @@ struct UiTestShownText {
 };
 int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &texts);
 
+// How a table lays out what it shows, once the events waiting have been handled: the width its
+// columns take side by side, the width it shows them in (inside its frame, beside its row titles
+// and a vertical scroll bar), and whether it shows a horizontal scroll bar. 0, or negative for a
+// bad handle or a control that is no table.
+struct UiTestTableView {
+    int columnsWidth = 0;
+    int shownWidth = 0;
+    bool horizontalScrollBar = false;
+};
+int ui_test_table_view(int panel, int control, UiTestTableView &view);
+
 // Plots of a graph, in drawing order.
 int ui_test_plot_count(int panel, int control);
 // Where the horizontal axis puts its tick labels: up to max of them, and their count; wholeLabels
