@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -221,6 +222,19 @@ int ui_test_close_panel(int panel)
     if (!panel_takes_input(*p))
         return 0;
     press_close_box(panel);
+    return 1;
+}
+
+int ui_test_close_window(int panel)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    if (!panel_takes_input(*p) || !p->window->windowHandle())
+        return 0;
+    // As the window system sends it, to the window that the window manager closes.
+    p->window->windowHandle()->close();
+    QApplication::processEvents();
     return 1;
 }
 

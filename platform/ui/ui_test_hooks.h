@@ -31,6 +31,9 @@ int ui_test_focus(int panel, int control);
 int ui_test_type_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);
+// The window system's close of the panel's window (a window manager's close button, Alt+F4): a
+// close event on the window, and what the window makes of it, before it returns.
+int ui_test_close_window(int panel);
 // The Escape key, and the Return key, on the panel's window.
 int ui_test_press_escape(int panel);
 int ui_test_press_return(int panel);
