@@ -382,6 +382,9 @@ LanguageDialog build_language_dialog(const char *title, const char *ok_label, co
     SetPanelAttribute(d.panel, ATTR_PANEL_601, 0);
     SetCtrlAttribute(d.panel, d.ring, ATTR_CTRL_700, 0);
     SetPanelAttribute(d.panel, ATTR_DEFAULT_CTRL, d.ok);
+    // A window manager offers a close button and Alt+F4 on any titled window, whatever the panel
+    // asks; those and Escape answer as the quit or cancel button does.
+    SetPanelAttribute(d.panel, ATTR_CLOSE_CTRL, d.quit);
     DisplayPanel(d.panel);
     for (int i = 0; i < std::min(count, static_cast<int>(LANGUAGE_NAME_SLOTS)); i++)
         InsertListItem(d.panel, d.ring, -1, names[i], i + 1);

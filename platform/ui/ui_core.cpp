@@ -97,11 +97,13 @@ protected:
         int handle = handle_;
         QTimer::singleShot(0, [handle] { press_close_box(handle); });
     }
-    // Escape leaves a popup panel as its close box would, as it leaves the message popups.
+    // Escape leaves a popup panel, or a dialog (a panel with a button that Return presses), as
+    // its close box would, as it leaves the message popups.
     void keyPressEvent(QKeyEvent *event) override
     {
         Panel *p = find_panel(handle_);
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && p && p->popup) {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && p &&
+            (p->popup || p->defaultControl > 0)) {
             int handle = handle_;
             QTimer::singleShot(0, [handle] { press_close_box(handle); });
             return;

@@ -1,6 +1,7 @@
 // Table controls (typed columns, cells (column, row) from 1) and graphs on Qt Charts.
 
 #include "platform/ui/ui_internal.h"
+#include "platform/ui/ui_widgets.h"
 
 #include <QChart>
 #include <QChartView>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -20,7 +22,7 @@ static QColor rgb(int color) { return QColor((color >> 16) & 0xff, (color >> 8) 
 
 // ---- Tables -------------------------------------------------------------------------------
 
-static QTableWidget *table_of(Control &c) { return static_cast<QTableWidget *>(c.widget.data()); }
+static FittedTable *table_of(Control &c) { return static_cast<FittedTable *>(c.widget.data()); }
 
 static std::string cell_text(const Control &c, int column, int row)
 {
@@ -53,17 +55,18 @@ static void show_cell(Control &c, QTableWidget *t, int column, int row)
 
 void render_cell(Control &c, int column, int row)
 {
-    QTableWidget *t = table_of(c);
+    FittedTable *t = table_of(c);
     if (!t || column < 1 || row < 1 || column > static_cast<int>(c.columns.size()) ||
         row > static_cast<int>(c.cells.size()))
         return;
     QSignalBlocker blocker(t);
     show_cell(c, t, column - 1, row - 1);
+    t->cell_changed(row - 1, column - 1);
 }
 
 void render_table(Control &c)
 {
-    QTableWidget *t = table_of(c);
+    FittedTable *t = table_of(c);
     if (!t)
         return;
     QSignalBlocker blocker(t);
@@ -72,10 +75,11 @@ void render_table(Control &c)
     t->setColumnCount(columns);
     t->setRowCount(rows);
     QStringList headers;
+    std::vector<int> widths;
     for (int i = 0; i < columns; ++i) {
         const TableColumn &col = c.columns[static_cast<std::size_t>(i)];
         headers << QString::fromUtf8(col.label.c_str());
-        t->setColumnWidth(i, col.width);
+        widths.push_back(col.width);
     }
     t->setHorizontalHeaderLabels(headers);
     bool anyRowLabel = false;
@@ -95,11 +99,13 @@ void render_table(Control &c)
     for (int r = 0; r < rows; ++r)
         for (int col = 0; col < columns; ++col)
             show_cell(c, t, col, r);
+    // Fitted to the titles and cells just shown.
+    t->set_column_widths(std::move(widths));
 }
 
 void build_table(Panel &panel, Control &c)
 {
-    auto *t = new QTableWidget(panel.content);
+    auto *t = new FittedTable(panel.content);
     t->horizontalHeader()->setHighlightSections(false);
     t->verticalHeader()->setDefaultSectionSize(QFontMetrics(t->font()).height() + 6);
     t->verticalHeader()->setHighlightSections(false);
@@ -451,7 +457,7 @@ int InsertTableRows(int panel, int control, int beforeRow, int count)
                     std::vector<TableCell>(c->columns.size()));
     if (!c->rowLabels.empty() && at <= c->rowLabels.size())
         c->rowLabels.insert(c->rowLabels.begin() + static_cast<long>(at), static_cast<std::size_t>(count), "");
-    QTableWidget *t = table_of(*c);
+    FittedTable *t = table_of(*c);
     if (t && c->rowLabels.empty()) {
         // Appending is the common case (a download adds one row per record): touch only the new rows.
         QSignalBlocker blocker(t);

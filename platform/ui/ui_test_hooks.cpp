@@ -21,8 +21,10 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -220,6 +222,19 @@ int ui_test_close_panel(int panel)
     if (!panel_takes_input(*p))
         return 0;
     press_close_box(panel);
+    return 1;
+}
+
+int ui_test_close_window(int panel)
+{
+    Panel *p = find_panel(panel);
+    if (!p)
+        return UIE_INVALID_PANEL;
+    if (!panel_takes_input(*p) || !p->window->windowHandle())
+        return 0;
+    // As the window system sends it, to the window that the window manager closes.
+    p->window->windowHandle()->close();
+    QApplication::processEvents();
     return 1;
 }
 
@@ -524,6 +539,23 @@ int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &te
     default:
         break;
     }
+    return 0;
+}
+
+int ui_test_table_view(int panel, int control, UiTestTableView &view)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    if (c->style != CTRL_TABLE)
+        return UIE_WRONG_TYPE;
+    auto *table = static_cast<QTableWidget *>(c->widget.data());
+    // The table lays itself out, and shows or hides its scroll bars, from the event loop.
+    QApplication::processEvents();
+    view.columnsWidth = table->horizontalHeader()->length();
+    view.shownWidth = table->viewport()->width();
+    view.horizontalScrollBar = table->horizontalScrollBar()->isVisibleTo(table);
     return 0;
 }
 

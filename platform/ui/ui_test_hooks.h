@@ -31,6 +31,9 @@ int ui_test_focus(int panel, int control);
 int ui_test_type_text(int panel, int control, const char *text);
 // The close box of the panel's window.
 int ui_test_close_panel(int panel);
+// The window system's close of the panel's window (a window manager's close button, Alt+F4): a
+// close event on the window, and what the window makes of it, before it returns.
+int ui_test_close_window(int panel);
 // The Escape key, and the Return key, on the panel's window.
 int ui_test_press_escape(int panel);
 int ui_test_press_return(int panel);
@@ -106,6 +109,17 @@ struct UiTestShownText {
     int left = 0, top = 0, width = 0, height = 0;
 };
 int ui_test_shown_texts(int panel, int control, std::vector<UiTestShownText> &texts);
+
+// How a table lays out what it shows, once the events waiting have been handled: the width its
+// columns take side by side, the width it shows them in (inside its frame, beside its row titles
+// and a vertical scroll bar), and whether it shows a horizontal scroll bar. 0, or negative for a
+// bad handle or a control that is no table.
+struct UiTestTableView {
+    int columnsWidth = 0;
+    int shownWidth = 0;
+    bool horizontalScrollBar = false;
+};
+int ui_test_table_view(int panel, int control, UiTestTableView &view);
 
 // Plots of a graph, in drawing order.
 int ui_test_plot_count(int panel, int control);

@@ -1,11 +1,16 @@
 #include "platform/ui/ui_widgets.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
 
 namespace ui {
 
@@ -133,6 +138,68 @@ void TextBox::focusOutEvent(QFocusEvent *event)
     QPlainTextEdit::focusOutEvent(event);
     if (on_commit && !isReadOnly())
         on_commit();
+}
+
+void FittedTable::set_column_widths(std::vector<int> widths)
+{
+    widths_ = std::move(widths);
+    fit_columns();
+}
+
+void FittedTable::cell_changed(int row, int column)
+{
+    if (!narrowed_ || column < 0 || column >= columnCount())
+        return;
+    // As the table measures its columns: the cell's own hint and the grid line beside it.
+    int needed = sizeHintForIndex(model()->index(row, column)).width() + (showGrid() ? 1 : 0);
+    if (needed > columnWidth(column))
+        fit_columns();
+}
+
+void FittedTable::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    fit_columns();
+}
+
+void FittedTable::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    fit_columns();
+}
+
+void FittedTable::fit_columns()
+{
+    const int n = std::min(columnCount(), static_cast<int>(widths_.size()));
+    std::vector<int> shown(widths_.begin(), widths_.begin() + n);
+    narrowed_ = false;
+    // Until it shows, the table has not laid out its row titles and scroll bars: the room it
+    // will have is not known.
+    const int room = isVisible() ? viewport()->width() : std::numeric_limits<int>::max();
+    const int wanted = std::accumulate(shown.begin(), shown.end(), 0);
+    if (wanted > room) {
+        std::vector<int> spare(shown.size());
+        for (int i = 0; i < n; ++i) {
+            int needed = std::max(horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i));
+            spare[static_cast<std::size_t>(i)] = std::max(0, shown[static_cast<std::size_t>(i)] - needed);
+        }
+        const long long excess = wanted - room;
+        const long long spareTotal = std::accumulate(spare.begin(), spare.end(), 0LL);
+        if (excess <= spareTotal) {
+            // Each column gives up its share of the excess, rounded so that the shares add up to it.
+            long long spareSoFar = 0, givenSoFar = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                spareSoFar += spare[i];
+                long long given = (excess * spareSoFar + spareTotal - 1) / spareTotal;
+                shown[i] -= static_cast<int>(given - givenSoFar);
+                givenSoFar = given;
+            }
+            narrowed_ = true;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (columnWidth(i) != shown[static_cast<std::size_t>(i)])
+            setColumnWidth(i, shown[static_cast<std::size_t>(i)]);
 }
 
 static QColor rgb(int color) { return QColor((color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff); }

@@ -6,11 +6,13 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -66,6 +68,28 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+};
+
+// A table whose columns take the widths its description gives them where those fit beside its
+// row titles, which take what their texts need in the language shown. Where they do not, each
+// column gives up what it holds beyond its title and its values, in proportion to that spare
+// width, so that every column shows without scrolling sideways; a table whose columns cannot
+// all fit even so keeps the described widths and scrolls.
+class FittedTable : public QTableWidget {
+public:
+    explicit FittedTable(QWidget *parent) : QTableWidget(parent) {}
+    void set_column_widths(std::vector<int> widths);
+    // A cell's text changed: a narrowed column widens again where the text no longer fits it.
+    void cell_changed(int row, int column);
+
+protected:
+    void updateGeometries() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fit_columns();
+    std::vector<int> widths_;
+    bool narrowed_ = false;
 };
 
 // A round or square lamp.

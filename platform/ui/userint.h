@@ -133,7 +133,8 @@ enum {
     ATTR_SCALE_CONTENTS_ON_RESIZE = 3014,
     ATTR_SIZABLE = 3015,
     ATTR_ACTIVATE_WHEN_CLICKED_ON = 3016,
-    ATTR_DEFAULT_CTRL = 3017,    // int: the command button that Return presses (0: none)
+    ATTR_DEFAULT_CTRL = 3017,    // int: the command button that Return presses (0: none); with
+                                 // one, Escape acts as the close box, as on a popup
     // Controls.
     ATTR_CTRL_MODE = 3020,       // VAL_HOT / VAL_NORMAL / VAL_INDICATOR / VAL_VALIDATE
     ATTR_DATA_TYPE = 3021,       // VAL_* data type (also per table column)

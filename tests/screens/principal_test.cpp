@@ -141,22 +141,44 @@ TEST_F(Programa, TheExitButtonEndsWithZero)
     EXPECT_EQ(ui_test_panel_exists(Panel_Principal), 0);
 }
 
-TEST_F(Programa, WithoutAStoredLanguageTheDialogAsksAndItsQuitEndsWithMinusOne)
+// The window manager's close of the dialog's window (its close button, Alt+F4) and Escape leave
+// it as its Quit button does.
+TEST_F(Programa, WithoutAStoredLanguageTheDialogAsksAndEachWayOfQuittingItEndsWithMinusOne)
 {
-    store_language(nullptr);
-    int icons = ui_test_tray_icon_count();
-    bool mainShown = true;
-    int rc = run({
-        [&] {
-            mainShown = ui_test_is_visible(Panel_Principal) == 1;
-            ui_test_commit(language_dialog_panel, language_dialog_quit);
-        },
-    });
-    EXPECT_EQ(rc, -1);
-    EXPECT_FALSE(mainShown);
-    EXPECT_EQ(ui_test_tray_icon_count(), icons);
-    EXPECT_EQ(ui_test_popup_count(), 0);
-    EXPECT_EQ(stored_language(), "<missing>");
+    const struct {
+        const char *how;
+        std::function<int(int)> quit;
+    } ways[] = {
+        {"Quit button", [](int dialog) { return ui_test_commit(dialog, language_dialog_quit); }},
+        {"window's close", ui_test_close_window},
+        {"Escape", ui_test_press_escape},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.how);
+        store_language(nullptr);
+        int icons = ui_test_tray_icon_count();
+        bool mainShown = true;
+        int quitting = 0;
+        bool stillAsking = false;
+        int rc = run({
+            [&] {
+                mainShown = ui_test_is_visible(Panel_Principal) == 1;
+                quitting = w.quit(language_dialog_panel);
+            },
+            // Only while the dialog still asks.
+            [&] {
+                stillAsking = true;
+                ui_test_commit(language_dialog_panel, language_dialog_quit);
+            },
+        });
+        EXPECT_EQ(quitting, 1);
+        EXPECT_FALSE(stillAsking);
+        EXPECT_EQ(rc, -1);
+        EXPECT_FALSE(mainShown);
+        EXPECT_EQ(ui_test_tray_icon_count(), icons);
+        EXPECT_EQ(ui_test_popup_count(), 0);
+        EXPECT_EQ(stored_language(), "<missing>");
+    }
 }
 
 TEST_F(Programa, ALanguagePickedInTheDialogCaptionsTheMainPanel)

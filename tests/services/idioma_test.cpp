@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sys/stat.h>
@@ -511,14 +512,31 @@ TEST_F(Idioma, PopupVariantAnswersWithoutStoring)
     write_languages(3, 400);
     store_language_text("1");
     ASSERT_NE(nullptr, Vexo_AsignarIdioma());
+    // The window manager's close of its window and Escape answer as its cancel button does.
     struct Case {
-        bool accept;
+        const char *how;
+        std::function<int(int panel)> answer;
         int result;
-    } cases[] = {{true, 3}, {false, -1}};
+    } cases[] = {
+        {"accept", [](int panel) { return ui_test_commit(panel, language_dialog_ok); }, 3},
+        {"cancel", [](int panel) { return ui_test_commit(panel, language_dialog_quit); }, -1},
+        {"window's close", ui_test_close_window, -1},
+        {"Escape", ui_test_press_escape, -1},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
         std::string title, ok, cancel;
-        InsideLoop user([&] {
+        int answered = 0;
+        bool answering = false, stillAsking = false;
+        InsideLoop user(InsideLoop::Repeating{}, [&] {
             int panel = language_dialog_panel;
+            if (answering) {
+                // Only while the dialog still asks after its answer.
+                stillAsking = true;
+                ui_test_commit(panel, language_dialog_quit);
+                return false;
+            }
+            answering = true;
             char text[64] = "";
             ui_test_title(panel, text, sizeof text);
             title = text;
@@ -528,9 +546,12 @@ TEST_F(Idioma, PopupVariantAnswersWithoutStoring)
             cancel = text;
             EXPECT_EQ(1, ui_test_is_modal(panel));
             ui_test_commit_value(panel, language_dialog_ring, 3);
-            ui_test_commit(panel, c.accept ? language_dialog_ok : language_dialog_quit);
-        });
+            answered = c.answer(panel);
+            return true;
+        }, 0.05);
         EXPECT_EQ(c.result, Vexo_Modificar_Idioma_Seleccionado());
+        EXPECT_EQ(1, answered);
+        EXPECT_FALSE(stillAsking);
         EXPECT_EQ(0, ui_test_panel_exists(language_dialog_panel));
         EXPECT_EQ("1-341", title);
         EXPECT_EQ("1-10", ok);
