@@ -139,7 +139,8 @@ void load_klv6400(Sim &sim)
     // Energies and tariff energies grow with time, from 0 again after a clear: the consumed
     // totals, the generated ones, five counters the map does not name, then each kind per phase.
     auto cleared_at = std::make_shared<double>(-1);
-    auto energies = [cleared_at](Sim &s) {
+    auto counters = std::make_shared<TariffCounters>(kTariffConfig);
+    auto energies = [cleared_at, counters](Sim &s) {
         double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
         bool cleared = *cleared_at >= 0;
         std::vector<float> v;
@@ -153,7 +154,7 @@ void load_klv6400(Sim &sim)
             for (const EnergyCounter &phase : kind)
                 v.push_back(static_cast<float>(counted(phase, hours, cleared)));
         s.set_floats(Table::Holding, kEnergies, v);
-        s.set_floats(Table::Holding, kTariffs, tariff_totals(hours, cleared));
+        s.set_floats(Table::Holding, kTariffs, counters->totals(s));
     };
 
     // THD first, then harmonics 2 to 63 falling with their order, even ones far lower, in
@@ -269,12 +270,13 @@ void load_klv6400(Sim &sim)
     sim.set_floats(Table::Holding, kAlarmLimits2, {8000, 0, 0.85f, 1, 50.5f, 49.5f});
     sim.set_coils(kDo1Coil, {false});
 
-    sim.add_clear_hook([cleared_at, energies, record_erased](Sim &s, uint8_t form, uint8_t code) {
+    sim.add_clear_hook([cleared_at, counters, energies, record_erased](Sim &s, uint8_t form, uint8_t code) {
         if (form != 0xA9)
             return;
         switch (code) {
         case 0xA0:
             *cleared_at = s.seconds();
+            counters->clear(s);
             energies(s);
             break;
         case 0xA1: s.set_floats(Table::Holding, kMaxDemand, std::vector<float>(36, 0.0f)); break;

@@ -1,6 +1,8 @@
 // KLV6401 register map (holding registers unless marked).
 #include "tests/sim/maps.h"
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace sim {
@@ -54,30 +56,135 @@ constexpr uint8_t kMonthProgrammes[12] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0};
 
 uint16_t two_bytes(int high, int low) { return static_cast<uint16_t>(high << 8 | low); }
 
-// Shares of the tariffs in the energy counted; a month's consumption.
-constexpr double kTariffShares[] = {0.45, 0.30, 0.15, 0.10};
-constexpr double kMonthlyKwh = 6050.0;
+constexpr int kConfigurationWords = 43;
+constexpr int kFirstTariffWord = 2 * kBands, kFirstMonthWord = kFirstTariffWord + kBands;
+constexpr int kMinutesADay = 24 * 60;
+constexpr double kSecondsADay = 24 * 3600.0;
+
+// A configuration's programmes as its words hold them. Each band runs from its start to the next
+// band's start, the last to midnight; the night before the first band's start is the last band's.
+struct Piece {
+    int from, to;  // minutes after midnight
+    int tariff;
+};
+using Day = std::vector<Piece>;
+
+std::array<Day, 2> days_of(const std::vector<uint16_t> &words)
+{
+    std::array<Day, 2> days;
+    for (int programme = 0; programme < 2; ++programme) {
+        auto start = [&](int band) {
+            uint16_t w = words[static_cast<size_t>(kBands * programme + band)];
+            return std::min(kMinutesADay, 60 * (w >> 8) + (w & 0xFF));
+        };
+        auto tariff = [&](int band) {
+            uint16_t w = words[static_cast<size_t>(kFirstTariffWord + kBands / 2 * programme + band / 2)];
+            return band % 2 ? w & 0xFF : w >> 8;
+        };
+        // Bands out of order are cut short rather than counted twice.
+        int at = start(0);
+        days[programme].push_back({0, at, tariff(kBands - 1)});
+        for (int band = 0; band < kBands; ++band) {
+            int to = band + 1 < kBands ? std::max(at, start(band + 1)) : kMinutesADay;
+            days[programme].push_back({at, to, tariff(band)});
+            at = to;
+        }
+    }
+    return days;
+}
+
+int programme_of(const std::vector<uint16_t> &words, int month)
+{
+    uint16_t w = words[static_cast<size_t>(kFirstMonthWord + month / 2)];
+    return (month % 2 ? w & 0xFF : w >> 8) == 1 ? 1 : 0;
+}
+
+// The hours of the clock's span [from, to) (seconds, the fields as UTC) in each tariff; a band
+// naming no tariff 1 to 4 counts in none.
+std::array<double, kTariffCount> tariff_hours(const std::vector<uint16_t> &words, double from, double to)
+{
+    std::array<Day, 2> days = days_of(words);
+    std::array<double, kTariffCount> hours{};
+    for (double day = std::floor(from / kSecondsADay) * kSecondsADay; day < to; day += kSecondsADay) {
+        auto midnight = static_cast<std::time_t>(day);
+        std::tm fields{};
+        gmtime_r(&midnight, &fields);
+        for (const Piece &piece : days[static_cast<size_t>(programme_of(words, fields.tm_mon))]) {
+            double begins = std::max(from, day + 60.0 * piece.from), ends = std::min(to, day + 60.0 * piece.to);
+            if (ends > begins && piece.tariff >= 1 && piece.tariff <= kTariffCount)
+                hours[static_cast<size_t>(piece.tariff - 1)] += (ends - begins) / 3600;
+        }
+    }
+    return hours;
+}
+
+// The start of the month `months` after the clock's (before it when negative).
+double month_start(double clock, int months)
+{
+    auto at = static_cast<std::time_t>(std::floor(clock));
+    std::tm fields{};
+    gmtime_r(&at, &fields);
+    fields.tm_mday = 1;
+    fields.tm_hour = fields.tm_min = fields.tm_sec = 0;
+    fields.tm_mon += months;
+    return static_cast<double>(timegm(&fields));
+}
+
+double consumed_kwh_per_hour()
+{
+    double rate = 0;
+    for (const EnergyCounter &phase : kConsumed[0])
+        rate += phase.per_hour;
+    return rate;
+}
 
 } // namespace
 
-std::vector<float> tariff_totals(double hours, bool cleared)
+TariffCounters::TariffCounters(uint16_t configuration)
+    : configuration_(configuration),
+      counted_from_(-3600 * consumed_total(0, 0, false) / consumed_kwh_per_hour()),
+      accrued_to_(counted_from_)
 {
+}
+
+std::vector<float> TariffCounters::totals(const Sim &sim)
+{
+    const std::vector<uint16_t> words = sim.get_registers(Table::Holding, configuration_, kConfigurationWords);
+    const double now = sim.seconds(), clock = sim.clock_time(), rate = consumed_kwh_per_hour();
+    // The clock's span of the simulator's time since the last accrual, whatever the clock was set to.
+    std::array<double, kTariffCount> added = tariff_hours(words, clock - (now - accrued_to_), clock);
+    for (int t = 0; t < kTariffCount; ++t)
+        present_[static_cast<size_t>(t)] += rate * added[static_cast<size_t>(t)];
+    accrued_to_ = now;
+
     std::vector<float> values;
-    auto row = [&](double energy) {
-        std::vector<double> tariffs;
+    auto row = [&](const std::array<double, kTariffCount> &kwh) {
         double total = 0;
-        for (double share : kTariffShares) {
-            tariffs.push_back(energy * share);
-            total += tariffs.back();
-        }
+        for (double tariff : kwh)
+            total += tariff;
         values.push_back(static_cast<float>(total));
-        for (double tariff : tariffs)
+        for (double tariff : kwh)
             values.push_back(static_cast<float>(tariff));
     };
-    row(consumed_total(0, hours, cleared));
-    for (int month = 0; month < 12; ++month)
-        row(cleared ? 0 : kMonthlyKwh + 173.0 * ((month * 5) % 7) - 260.0 * (month % 3));
+    row(present_);
+    const double counting_since = clock - (now - counted_from_);
+    for (int month = 0; month < 12; ++month) {
+        double from = std::max(counting_since, month_start(clock, -month));
+        double to = std::min(clock, month_start(clock, 1 - month));
+        std::array<double, kTariffCount> kwh{};
+        if (from < to)
+            kwh = tariff_hours(words, from, to);
+        for (double &hours : kwh)
+            hours *= rate;
+        row(kwh);
+    }
     return values;
+}
+
+void TariffCounters::clear(const Sim &sim)
+{
+    counted_from_ = accrued_to_ = sim.seconds();
+    present_ = {};
 }
 
 std::vector<uint16_t> tariff_configuration()
@@ -124,13 +231,9 @@ void load_klv6401(Sim &sim)
     sim.set_holding_registers(kAlarmActivation, activation);
     sim.set_holding_registers(kAlarmActivation2, {1, 0, 0, 1, 0, 0, 0});
 
-    // The present period's tariffs grow with the consumed energy, from 0 again after an energy
-    // clear, which empties the months too.
-    auto cleared_at = std::make_shared<double>(-1);
-    auto tariffs = [cleared_at](Sim &s) {
-        double hours = (s.seconds() - std::max(*cleared_at, 0.0)) / 3600;
-        s.set_floats(Table::Holding, kTariffTotals, tariff_totals(hours, *cleared_at >= 0));
-    };
+    // The tariff totals start again from 0 at an energy clear, the months' rows with them.
+    auto counters = std::make_shared<TariffCounters>(kTariffConfig);
+    auto tariffs = [counters](Sim &s) { s.set_floats(Table::Holding, kTariffTotals, counters->totals(s)); };
     // The supply's waveforms, in tenths of volts and amperes: each current lags its voltage by its
     // power factor's angle.
     auto waveforms = [](Sim &s, double seconds) {
@@ -150,9 +253,9 @@ void load_klv6401(Sim &sim)
         waveforms(s, r.time);
         s.set_holding_registers(kStatus, clock_registers(s));
     });
-    sim.add_clear_hook([cleared_at, tariffs](Sim &s, uint8_t form, uint8_t code) {
+    sim.add_clear_hook([counters, tariffs](Sim &s, uint8_t form, uint8_t code) {
         if ((form == 0xA9 && code == 0xA0) || (form == 0xAA && code == 1)) {
-            *cleared_at = s.seconds();
+            counters->clear(s);
             tariffs(s);
         }
     });

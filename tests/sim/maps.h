@@ -5,6 +5,7 @@
 #include "tests/sim/sim.h"
 #include "tests/sim/supply.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -27,8 +28,9 @@ inline const std::vector<float> kDemandValues = {8400.0f, 1980.0f, 8650.0f, 12.8
 inline constexpr float kDemandCurrents[kPhases] = {12.9f, 12.4f, 13.1f};
 
 // The energy counters of a consuming site, one of each kind (kWh, kvarh L, kvarh C, kVAh) per
-// phase L1 L2 L3: what each held when the simulator started, and what it adds each hour (the
-// instantaneous powers' share). A total is the sum of its phases; generated energy stays small
+// phase L1 L2 L3: what each held when the simulator started (some 500 days at these rates), and
+// what it adds each hour (the instantaneous powers' share). Every phase lags, so the capacitive
+// counters keep what they held. A total is the sum of its phases; generated energy stays small
 // and still. After a clear every counter starts again from 0.
 constexpr int kEnergyKinds = 4;
 struct EnergyCounter {
@@ -36,10 +38,10 @@ struct EnergyCounter {
     double per_hour;
 };
 inline constexpr EnergyCounter kConsumed[kEnergyKinds][kPhases] = {
-    {{4012.5, 2.79}, {3874.0, 2.68}, {4458.5, 2.85}},
-    {{905.2, 0.64}, {871.6, 0.59}, {1018.4, 0.70}},
-    {{21.3, 0.01}, {18.7, 0.01}, {24.9, 0.01}},
-    {{4116.9, 2.87}, {3975.3, 2.75}, {4574.3, 2.94}},
+    {{33512.5, 2.79}, {32174.0, 2.68}, {34258.5, 2.85}},
+    {{7705.2, 0.64}, {7071.6, 0.59}, {8418.4, 0.70}},
+    {{21.3, 0}, {18.7, 0}, {24.9, 0}},
+    {{34476.9, 2.87}, {33075.3, 2.75}, {35364.3, 2.94}},
 };
 inline constexpr EnergyCounter kGenerated[kEnergyKinds] = {{12.4, 0}, {1.1, 0}, {0.6, 0}, {12.5, 0}};
 
@@ -64,9 +66,24 @@ constexpr int kHistoryRecordRegisters = 9;
 constexpr int kHistoryExtremeWord = 6;
 
 // The 65 tariff totals as both maps keep them: the present period, this month and the eleven
-// months before, each a total and then tariffs 1 to 4, the total their sum. The present period
-// splits the consumed active energy among the tariffs.
-std::vector<float> tariff_totals(double hours, bool cleared);
+// months before, each a total and then tariffs 1 to 4, the total their sum. The consumed active
+// energy accrues to the tariff that the served tariff configuration names for the clock's time
+// and month, and to the clock's month; counting began with the history the consumed counters
+// hold at start, or at the last energy clear.
+constexpr int kTariffCount = 4;
+class TariffCounters {
+public:
+    // `configuration`: the first of the map's tariff-configuration registers.
+    explicit TariffCounters(uint16_t configuration);
+    std::vector<float> totals(const Sim &sim);  // as they stand at this moment
+    void clear(const Sim &sim);
+
+private:
+    uint16_t configuration_;
+    double counted_from_;  // simulator seconds
+    double accrued_to_;    // up to when present_ holds the energy
+    std::array<double, kTariffCount> present_{};
+};
 
 // The 43 tariff-configuration words as both maps keep them and the tariff-configuration screen
 // splits them, high byte first: the band starts of programme 1 (bands 1 to 12, hour and minute;

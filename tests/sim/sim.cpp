@@ -4,6 +4,7 @@
 #include "tests/sim/sim_impl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sim {
@@ -82,7 +83,7 @@ std::vector<uint16_t> Request::words() const
 
 double Sim::Impl::seconds() const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() + skipped;
 }
 
 Sim::Sim() : impl_(std::make_unique<Impl>())
@@ -238,14 +239,18 @@ void Sim::set_clock(const ClockBytes &c)
     t.tm_sec = c[5];
     std::lock_guard lock(impl_->mu);
     impl_->clock_base = timegm(&t);
-    impl_->clock_set = std::chrono::steady_clock::now();
+    impl_->clock_set = impl_->seconds();
+}
+
+double Sim::clock_time() const
+{
+    std::lock_guard lock(impl_->mu);
+    return static_cast<double>(impl_->clock_base) + (impl_->seconds() - impl_->clock_set);
 }
 
 Sim::ClockBytes Sim::clock() const
 {
-    std::lock_guard lock(impl_->mu);
-    auto running = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - impl_->clock_set);
-    std::time_t now = impl_->clock_base + static_cast<std::time_t>(running.count());
+    auto now = static_cast<std::time_t>(std::floor(clock_time()));
     std::tm t{};
     gmtime_r(&now, &t);
     return {static_cast<uint8_t>(t.tm_year - 100), static_cast<uint8_t>(t.tm_mon + 1), static_cast<uint8_t>(t.tm_mday),
@@ -265,6 +270,8 @@ void Sim::add_hook(Hook hook)
 }
 
 double Sim::seconds() const { return impl_->seconds(); }
+
+void Sim::advance(double seconds) { impl_->skipped += seconds; }
 
 void Sim::push_fault(const Fault &fault)
 {

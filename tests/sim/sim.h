@@ -134,6 +134,9 @@ public:
     using ClockBytes = std::array<uint8_t, 6>;
     void set_clock(const ClockBytes &clock);
     ClockBytes clock() const;
+    // The clock as seconds since 1970 with its fields taken as UTC, the running second's fraction
+    // included.
+    double clock_time() const;
 
     // Private function 0x0E: clears are answered with an echo of the request. The A9 form takes
     // the codes 0xA0 to 0xA3 and 0xA6; the AA CC form the codes 1 to 7, and only with the user
@@ -145,6 +148,9 @@ public:
 
     void add_hook(Hook hook);
     double seconds() const;  // since the simulator was made
+    // For tests that need hours to pass: the simulator's time, and its clock with it, runs on by
+    // `seconds` at once.
+    void advance(double seconds);
 
     // Fault queue: each request addressed to this slave takes the next fault, if any.
     void push_fault(const Fault &fault);

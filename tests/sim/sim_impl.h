@@ -3,6 +3,7 @@
 // (link.cpp).
 #include "tests/sim/sim.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -30,12 +31,13 @@ struct Sim::Impl {
     mutable std::condition_variable_any logged;
 
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<double> skipped{0};  // seconds that advance() moved the time on
     uint8_t address = 1;
     std::map<uint16_t, uint16_t> holding, input;
     std::map<uint16_t, bool> coils;
     std::map<std::pair<uint16_t, uint16_t>, std::vector<uint16_t>> files;  // (file, record)
     std::time_t clock_base = 0;  // the clock's fields when set, taken as UTC
-    std::chrono::steady_clock::time_point clock_set = start;
+    double clock_set = 0;        // seconds() when it was set
     std::vector<Hook> hooks;
     std::vector<ClearHook> clear_hooks;
     std::deque<Fault> faults;

@@ -593,14 +593,15 @@ TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecord
     for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kinds[kind]);
         double phases = energy[13 + 3 * kind] + energy[14 + 3 * kind] + energy[15 + 3 * kind];
-        EXPECT_NEAR(energy[kind], phases, 0.01) << "consumed total and its phases";
+        EXPECT_NEAR(energy[kind], phases, 1e-6 * phases) << "consumed total and its phases, as floats";
         EXPECT_LT(energy[4 + kind], energy[kind] / 20) << "generated beside consumed";
     }
     // The tariff screen's rows: the present period, this month and eleven before.
     std::vector<double> tariffs = floats(3, 500, 65);
     for (int row = 0; row < 13; ++row)
         EXPECT_NEAR(tariffs[5 * row],
-                    tariffs[5 * row + 1] + tariffs[5 * row + 2] + tariffs[5 * row + 3] + tariffs[5 * row + 4], 0.01)
+                    tariffs[5 * row + 1] + tariffs[5 * row + 2] + tariffs[5 * row + 3] + tariffs[5 * row + 4],
+                    1e-6 * tariffs[5 * row] + 1e-6)
             << "row " << row;
     EXPECT_NEAR(tariffs[0], energy[0], 0.05) << "the present period's total and the consumed kWh";
 
@@ -621,6 +622,76 @@ TEST_F(SimMaps, TotalsAreTheSumsOfTheirPartsAndEachEventCountIsItsHistorysRecord
         SCOPED_TRACE("after the history clear");
         expect_counts_match();
     }
+}
+
+// The tariff screen's rows (the present period, this month and the eleven months before, each a
+// total and then tariffs 1 to 4) read across a band boundary of the configuration the simulator
+// serves: in December programme 1 names tariff 2 until 12:00 and tariff 1 from then, in July
+// programme 2 names tariff 3 until 17:00 and tariff 2 from then. The clock is set as the clock
+// setting sets it, ten minutes before the boundary on the 16th.
+TEST_F(SimMaps, EnergyAccruesToTheTariffTheClocksBandNamesAndToThisMonth)
+{
+    struct Case {
+        const char *what;
+        uint8_t month, boundary;  // the boundary's hour
+        int before, after;        // the tariffs named before and after it
+    } cases[] = {
+        {"December, programme 1", 12, 12, 2, 1},
+        {"July, programme 2", 7, 17, 3, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.send(with_crc({1, 0x0E, 0xA3, 0, 26, c.month, 16, static_cast<uint8_t>(c.boundary - 1), 50, 0}));
+        ASSERT_EQ(peer.receive(12).size(), 12u);
+        // Read at 10 and 0 minutes before the boundary, then at 0 and 10 minutes after it.
+        std::vector<std::vector<double>> reads;
+        for (double step : {0.0, 590.0, 20.0, 590.0}) {
+            s.advance(step);
+            reads.push_back(floats(3, 500, 65));
+        }
+        auto grown = [&](int from, int to, int value) { return reads[to][value] - reads[from][value]; };
+        for (int row : {0, 1})
+            for (int tariff = 1; tariff <= 4; ++tariff) {
+                SCOPED_TRACE((row ? "this month, T" : "present period, T") + std::to_string(tariff));
+                int value = 5 * row + tariff;
+                if (tariff == c.before) {
+                    EXPECT_GT(grown(0, 1, value), 1.0) << "before the boundary";
+                } else {
+                    EXPECT_EQ(grown(0, 1, value), 0.0) << "before the boundary";
+                }
+                if (tariff == c.after) {
+                    EXPECT_GT(grown(2, 3, value), 1.0) << "after the boundary";
+                } else {
+                    EXPECT_EQ(grown(2, 3, value), 0.0) << "after the boundary";
+                }
+            }
+        EXPECT_NEAR(grown(0, 3, 5), grown(0, 3, 0), 0.02) << "this month grows with the present total";
+
+        // The site's rate, from the present total's growth over the twenty minutes.
+        double rate = grown(0, 3, 0) * 3;
+        EXPECT_NEAR(rate, 8.3, 0.5) << "kWh an hour";
+        double hours_this_month = 15 * 24 + c.boundary - 1 + 50.0 / 60;
+        EXPECT_LE(reads[0][5], rate * hours_this_month * 1.001) << "this month";
+        double months = 0;
+        for (int row = 1; row <= 12; ++row) {
+            EXPECT_LE(reads[0][5 * row], rate * 31 * 24 * 1.001) << "row " << row;
+            months += reads[0][5 * row];
+        }
+        EXPECT_GE(reads[0][0], months) << "the present total and the twelve months";
+    }
+}
+
+// Every phase's current lags its voltage, so the capacitive reactive energy stays still while the
+// inductive one grows.
+TEST_F(SimMaps, OnlyInductiveReactiveEnergyGrowsWhileEveryPhaseLags)
+{
+    std::vector<double> before = floats(3, 60, 25);
+    s.advance(3600);
+    std::vector<double> after = floats(3, 60, 25);
+    for (int at : {1, 16, 17, 18})
+        EXPECT_GT(after[at], before[at]) << "kvarh L, value " << at;
+    for (int at : {2, 19, 20, 21})
+        EXPECT_EQ(after[at], before[at]) << "kvarh C, value " << at;
 }
 
 // The maxima/minima screen shows the block 15 floats a column, a maximum and a minimum column per
