@@ -596,8 +596,9 @@ TEST(SettingsFolder, IsTheUsersOwnAndNoOneElseCanWriteToIt)
         {"under HOME", "", home, home + "/.config/klv6401"},
         {"under HOME, but anyone may write to it", "", openHome, ""},
     };
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         ASSERT_EQ(chown((base + "/foreign open").c_str(), 12345, 12345), 0);
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Environment env;

@@ -183,10 +183,12 @@ TEST_F(UiControls, UntouchedFloatFieldsKeepTheirSinglesAndTypedNumbersReplaceThe
             ASSERT_EQ(SetCtrlVal(panel, field, std::bit_cast<float>(c.given)), 0);
             g_events.clear();
             ASSERT_EQ(ui_test_focus(panel, field), 1);
-            if (c.typed)
+            if (c.typed) {
                 ASSERT_EQ(ui_test_type_text(panel, field, c.typed), 1);
-            if (enter)
+            }
+            if (enter) {
                 ASSERT_EQ(ui_test_press_return(panel), 1);
+            }
             ASSERT_EQ(ui_test_focus(panel, other), 1);
             float held = 0;
             GetCtrlVal(panel, field, &held);

@@ -246,8 +246,9 @@ TEST_F(Ftp, ArchiveNames)
         SCOPED_TRACE(c.name);
         char zip[FTP_NAME_MAX + 1];
         ASSERT_EQ(ftp_archive_name(c.name, zip), c.zip ? 0 : -1);
-        if (c.zip)
+        if (c.zip) {
             EXPECT_STREQ(zip, c.zip);
+        }
     }
 }
 
