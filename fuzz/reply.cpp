@@ -2,8 +2,9 @@
 // and the command decoders.
 //
 // Input: byte 0 picks the link (serial, RTU over TCP, Modbus TCP) and how the far end behaves,
-// byte 1 the wire form and the buffer type, byte 2 the register count, byte 3 the request; the
-// rest is what the instrument sends.
+// byte 1 the wire form and the buffer type (for the writes: the coil's state, the register's
+// value, the record number), byte 2 the register count, byte 3 the request; the rest is what the
+// instrument sends.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -113,12 +114,14 @@ int read_command(const LinkArgs &link, uint8_t pick, int count)
     return read.into(link, {.function = kFnReadHolding, .first = 0, .count = count, .form = read.form});
 }
 
+// Every request whose reply the link checks beyond its function (a read's byte count, a write's
+// echo) is among them.
 int transact(int port, int tcp_port, const uint8_t *in)
 {
     const unsigned char count = static_cast<unsigned char>(in[2] % kMaxReadRegisters + 1);
     const LinkArgs link{port, kSlave, none, tcp_port, is_tcp_link(port) ? ip : none};
     unsigned char request[300], reply[300];
-    switch (in[3] % 6) {
+    switch (in[3] % 10) {
     case 0:
         return read_command(link, in[1], count);
     case 1:
@@ -136,10 +139,29 @@ int transact(int port, int tcp_port, const uint8_t *in)
         return Vexo_Transmitir_Modbus(port, request, kLength0x14, exact.data(), 2 * count, 1, none, tcp_port,
                                       link.ip, static_cast<int>(exact.size()));
     }
-    default:
+    case 5:
         Vexo_Comando_0x0E_2(kSlave, in[2], request);
         return Vexo_Transmitir_Modbus(port, request, kLength0x0E_2, reply, 5 + in[2] % 256, 1, none, tcp_port,
                                       link.ip, 7 + in[1] % 290);
+    case 6: {
+        // Discrete inputs by any count, not only whole bytes of them.
+        const int inputs = count * 8 - in[1] % 8;
+        Vexo_Comando_Lectura(kSlave, kFnReadDiscreteInputs, 0, inputs, request);
+        return Vexo_Transmitir_Modbus(port, request, kReadLength, reply, (inputs + 7) / 8, 1, none, tcp_port, link.ip,
+                                      sizeof reply);
+    }
+    case 7:
+        return switch_coil(link, 0x10, in[1] & 1);
+    case 8:
+        return Vexo_Escribir_Comando_6(port, kSlave, 0x10, in[1], 1, none, tcp_port, link.ip);
+    default: {
+        constexpr int kMaxRecordWords = (kMaxFrameLength - kHeader21) / 2;
+        const int words = in[2] % kMaxRecordWords + 1;
+        const unsigned char data[2 * kMaxRecordWords] = {};
+        Vexo_Comando_21(kSlave, 8, in[1], static_cast<unsigned short>(words), data, request);
+        return Vexo_Transmitir_Modbus(port, request, kHeader21 + 2 * words, reply, 0, 1, none, tcp_port, link.ip,
+                                      sizeof reply);
+    }
     }
 }
 

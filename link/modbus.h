@@ -24,7 +24,7 @@ constexpr int kCrcLength = 2;
 constexpr int kRtuHeaderLength = 3;
 // What a reply to a write (functions 5, 6 and 16) echoes of its request, behind the address and
 // function code: the coil's or register's address and the value, or the first register and the
-// quantity.
+// quantity. A reply to a file-record write (21) echoes the whole request from there on.
 constexpr int kWriteEchoAt = 2;
 constexpr int kWriteEchoLength = 4;
 // Replies whose length the function code fixes, CRC included.

@@ -24,10 +24,16 @@ int requested_byte_count(const unsigned char *frame, int length)
 
 void take_requested_echo(const unsigned char *frame, int length, ModbusRequest &request)
 {
-    if (length < kWriteEchoAt + kWriteEchoLength || !rtu_is_write_reply(frame[1]))
+    if (length < kWriteEchoAt)
         return;
-    std::memcpy(request.echo, frame + kWriteEchoAt, kWriteEchoLength);
-    request.echoed = true;
+    const int echo_length = frame[1] == kFnWriteFileRecord ? length - kWriteEchoAt
+                            : rtu_is_write_reply(frame[1]) ? kWriteEchoLength
+                                                           : 0;
+    if (echo_length == 0 || length < kWriteEchoAt + echo_length ||
+        echo_length > static_cast<int>(sizeof request.echo))
+        return;
+    std::memcpy(request.echo, frame + kWriteEchoAt, echo_length);
+    request.echo_length = echo_length;
 }
 
 bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &request)
@@ -36,9 +42,9 @@ bool answers_request(const unsigned char *pdu, int length, const ModbusRequest &
         return false;
     if (pdu[1] & kExceptionBit)
         return true;
-    if (request.echoed)
-        return length >= kWriteEchoAt + kWriteEchoLength &&
-               std::memcmp(pdu + kWriteEchoAt, request.echo, kWriteEchoLength) == 0;
+    if (request.echo_length > 0)
+        return length >= kWriteEchoAt + request.echo_length &&
+               std::memcmp(pdu + kWriteEchoAt, request.echo, request.echo_length) == 0;
     return request.byte_count < 0 || (length >= kRtuHeaderLength && pdu[2] == request.byte_count);
 }
 

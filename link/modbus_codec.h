@@ -13,17 +13,19 @@ struct ModbusRequest {
     unsigned char function = 0;
     int expected = 0;              // the caller's expected length (functions 0x0E and 20)
     int byte_count = -1;           // functions 1 to 4: the data bytes the reply must carry
-    // Functions 5, 6 and 16: the bytes of the request that the reply must echo (kWriteEchoAt on).
-    bool echoed = false;
-    unsigned char echo[kWriteEchoLength] = {};
+    // Writes (functions 5, 6, 16 and 21): the bytes of the request that the reply must echo, from
+    // kWriteEchoAt on; none (0) for other requests.
+    int echo_length = 0;
+    unsigned char echo[kMaxFrameLength - kWriteEchoAt] = {};
     unsigned transaction = 0;      // Modbus TCP transaction identifier
 };
 
 // The byte count a read of coils, discrete inputs or registers asks its reply to carry; -1 for
 // other requests.
 int requested_byte_count(const unsigned char *frame, int length);
-// For a write (functions 5, 6 and 16): copies what its reply must echo into request.echo and
-// sets request.echoed; other requests are left as they are.
+// For a write: copies what its reply must echo into request.echo and sets request.echo_length
+// (kWriteEchoLength for functions 5, 6 and 16, the rest of the request for 21); other requests
+// are left as they are, and so is one longer than kMaxFrameLength, which the transport refuses.
 void take_requested_echo(const unsigned char *frame, int length, ModbusRequest &request);
 // Whether a reply (length bytes from its address on) answers the request's function: it is of
 // that function or is its exception, and, when no exception, carries the byte count the request

@@ -36,8 +36,9 @@ int mbap_frame_length(const unsigned char *bytes, int have, const ModbusRequest 
 }
 
 // A reply that says how much it holds (a read's byte count, an exception's one code, a write's
-// echo) is framed by the header to exactly that: a header that frames less would hand back bytes
-// that never came, one that frames more bytes nobody accounts for.
+// echo, a file-record write's byte count, as the RTU length rule reads it) is framed by the
+// header to exactly that: a header that frames less would hand back bytes that never came, one
+// that frames more bytes nobody accounts for.
 bool framed_as_it_counts(const unsigned char *pdu, int length)
 {
     constexpr int kExceptionPdu = kRtuExceptionReplyLength - kCrcLength;
@@ -46,7 +47,7 @@ bool framed_as_it_counts(const unsigned char *pdu, int length)
         return length == kExceptionPdu;
     if (rtu_is_write_reply(pdu[1]))
         return length == kWritePdu;
-    if (rtu_is_bit_read(pdu[1]) || rtu_is_register_read(pdu[1]))
+    if (rtu_is_bit_read(pdu[1]) || rtu_is_register_read(pdu[1]) || pdu[1] == kFnWriteFileRecord)
         return length >= kRtuHeaderLength && length == kRtuHeaderLength + pdu[2];
     return true;
 }

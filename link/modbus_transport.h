@@ -26,9 +26,9 @@ constexpr bool is_tcp_link(int selector) { return selector >= kTcpLinkSelector; 
 // CRC), the next one on that link first drops whatever arrives for this long, in seconds, before it
 // writes and before it shows the sending picture: RTU frames carry no transaction identifier, so
 // the reply still on its way would otherwise be taken for the next request's when that asks for the
-// same function and count (a write: the same address and value). A reply later than this after its
-// transaction ended is not covered. Opening the port again, or a new TCP connection, owes the next
-// transaction no settle.
+// same function and count (a write: the same address and value; a file-record write: the same
+// request whole). A reply later than this after its transaction ended is not covered. Opening the
+// port again, or a new TCP connection, owes the next transaction no settle.
 constexpr double kSettleTime = 0.5;
 
 // What a transaction hands back: its code (modbus_transporte.h), and how many bytes it placed in

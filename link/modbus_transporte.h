@@ -14,7 +14,8 @@
 //      not the answer was waited past: a reply of another transaction (Modbus TCP), another slave
 //      (RTU over TCP), another function, another byte count or another write's echo, and on Modbus
 //      TCP a reply whose header's length does not frame exactly what the reply says it holds (a
-//      read's byte count of data, an exception's one code, a write's four bytes of echo)
+//      read's byte count of data, an exception's one code, a write's four bytes of echo, a
+//      file-record write's echo of its request, by the byte count it echoes)
 //   -5 TCP server disconnected
 //   other negative: the TCP library's code of the failed read (all below -100)
 
@@ -53,13 +54,13 @@ int Vexo_TCP_Cliente(unsigned handle, int event, int error, void *data);
 //   Longitud_Esperada: read only for function 0x0E (the whole reply with CRC, 5 to 260) and
 //     function 20 (the record-data bytes, 0 to 253); replies to 5, 6 and 16 are 8 bytes,
 //     exceptions 5, any other by its own byte count. A reply to a read of coils, discrete inputs
-//     or registers (functions 1 to 4) must carry the byte count its request asks for, and a reply
-//     to a write (5, 6, 16) must echo the request's address and value, or its first register and
-//     quantity: on a serial link another fails (-2); on TCP it is waited past as a stale reply.
-//     On Modbus TCP the header's length must frame exactly the data that byte count says (a
-//     write's reply: its echo; an exception: its one code), or the reply is waited past the same
-//     way. On RTU over TCP whatever waits on the socket before the request is written is dropped
-//     unread.
+//     or registers (functions 1 to 4) must carry the byte count its request asks for, a reply to
+//     a write (5, 6, 16) must echo the request's address and value, or its first register and
+//     quantity, and one to a file-record write (21) the whole request: on a serial link another
+//     fails (-2); on TCP it is waited past as a stale reply. On Modbus TCP the header's length
+//     must frame exactly the data that byte count says (a write's reply: its echo; an exception:
+//     its one code), or the reply is waited past the same way. On RTU over TCP whatever waits on
+//     the socket before the request is written is dropped unread.
 //   Mostrar_Errores, Telefono: accepted, no effect.
 //   TCP_Puerto 502, or Puerto 100, selects Modbus TCP framing on a TCP link.
 //   Tamano_Respuesta: the size of the Respuesta buffer in bytes. Nothing is ever written beyond

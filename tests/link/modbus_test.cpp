@@ -663,11 +663,14 @@ TEST(RtuLine, TheReplyBehindAFrameThatIsNotTheAnswerIsNotTheNextReads)
 }
 
 // A reply of the request's slave and function that echoes another write (another coil or
-// register, another value or quantity), or that counts the data of another read, is not the
-// answer: a serial line fails at it, the TCP links wait past it and take the answer behind it.
+// register, another value or quantity; for a file record another file, record, length or data),
+// or that counts the data of another read, is not the answer: a serial line fails at it, the TCP
+// links wait past it and take the answer behind it.
 TEST(ScriptedLines, AnotherWritesEchoOrAnotherReadsCountIsNotTheAnswer)
 {
     const ScopedDelayScale pauses(0.1);
+    // File 8, record 2, one register holding 0x1234.
+    const Bytes write_record = {1, 21, 9, 6, 0, 8, 0, 2, 0, 1, 0x12, 0x34};
     struct Case {
         const char *what;
         Bytes request, foreign, answer;  // from the address on, without CRC
@@ -682,6 +685,13 @@ TEST(ScriptedLines, AnotherWritesEchoOrAnotherReadsCountIsNotTheAnswer)
          {1, 16, 0, 0x10, 0, 2}},
         // Nine inputs take two data bytes.
         {"read inputs, another read's byte count", {1, 2, 0, 0, 0, 9}, {1, 2, 1, 0x55}, {1, 2, 2, 0x55, 0x01}},
+        {"write file record, another file", write_record, {1, 21, 9, 6, 0, 9, 0, 2, 0, 1, 0x12, 0x34}, write_record},
+        {"write file record, another record", write_record, {1, 21, 9, 6, 0, 8, 0, 3, 0, 1, 0x12, 0x34},
+         write_record},
+        {"write file record, another length and data", write_record,
+         {1, 21, 11, 6, 0, 8, 0, 2, 0, 2, 0x12, 0x34, 0x56, 0x78}, write_record},
+        {"write file record, another value", write_record, {1, 21, 9, 6, 0, 8, 0, 2, 0, 1, 0x12, 0x35},
+         write_record},
     };
     for (Via via : {Via::Serial, Via::RtuTcp, Via::ModbusTcp}) {
         for (const Case &c : cases) {
@@ -720,7 +730,7 @@ TEST(ScriptedLines, AStaleEchoThenTheExceptionIsNoSuccess)
 }
 
 // A Modbus TCP reply whose header's length frames other than what the reply says it holds, or
-// than a write's fixed echo, is not the answer (it is waited past, so the transaction times out);
+// than a write's echo, is not the answer (it is waited past, so the transaction times out);
 // one it frames exactly is.
 TEST(ModbusTcp, TheHeaderFramesExactlyWhatTheReplyCounts)
 {
@@ -729,7 +739,7 @@ TEST(ModbusTcp, TheHeaderFramesExactlyWhatTheReplyCounts)
     char ip[] = "127.0.0.1";
     ASSERT_GE(Vexo_Abrir_Puerto(kModbusTcpSelector, 0, 0, 0, 0, peer.port(), ip), 0);
     const Bytes read_two = {1, kFnReadHolding, 0, 0x10, 0, 2}, read_nine_inputs = {1, 2, 0, 0, 0, 9},
-                write = {1, 6, 0, 0x10, 0, 9};
+                write = {1, 6, 0, 0x10, 0, 9}, write_record = {1, 21, 9, 6, 0, 8, 0, 2, 0, 1, 0x12, 0x34};
     struct Case {
         const char *what;
         Bytes request;
@@ -746,6 +756,9 @@ TEST(ModbusTcp, TheHeaderFramesExactlyWhatTheReplyCounts)
         {"a write's reply of unit and function only", write, {1, 6}, -4, 0},
         {"a write's echo with a byte more", write, {1, 6, 0, 0x10, 0, 9, 0}, -4, 0},
         {"a write's echo", write, {1, 6, 0, 0x10, 0, 9}, 1, 6},
+        {"a file-record write's echo with a byte more", write_record, {1, 21, 9, 6, 0, 8, 0, 2, 0, 1, 0x12, 0x34, 0},
+         -4, 0},
+        {"a file-record write's echo", write_record, write_record, 1, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
