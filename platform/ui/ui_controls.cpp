@@ -188,6 +188,18 @@ static std::optional<QString> stand_in(const Control &c)
     return std::nullopt;
 }
 
+// How far from 0 a numeric box's entry and steps reach: for a float or double box every finite
+// number of its type, so that the number typed or stepped to is the one it takes; for an integer
+// box 1e15, beyond the end of every integer type, a number past that end then held at the end.
+static double entry_reach(int dataType)
+{
+    switch (dataType) {
+    case VAL_FLOAT: return std::numeric_limits<float>::max();
+    case VAL_DOUBLE: return std::numeric_limits<double>::max();
+    default: return 1e15;
+    }
+}
+
 QFont control_font(const Control &c)
 {
     QFont font = QApplication::font();
@@ -209,8 +221,8 @@ void render(Control &c)
         auto *box = static_cast<NumericBox *>(w);
         bool integer = is_integer_type(c.dataType);
         box->setDecimals(integer ? 0 : c.precision);
-        constexpr double kShown = 1e15;
-        box->setRange(std::max(c.minValue, -kShown), std::min(c.maxValue, kShown));
+        const double reach = entry_reach(c.dataType);
+        box->setRange(std::max(c.minValue, -reach), std::min(c.maxValue, reach));
         box->setSingleStep(c.increment);
         box->show_value(c.value, stand_in(c));
         bool indicator = c.mode == VAL_INDICATOR;

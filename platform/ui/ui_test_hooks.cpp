@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -238,7 +239,7 @@ int ui_test_close_window(int panel)
     return 1;
 }
 
-static int press_key(int panel, Qt::Key key)
+static int press_key(int panel, int key, const QString &text = {}, bool release = false)
 {
     Panel *p = find_panel(panel);
     if (!p)
@@ -248,15 +249,35 @@ static int press_key(int panel, Qt::Key key)
     // The key goes where the user's would: to the widget with the focus, from which what it
     // leaves unused reaches the window.
     QWidget *focus = QApplication::focusWidget();
-    QWidget *target = focus && p->window->isAncestorOf(focus) ? focus : p->window.data();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QPointer<QWidget> target = focus && p->window->isAncestorOf(focus) ? focus : p->window.data();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
+    // What the press set off may have taken the widget away.
+    if (release && target) {
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &up);
+    }
     QApplication::processEvents();
     return 1;
 }
 
 int ui_test_press_escape(int panel) { return press_key(panel, Qt::Key_Escape); }
 int ui_test_press_return(int panel) { return press_key(panel, Qt::Key_Return); }
+
+int ui_test_press_key(int panel, int key)
+{
+    switch (key) {
+    case UI_TEST_KEY_HOME: return press_key(panel, Qt::Key_Home, {}, true);
+    case UI_TEST_KEY_DELETE: return press_key(panel, Qt::Key_Delete, {}, true);
+    case UI_TEST_KEY_UP: return press_key(panel, Qt::Key_Up, {}, true);
+    case UI_TEST_KEY_DOWN: return press_key(panel, Qt::Key_Down, {}, true);
+    default:
+        if (key < ' ' || key > '~')
+            return UIE_INVALID_VALUE;
+        // Qt names a printable ASCII key by its upper-case character.
+        return press_key(panel, QChar(key).toUpper().unicode(), QString(QChar(key)), true);
+    }
+}
 
 void ui_test_free_discarded(void)
 {
@@ -307,6 +328,15 @@ int ui_test_is_ctrl_visible(int panel, int control)
     if (int rc = lookup(panel, control, p, c))
         return rc;
     return c->widget && !c->widget->isHidden() ? 1 : 0;
+}
+
+int ui_test_ctrl_width(int panel, int control)
+{
+    Panel *p;
+    Control *c;
+    if (int rc = lookup(panel, control, p, c))
+        return rc;
+    return c->widget ? c->widget->width() : 0;
 }
 
 int ui_test_is_modal(int panel)

@@ -37,6 +37,10 @@ int ui_test_close_window(int panel);
 // The Escape key, and the Return key, on the panel's window.
 int ui_test_press_escape(int panel);
 int ui_test_press_return(int panel);
+// A key pressed and released on the panel's window, going as those do to the control with the
+// focus: a printable ASCII character ('3', '.', '-') or one of the keys below.
+enum : int { UI_TEST_KEY_HOME = 0x10000, UI_TEST_KEY_DELETE, UI_TEST_KEY_UP, UI_TEST_KEY_DOWN };
+int ui_test_press_key(int panel, int key);
 // One tick of the timer now, as if its interval had elapsed (sent only while it is enabled).
 int ui_test_timer_tick(int panel, int control);
 // Frees now the widgets of the panels and controls discarded so far, which the user-interface
@@ -77,6 +81,7 @@ void ui_test_clear_popups(void);
 // What the user sees. Negative for a bad handle.
 int ui_test_is_visible(int panel);                 // the panel's window is shown
 int ui_test_is_ctrl_visible(int panel, int control);
+int ui_test_ctrl_width(int panel, int control);     // the width its widget takes on the panel
 int ui_test_is_modal(int panel);                   // installed as a popup
 int ui_test_is_dimmed(int panel, int control);
 int ui_test_panel_exists(int panel);               // 1 loaded, 0 discarded or never loaded

@@ -261,6 +261,60 @@ TEST_F(UiControls, ANumericBoxShowsNumbersBeyondItsStepsWhole)
     }
 }
 
+// A float or double box takes every finite number of its type, however far beyond what fits its
+// width: typed, edited in place and stepped, it keeps the number the user gave (a float box the
+// single nearest it), and the box keeps the width the panel gives it.
+TEST_F(UiControls, ANumericBoxTakesEveryNumberOfItsTypeTypedEditedOrStepped)
+{
+    enum Action { kTyped, kFirstDigitReplaced, kDown, kUp };
+    const struct {
+        int dataType;
+        double given;
+        Action action;
+        double held;
+    } kCases[] = {
+        {VAL_DOUBLE, 0, kTyped, 3e18},  // "3000000000000000000"
+        {VAL_FLOAT, 0, kTyped, static_cast<float>(3e18)},
+        {VAL_DOUBLE, 2.5e15, kFirstDigitReplaced, 3.5e15},  // Home, Delete, 3
+        {VAL_FLOAT, 2.5e15, kFirstDigitReplaced, static_cast<float>(3.5e15)},
+        // A step of 1e6 a double keeps; a float box holds no number nearer than its own.
+        {VAL_DOUBLE, 1e20, kDown, 1e20 - 1e6},
+        {VAL_DOUBLE, -1e20, kUp, -1e20 + 1e6},
+        {VAL_FLOAT, 1e20, kDown, static_cast<float>(1e20)},
+        {VAL_FLOAT, -1e20, kUp, static_cast<float>(-1e20)},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.dataType << " " << c.given << " " << c.action);
+        int box = add(CTRL_NUMERIC, c.dataType);
+        SetCtrlAttribute(panel, box, ATTR_INCR_VALUE, 1e6);
+        int width = 0;
+        GetCtrlAttribute(panel, box, ATTR_WIDTH, &width);
+        ASSERT_EQ(SetCtrlVal(panel, box, c.given), 0);
+        ASSERT_EQ(ui_test_focus(panel, box), 1);
+        switch (c.action) {
+        case kTyped:
+            ASSERT_EQ(ui_test_type_text(panel, box, "3000000000000000000"), 1);
+            ASSERT_EQ(ui_test_press_return(panel), 1);
+            break;
+        case kFirstDigitReplaced:
+            for (int key : {int(UI_TEST_KEY_HOME), int(UI_TEST_KEY_DELETE), int('3')}) {
+                ASSERT_EQ(ui_test_press_key(panel, key), 1);
+            }
+            ASSERT_EQ(ui_test_press_return(panel), 1);
+            break;
+        case kDown:
+        case kUp:
+            ASSERT_EQ(ui_test_press_key(panel, c.action == kDown ? UI_TEST_KEY_DOWN : UI_TEST_KEY_UP), 1);
+            break;
+        }
+        double held = 0;
+        GetCtrlVal(panel, box, &held);
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(ui_test_ctrl_width(panel, box), width);
+        DiscardCtrl(panel, box);
+    }
+}
+
 TEST_F(UiControls, TextsKeepToTheirBuffersAndLimits)
 {
     int entry = add(CTRL_STRING);
