@@ -213,6 +213,15 @@ protected:
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+    // Uploads (1) or downloads (0) the file of the test's folder, the question answered yes; what
+    // standard error said meanwhile.
+    static std::string exchange_saying(int upload, const char *name)
+    {
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(upload, name, sub_name.c_str()), 0);
+        return testing::internal::GetCapturedStderr();
+    }
     static std::vector<fs::path> file_names(const fs::path &folder)
     {
         std::vector<fs::path> names;
@@ -316,10 +325,7 @@ TEST_F(Ftp, DownloadThatIsNotWholeKeepsTheDatabase)
         std::vector<fs::path> before;
         for (auto &e : fs::directory_iterator(sub))
             before.push_back(e.path());
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "whole.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(0, "whole.mdb");
         EXPECT_TRUE(read_file(sub / "whole.mdb") == database) << "the database was changed";
         EXPECT_NE(said.find("whole.mdb kept"), std::string::npos) << said;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sub / "whole.mdb")));
@@ -446,10 +452,7 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     SettingsAside aside;
     FifoInPlace fifo(settings);
     ASSERT_TRUE(fifo.made());
-    ui_test_queue_popup_answer(1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", sub_name.c_str()), 0);
-    std::string said = testing::internal::GetCapturedStderr();
+    std::string said = exchange_saying(1, "ok.mdb");
     EXPECT_FALSE(fifo.held_someone()) << "the settings were waited for at the FIFO";
     EXPECT_EQ(said, "FTP exchange not configured: " + settings.string() + " is missing\n");
     EXPECT_EQ(login_count(), 0);
@@ -562,10 +565,7 @@ class Handler(FTPHandler):
         write_file(sub / "full.mdb", database);
         write_file(root / "full.zip", "the server's only copy\n");
 
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "full.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(1, "full.mdb");
         EXPECT_EQ(read_file(root / "full.zip"), "the server's only copy\n");
         EXPECT_NE(said.find("FTP"), std::string::npos) << "the failure is not said";
         EXPECT_EQ(file_names(root), std::vector<fs::path>{"full.zip"});
@@ -612,10 +612,7 @@ class Handler(FTPHandler):
         write_file(sub / "moved.mdb", "the new database\n");
         write_file(root / "moved.zip", "the server's only copy\n");
 
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "moved.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(1, "moved.mdb");
         if (c.replaced) {
             EXPECT_EQ(unzip_member(root / "moved.zip", "moved.mdb"), "the new database\n");
             EXPECT_EQ(file_names(root), std::vector<fs::path>{"moved.zip"});
@@ -671,10 +668,7 @@ Handler = Cutting
         ASSERT_GT(other, 0);
         write_file(sub / "cut.mdb", "the new database\n");
         write_file(root / "cut.zip", "the server's only copy\n");
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(1, "cut.mdb");
         stop_other_server(other);
         EXPECT_NE(said.find("cut.zip.part"), std::string::npos) << said;
         if (put_back) {
@@ -716,10 +710,7 @@ TEST_F(Ftp, RefusedUploadTellsWhereTheOldCopyIs)
         write_file(sub / "aside.mdb", "the new database\n");
         if (c.aside)
             write_file(root / "aside.zip.previous", "the server's only copy\n");
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "aside.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(1, "aside.mdb");
         stop_other_server(other);
         EXPECT_EQ(file_names(root), c.after);
         if (c.aside) {
@@ -815,10 +806,7 @@ TEST_F(Ftp, DownloadTakesOnlyOneRegularMemberOfAFittingSize)
         ASSERT_EQ(run_program("/usr/bin/python3", argv, nullptr, nullptr, 1), 0);
         write_file(sub / "unfit.mdb", "the local database\n");
 
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "unfit.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(0, "unfit.mdb");
         // A database put in place of the local one may be the huge member: it is not read then.
         std::string now = fs::file_size(sub / "unfit.mdb") < 4096 ? read_file(sub / "unfit.mdb") : "<large>";
         if (c.reason) {
