@@ -770,7 +770,8 @@ void relay_server_set_times(double request_time, double idle_time)
 
 void relay_server_pass_time(double seconds)
 {
-    const double sweep_seconds = request_seconds / kSweepsPerRequest;
+    // Without a request time to divide there is no sweep time: one sweep takes all the time.
+    const double sweep_seconds = request_seconds > 0 ? request_seconds / kSweepsPerRequest : seconds;
     for (double passed = 0; passed < seconds; passed += sweep_seconds) {
         const double step = std::min(sweep_seconds, seconds - passed);
         for (Conversation &c : conversations) {

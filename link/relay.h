@@ -112,5 +112,5 @@ int relay_parse_request(const char *text, RelayRequest *request);
 // after which a conversation that sent nothing is closed (30 s).
 void relay_server_set_times(double request_time, double idle_time);
 // Test hook: the server's conversations age by the given seconds, swept as often as its timer
-// sweeps them in that time, without the time going by.
+// sweeps them in that time (once when the request time is 0), without the time going by.
 void relay_server_pass_time(double seconds);

@@ -272,15 +272,30 @@ bool in_place(const char *output, const char *zip, const char *temporary, long l
     return holds_exactly(output, zip, size) && sizes_given(output, temporary, &left) == 0;
 }
 
+// True when the output shows the server holding a file under the remote name.
+bool holds(const char *output, const char *remote)
+{
+    long long size = -1;
+    return sizes_given(output, remote, &size) == 1 && size >= 0;
+}
+
+// True when the output shows the server's copy moved aside and nothing under the archive's name.
+bool only_aside(const char *output, const char *zip, const char *aside)
+{
+    long long held = -1;
+    return sizes_given(output, zip, &held) == 0 && holds(output, aside);
+}
+
 // Puts the server's copy back under the archive's name from where it was moved aside, when the
 // output shows it aside and nothing under that name. True once the server is seen to hold it
 // there again.
 bool put_back_aside(const FtpSettings &s, const char *programa, const char *login, const char *zip,
                     const char *aside, const char *output, double timeLimit)
 {
-    long long held = -1, moved = -1;
-    if (sizes_given(output, zip, &held) != 0 || sizes_given(output, aside, &moved) != 1 || moved < 0)
+    long long moved = -1;
+    if (!only_aside(output, zip, aside))
         return false;
+    sizes_given(output, aside, &moved);
     char body[COMMANDS_SIZE] = "", checked[OUTPUT_SIZE] = "";
     return append_command(body, "rename", aside, zip) && append_command(body, "size", zip) &&
            run_session(s, programa, login, body, checked, timeLimit) && holds_exactly(checked, zip, moved);
@@ -291,14 +306,16 @@ enum class Placement {
     replaced,  // the new copy is in place
     kept,      // the old copy is under the archive's name, the new one (may be) under the temporary
     aside,     // the old copy may be under the aside name, nothing under the archive's
+    stranded,  // the old copy is under the aside name and could not be put back, nothing under the archive's
 };
 
 // Replaces the server's copy with the whole archive it holds under the temporary name, so that a
 // copy of the archive's name is on the server at every step. The temporary copy is renamed over
 // the server's first; a server that refuses a rename onto a name it holds gets its copy moved
 // aside, the new one renamed into place and only then the old one removed; when that rename
-// fails too, the old copy is put back. A session that ends between the two renames leaves the old
-// copy aside, for the next upload to put back.
+// fails too, the old copy is put back. A session that ends before it tells where the copies are
+// (between the two renames, say) is followed at once by one that looks, so that the old copy is
+// put back while nothing stands under the archive's name.
 Placement put_in_place(const FtpSettings &s, const char *programa, const char *login, const char *zip,
                        const char *temporary, const char *aside, long long size, double timeLimit)
 {
@@ -312,16 +329,23 @@ Placement put_in_place(const FtpSettings &s, const char *programa, const char *l
         return Placement::kept;
 
     // A copy left aside by an earlier run is removed only while the server's copy is there.
-    long long held = -1;
     body[0] = '\0';
-    if (sizes_given(output, zip, &held) == 1 && held >= 0 && !append_command(body, "delete", aside))
+    if (holds(output, zip) && !append_command(body, "delete", aside))
         return Placement::kept;
     if (!append_command(body, "rename", zip, aside) || !append_command(body, "rename", temporary, zip) ||
         !append_command(body, "size", zip) || !append_command(body, "size", temporary) ||
         !append_command(body, "size", aside))
         return Placement::kept;
-    if (!run_session(s, programa, login, body, output, timeLimit))
-        return Placement::aside;
+    long long given = -1;
+    const bool told = run_session(s, programa, login, body, output, timeLimit) &&
+                      (sizes_given(output, zip, &given) > 0 || sizes_given(output, temporary, &given) > 0 ||
+                       sizes_given(output, aside, &given) > 0);
+    if (!told) {
+        body[0] = '\0';
+        if (!append_command(body, "size", zip) || !append_command(body, "size", temporary) ||
+            !append_command(body, "size", aside) || !run_session(s, programa, login, body, output, timeLimit))
+            return Placement::aside;
+    }
     if (in_place(output, zip, temporary, size)) {
         long long moved = -1;
         body[0] = '\0';
@@ -329,12 +353,12 @@ Placement put_in_place(const FtpSettings &s, const char *programa, const char *l
             run_session(s, programa, login, body, output, timeLimit);
         return Placement::replaced;
     }
-    // The old copy is in its place again, or was never moved; otherwise it stays aside: the
-    // session ended between the renames (it answered no size at all) or it could not be put back.
-    if (put_back_aside(s, programa, login, zip, aside, output, timeLimit) ||
-        (sizes_given(output, zip, &held) == 1 && held >= 0))
+    // The old copy is in its place again, or was never moved; otherwise it stays aside.
+    if (holds(output, zip))
         return Placement::kept;
-    return Placement::aside;
+    if (!only_aside(output, zip, aside))
+        return Placement::aside;
+    return put_back_aside(s, programa, login, zip, aside, output, timeLimit) ? Placement::kept : Placement::stranded;
 }
 
 // Puts the archive on the server under a temporary name, and only once the server is seen to
@@ -356,11 +380,20 @@ void upload(const FtpSettings &s, const char *programa, const char *login, const
                 append_command(body, "delete", temporary) && append_command(body, "size", temporary) &&
                 append_command(body, "put", local, temporary) && append_command(body, "size", temporary);
     const bool ran = fits && run_session(s, programa, login, body, output, timeLimit);
-    if (ran)
-        put_back_aside(s, programa, login, zip, aside, output, timeLimit);
+    const bool left_aside = ran && only_aside(output, zip, aside);
+    const bool put_back = left_aside && put_back_aside(s, programa, login, zip, aside, output, timeLimit);
     if (!ran || !holds_exactly(output, temporary, size)) {
-        fprintf(stderr, "FTP upload failed: the server did not store the whole archive; its copy of %s is kept\n",
-                zip);
+        if (!ran || holds(output, zip) || put_back)
+            fprintf(stderr, "FTP upload failed: the server did not store the whole archive; its copy of %s is kept\n",
+                    zip);
+        else if (left_aside)
+            fprintf(stderr,
+                    "FTP upload failed: the server did not store the whole archive; its old copy of %s is %s, which "
+                    "could not be put back under that name\n",
+                    zip, aside);
+        else
+            fprintf(stderr, "FTP upload failed: the server did not store the whole archive; it showed no copy of %s\n",
+                    zip);
         // What was stored of it goes, unless the server did not answer in time: then it would
         // only be waited for once more, and the next upload removes it first.
         body[0] = '\0';
@@ -379,6 +412,12 @@ void upload(const FtpSettings &s, const char *programa, const char *login, const
         fprintf(stderr,
                 "FTP upload incomplete: on the server the old copy of %s may be %s and the new one %s; the next "
                 "upload puts the old one back while nothing is under its name\n",
+                zip, aside, temporary);
+        break;
+    case Placement::stranded:
+        fprintf(stderr,
+                "FTP upload incomplete: on the server the old copy of %s is %s, which could not be put back under "
+                "that name, and the new one may be %s\n",
                 zip, aside, temporary);
         break;
     }

@@ -34,15 +34,16 @@ enum {
 // would be the name itself or would have no extension. An upload sends nothing unless 7-Zip has
 // written the archive, puts it on the server as the archive name and ".part", and replaces the
 // server's copy with it only once the server holds all of it, so that a copy of the archive's
-// name stays on the server throughout; otherwise the server's copy is kept and standard error
-// says so. The one gap: a server that refuses to rename onto a name it holds has its copy renamed
-// to the archive name and ".previous" while the new one takes its name, and a session that ends
-// between the two renames leaves it there (standard error says where both copies are) until the
-// next upload puts it back, while nothing is under the archive name. A download replaces the
-// file only with a whole copy, a regular file, unpacked from an intact archive that holds one
-// regular member of the file's name, of 1 byte to 2 GiB, with the permissions of the file it
-// replaces (owner-only when there was none); otherwise the file is kept as it was and standard
-// error says why. Always 0.
+// name stays on the server throughout; otherwise the server's copy, where it has one, is kept
+// and standard error says so. The one gap: a server that refuses to rename onto a name it holds
+// has its copy renamed to the archive name and ".previous" while the new one takes its name; when
+// the session ends between the two renames, a new one renames the old copy back at once while
+// nothing is under the archive name. Where the server refuses that too, the old copy stays there,
+// standard error says where both copies are, and the next upload tries again to put it back. A
+// download replaces the file only with a whole copy, a regular file, unpacked from an intact
+// archive that holds one regular member of the file's name, of 1 byte to 2 GiB, with the
+// permissions of the file it replaces (owner-only when there was none); otherwise the file is
+// kept as it was and standard error says why. Always 0.
 int Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(int subir, const char *archivo, const char *subdirectorio);
 
 // The archive name of a file name ("base.mdb" -> "base.zip"); the destination holds

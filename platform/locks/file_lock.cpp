@@ -26,12 +26,14 @@ int try_lock(int fd)
     return error;
 }
 
-// The exclusive lock on the open lock file, waited for at most kLockWait. A holder lets go of the
+}  // namespace
+
+// The exclusive lock on the open file, waited for at most kLockWait. A holder lets go of the
 // lock by closing the file, which inotify reports at once: the wait sleeps on that report and
 // tries again the moment it comes, as a wait in the lock itself would, since a waiter that only
 // tried now and then would rarely find free the lock of a copy writing one change after another.
 // No signal ends the wait: the program's own use of any signal stays its own.
-int lock_within_wait(int fd, const char *path)
+int lock_open_file(int fd, const char path[])
 {
     int error = try_lock(fd);
     if (error == 0)
@@ -69,8 +71,6 @@ int lock_within_wait(int fd, const char *path)
     return status;
 }
 
-}  // namespace
-
 FileLock::FileLock(const char lockPath[])
 {
     if (!lockPath)
@@ -78,7 +78,7 @@ FileLock::FileLock(const char lockPath[])
     fd_ = open(lockPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0)
         return;
-    status_ = lock_within_wait(fd_, lockPath);
+    status_ = lock_open_file(fd_, lockPath);
     if (status_ != kFileLockHeld) {
         close(fd_);
         fd_ = -1;

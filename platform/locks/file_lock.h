@@ -9,6 +9,10 @@ enum {
     kFileLockUnavailable = -1, // the lock file cannot be opened or locked
 };
 
+// The exclusive lock on a file already open (its descriptor and its path), waited for as the
+// lock below waits; a kFileLock status. The lock goes when the descriptor is closed.
+int lock_open_file(int fd, const char path[]);
+
 // Holds the lock from its construction, when status() is kFileLockHeld, to its end. It waits at
 // most 3 seconds for another holder: one that keeps the lock longer is stopped or hung (in a
 // debugger, on a stuck network folder), and a wait for it would freeze the program.

@@ -1,5 +1,7 @@
 #include "platform/utility/private_file.h"
 
+#include "platform/locks/file_lock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +34,16 @@ int append_private_entry(const char path[], const char entry[], std::size_t size
     const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
                         info.st_nlink == 1 &&
                         ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0 || fchmod(fd, S_IRUSR | S_IWUSR) == 0);
+    // Every writer appends and cuts back under the file's lock, so that nothing another copy of
+    // the program appended lies past an entry while it is cut back.
+    const bool locked = usable && lock_open_file(fd, path) == kFileLockHeld;
     ssize_t written = -1;
-    if (usable)
+    if (locked)
         while ((written = write(fd, entry, size)) < 0 && errno == EINTR)
             ;
     int result = written >= 0 && static_cast<std::size_t>(written) == size ? 0 : -1;
     // A full disk takes part of the entry: that part goes again, or the next entry would carry on
-    // its line. The append left the offset at the end of what it wrote.
+    // its line. The append left the offset at the end of what it wrote, the end of the file.
     if (result != 0 && written > 0) {
         const off_t end = lseek(fd, 0, SEEK_CUR);
         if (end < written || ftruncate(fd, end - written) != 0)

@@ -10,7 +10,9 @@
 int file_is_private(const char path[]);
 
 // Appends the entry (size bytes) to the file in one write, whole or not at all: what a full disk
-// took of an entry it could not take whole is cut off again. The file is created owner-only
+// took of an entry it could not take whole is cut off again. Each writer appends and cuts under
+// an exclusive lock on the file, so that a cut never takes what another writer appended; a lock
+// that another keeps past the lock files' wait appends nothing. The file is created owner-only
 // (0600) when missing and made so when it is the user's own. Only a regular file of the user is
 // opened, without waiting: a symbolic link in its place is never followed and a file with more
 // than one name (a hard link) is left alone, so a log cannot be turned into a write to some other

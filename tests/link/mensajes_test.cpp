@@ -5,18 +5,21 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "link/mensajes.h"
 #include "platform/ui/ui_test_hooks.h"
 #include "platform/ui/userint.h"
+#include "platform/utility/private_file.h"
 #include "platform/utility/utility.h"
 #include "platform/wintools/wintools.h"
 #include "services/idioma.h"
@@ -280,6 +283,58 @@ TEST_F(Mensajes, LogEntryOnAFullDiskLeavesNothingOfItself)
     show("Error", "Port error", false, &seen);
     const std::regex lines(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d No answer\n\d\d-\d\d-\d{4} \d\d:\d\d:\d\d Port error\n)");
     EXPECT_TRUE(std::regex_match(read_log(), lines)) << read_log();
+}
+
+// Two copies of the program logging at once, one of them on a disk that is full for it: what it
+// cuts back of its own entries never takes an entry of the other's, and nothing partial stays.
+TEST_F(Mensajes, EntryCutOnAFullDiskLeavesTheOtherWritersEntries)
+{
+    constexpr int kEntries = 8000;
+    constexpr rlim_t kLimit = 64 * 1024;
+    // The squeezed copy's entries never fit, so that it cuts one back at every try while the
+    // other's entries fill the file up to the limit.
+    const std::string squeezed_entry = std::string(kLimit, 's') + "\n";
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t squeezed = fork();
+    ASSERT_GE(squeezed, 0);
+    if (squeezed == 0) {
+        close(done[1]);
+        FilesCannotGrow full(kLimit);
+        pollfd other_done = {done[0], POLLIN, 0};
+        while (poll(&other_done, 1, 0) == 0)
+            append_private_entry(LINK_LOG_FILE, squeezed_entry.data(), squeezed_entry.size());
+        _exit(0);
+    }
+    close(done[0]);
+    std::vector<std::string> told;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string entry = "entry " + std::to_string(i) + "\n";
+        if (append_private_entry(LINK_LOG_FILE, entry.data(), entry.size()) == 0)
+            told.push_back(entry.substr(0, entry.size() - 1));
+    }
+    close(done[1]);
+    ASSERT_EQ(waitpid(squeezed, nullptr, 0), squeezed);
+
+    const std::string log = read_log();
+    std::istringstream lines(log);
+    std::vector<std::string> found;
+    int partial = log.empty() || log.back() == '\n' ? 0 : 1;
+    for (std::string line; std::getline(lines, line);) {
+        const bool whole_entry = line.rfind("entry ", 0) == 0 && line.size() > 6 &&
+                                 line.find_first_not_of("0123456789", 6) == std::string::npos;
+        if (whole_entry)
+            found.push_back(line);
+        else if (line + "\n" != squeezed_entry)
+            ++partial;
+    }
+    std::sort(told.begin(), told.end());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> lost;
+    std::set_difference(told.begin(), told.end(), found.begin(), found.end(), std::back_inserter(lost));
+    EXPECT_EQ(told.size(), static_cast<size_t>(kEntries));
+    EXPECT_EQ(lost.size(), 0u) << "of " << told.size() << " entries told written";
+    EXPECT_EQ(partial, 0);
 }
 
 TEST_F(Mensajes, EmptyLabelNamesNoLinkError)

@@ -616,6 +616,19 @@ TEST_F(RelayTest, AtMostFourConversationsAndQuietOnesClose)
     relay_server_set_times(1.0, 30.0);
 }
 
+// The test hook passes time with no request time as well: one sweep then takes all of it.
+TEST_F(RelayTest, PassingTimeWithNoRequestTimeSweepsOnce)
+{
+    RawPeer quiet(port);
+    quiet.wait(0.5);
+    ASSERT_FALSE(quiet.closed());
+    relay_server_set_times(0.0, 3.0);
+    relay_server_pass_time(5.0);
+    relay_server_set_times(1.0, 30.0);
+    quiet.wait(3.0);
+    EXPECT_TRUE(quiet.closed());
+}
+
 TEST_F(RelayTest, SecondRequestInTheSameSegmentIsServedNext)
 {
     RawPeer peer(port);

@@ -213,6 +213,15 @@ protected:
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+    // Uploads (1) or downloads (0) the file of the test's folder, the question answered yes; what
+    // standard error said meanwhile.
+    static std::string exchange_saying(int upload, const char *name)
+    {
+        ui_test_queue_popup_answer(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(upload, name, sub_name.c_str()), 0);
+        return testing::internal::GetCapturedStderr();
+    }
     static std::vector<fs::path> file_names(const fs::path &folder)
     {
         std::vector<fs::path> names;
@@ -316,10 +325,7 @@ TEST_F(Ftp, DownloadThatIsNotWholeKeepsTheDatabase)
         std::vector<fs::path> before;
         for (auto &e : fs::directory_iterator(sub))
             before.push_back(e.path());
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "whole.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(0, "whole.mdb");
         EXPECT_TRUE(read_file(sub / "whole.mdb") == database) << "the database was changed";
         EXPECT_NE(said.find("whole.mdb kept"), std::string::npos) << said;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sub / "whole.mdb")));
@@ -446,10 +452,7 @@ TEST_F(Ftp, UnsafeNamesFoldersAndSettingsAreRefused)
     SettingsAside aside;
     FifoInPlace fifo(settings);
     ASSERT_TRUE(fifo.made());
-    ui_test_queue_popup_answer(1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "ok.mdb", sub_name.c_str()), 0);
-    std::string said = testing::internal::GetCapturedStderr();
+    std::string said = exchange_saying(1, "ok.mdb");
     EXPECT_FALSE(fifo.held_someone()) << "the settings were waited for at the FIFO";
     EXPECT_EQ(said, "FTP exchange not configured: " + settings.string() + " is missing\n");
     EXPECT_EQ(login_count(), 0);
@@ -562,10 +565,7 @@ class Handler(FTPHandler):
         write_file(sub / "full.mdb", database);
         write_file(root / "full.zip", "the server's only copy\n");
 
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "full.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(1, "full.mdb");
         EXPECT_EQ(read_file(root / "full.zip"), "the server's only copy\n");
         EXPECT_NE(said.find("FTP"), std::string::npos) << "the failure is not said";
         EXPECT_EQ(file_names(root), std::vector<fs::path>{"full.zip"});
@@ -612,10 +612,7 @@ class Handler(FTPHandler):
         write_file(sub / "moved.mdb", "the new database\n");
         write_file(root / "moved.zip", "the server's only copy\n");
 
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "moved.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(1, "moved.mdb");
         if (c.replaced) {
             EXPECT_EQ(unzip_member(root / "moved.zip", "moved.mdb"), "the new database\n");
             EXPECT_EQ(file_names(root), std::vector<fs::path>{"moved.zip"});
@@ -633,11 +630,23 @@ class Handler(FTPHandler):
     }
 }
 
+// A server that refuses to rename its copy back from where an upload moved it aside.
+const char kNoPutBack[] = R"(
+class NoPutBack(Handler):
+    def ftp_RNTO(self, path):
+        if self._rnfr and self._rnfr.endswith('.previous'):
+            self._rnfr = None
+            self.respond('550 Not allowed.')
+            return
+        return super().ftp_RNTO(path)
+Handler = NoPutBack
+)";
+
 // On a server that refuses to rename onto a name it holds, a session that ends once the server's
-// copy is moved aside and before the new one takes its name leaves no copy under that name: the
-// failure says where both are, and the next upload, even one that the server refuses, puts the
-// old copy back.
-TEST_F(Ftp, SessionEndedBetweenTheRenamesLeavesTheCopyForTheNextUploadToPutBack)
+// copy is moved aside and before the new one takes its name: the same upload puts the old copy
+// back under its name at once, or, where the server refuses that, says where both copies are and
+// never that the old one is kept.
+TEST_F(Ftp, SessionEndedBetweenTheRenamesPutsTheOldCopyBackAtOnce)
 {
     // The first rename of the new copy once the old one is aside ends the session.
     const std::string cutting = std::string(kNoRenameOntoAName) + R"(
@@ -651,34 +660,70 @@ class Cutting(Handler):
         return FTPHandler.ftp_RNFR(self, path)
 Handler = Cutting
 )";
-    fs::path root = base / "cut";
-    fs::remove_all(root);
-    pid_t other = start_other_server(cutting, root);
-    ASSERT_GT(other, 0);
-    write_file(sub / "cut.mdb", "the new database\n");
-    write_file(root / "cut.zip", "the server's only copy\n");
-    ui_test_queue_popup_answer(1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
-    std::string said = testing::internal::GetCapturedStderr();
-    stop_other_server(other);
-    EXPECT_EQ(file_names(root), (std::vector<fs::path>{"cut.zip.part", "cut.zip.previous"}));
-    EXPECT_EQ(read_file(root / "cut.zip.previous"), "the server's only copy\n");
-    EXPECT_NE(said.find("cut.zip.previous"), std::string::npos) << said;
-    EXPECT_NE(said.find("cut.zip.part"), std::string::npos) << said;
+    for (bool put_back : {true, false}) {
+        SCOPED_TRACE(put_back ? "put back" : "put-back refused");
+        fs::path root = base / "cut";
+        fs::remove_all(root);
+        pid_t other = start_other_server(put_back ? cutting : cutting + kNoPutBack, root);
+        ASSERT_GT(other, 0);
+        write_file(sub / "cut.mdb", "the new database\n");
+        write_file(root / "cut.zip", "the server's only copy\n");
+        std::string said = exchange_saying(1, "cut.mdb");
+        stop_other_server(other);
+        EXPECT_NE(said.find("cut.zip.part"), std::string::npos) << said;
+        if (put_back) {
+            EXPECT_EQ(file_names(root), (std::vector<fs::path>{"cut.zip", "cut.zip.part"}));
+            EXPECT_EQ(read_file(root / "cut.zip"), "the server's only copy\n");
+        } else {
+            EXPECT_EQ(file_names(root), (std::vector<fs::path>{"cut.zip.part", "cut.zip.previous"}));
+            EXPECT_EQ(read_file(root / "cut.zip.previous"), "the server's only copy\n");
+            EXPECT_NE(said.find("cut.zip.previous"), std::string::npos) << said;
+            EXPECT_EQ(said.find("kept"), std::string::npos) << said;
+        }
+        fs::remove(sub / "cut.mdb");
+        fs::remove(sub / "cut.zip");
+    }
+}
 
-    other = start_other_server(kRefusingStorage, root);
-    ASSERT_GT(other, 0);
-    ui_test_queue_popup_answer(1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(1, "cut.mdb", sub_name.c_str()), 0);
-    said = testing::internal::GetCapturedStderr();
-    stop_other_server(other);
-    EXPECT_EQ(file_names(root), std::vector<fs::path>{"cut.zip"});
-    EXPECT_EQ(read_file(root / "cut.zip"), "the server's only copy\n");
-    EXPECT_NE(said.find("FTP upload failed"), std::string::npos) << said;
-    fs::remove(sub / "cut.mdb");
-    fs::remove(sub / "cut.zip");
+// An upload whose archive the server does not store says what became of the server's copy: put
+// back from where an earlier upload left it aside, left there where the server refuses that, or
+// none at all; "kept" only when a copy stands under the archive's name.
+TEST_F(Ftp, RefusedUploadTellsWhereTheOldCopyIs)
+{
+    struct Case {
+        const char *what;
+        std::string handler;
+        bool aside;
+        std::vector<fs::path> after;
+        bool kept;
+    } cases[] = {
+        {"put back", kRefusingStorage, true, {"aside.zip"}, true},
+        {"put-back refused", std::string(kRefusingStorage) + kNoPutBack, true, {"aside.zip.previous"}, false},
+        {"no copy on the server", kRefusingStorage, false, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path root = base / "aside";
+        fs::remove_all(root);
+        pid_t other = start_other_server(c.handler, root);
+        ASSERT_GT(other, 0);
+        write_file(sub / "aside.mdb", "the new database\n");
+        if (c.aside)
+            write_file(root / "aside.zip.previous", "the server's only copy\n");
+        std::string said = exchange_saying(1, "aside.mdb");
+        stop_other_server(other);
+        EXPECT_EQ(file_names(root), c.after);
+        if (c.aside) {
+            EXPECT_EQ(read_file(root / c.after.front()), "the server's only copy\n");
+        }
+        EXPECT_NE(said.find("FTP upload failed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("kept") != std::string::npos, c.kept) << said;
+        if (c.aside && !c.kept) {
+            EXPECT_NE(said.find("aside.zip.previous"), std::string::npos) << said;
+        }
+        fs::remove(sub / "aside.mdb");
+        fs::remove(sub / "aside.zip");
+    }
 }
 
 // Writes archives that 7-Zip takes as intact but whose database member must not replace the
@@ -761,10 +806,7 @@ TEST_F(Ftp, DownloadTakesOnlyOneRegularMemberOfAFittingSize)
         ASSERT_EQ(run_program("/usr/bin/python3", argv, nullptr, nullptr, 1), 0);
         write_file(sub / "unfit.mdb", "the local database\n");
 
-        ui_test_queue_popup_answer(1);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Vexo_GEN_Enviar1_Recibir0_archivo_FTP_a_VEXO(0, "unfit.mdb", sub_name.c_str()), 0);
-        std::string said = testing::internal::GetCapturedStderr();
+        std::string said = exchange_saying(0, "unfit.mdb");
         // A database put in place of the local one may be the huge member: it is not read then.
         std::string now = fs::file_size(sub / "unfit.mdb") < 4096 ? read_file(sub / "unfit.mdb") : "<large>";
         if (c.reason) {
