@@ -9,6 +9,7 @@
 #include <sqlext.h>
 #include <odbcinst.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -62,8 +63,8 @@ char lastMessage[LINE_SIZE] = "";
 // Sources this process registered are therefore reached through their own attributes.
 constexpr int MAX_REGISTERED = 8;
 struct Registered {
-    char dsn[LINE_SIZE];
-    char attributes[LINE_SIZE]; // "DRIVER={...};key=value;..."
+    std::string dsn;
+    std::string attributes; // "DRIVER={...};key=value;..."
 };
 Registered registered[MAX_REGISTERED];
 
@@ -267,9 +268,8 @@ int bind(int hstmt, int column, char *text, long maxLen, int *number, long *stat
 
 // The connection string to hand the driver manager: for a source registered by this process, its
 // attributes in place of "DSN=<name>", the caller's other options kept.
-void resolve_connection(const char *in, char out[], size_t size)
+std::string resolve_connection(const char *in)
 {
-    snprintf(out, size, "%s", in);
     const char *dsnStart = nullptr;
     for (const char *p = in; *p; p = strchr(p, ';') ? strchr(p, ';') + 1 : p + strlen(p)) {
         while (*p == ' ')
@@ -280,41 +280,59 @@ void resolve_connection(const char *in, char out[], size_t size)
         }
     }
     if (!dsnStart)
-        return;
+        return in;
     const char *name = dsnStart + 4;
-    size_t length = strcspn(name, ";");
-    for (const Registered &r : registered) {
-        if (!r.dsn[0] || strlen(r.dsn) != length || strncmp(r.dsn, name, length) != 0)
-            continue;
-        const char *rest = name + length;
-        snprintf(out, size, "%.*s%s%s", static_cast<int>(dsnStart - in), in, r.attributes, rest);
-        return;
-    }
+    const std::string dsn(name, strcspn(name, ";"));
+    for (const Registered &r : registered)
+        if (!r.dsn.empty() && r.dsn == dsn)
+            return std::string(in, dsnStart) + r.attributes + (name + dsn.size());
+    return in;
 }
 
 void remember_registration(const char *dsn, const char *driver, char attributes[][LINE_SIZE], int count)
 {
     Registered *slot = nullptr;
     for (Registered &r : registered)
-        if (strcmp(r.dsn, dsn) == 0 || (!slot && !r.dsn[0]))
+        if (r.dsn == dsn || (!slot && r.dsn.empty()))
             slot = &r;
     if (!slot)
         slot = &registered[0];
-    *slot = Registered{};
-    snprintf(slot->dsn, sizeof slot->dsn, "%s", dsn);
+    slot->dsn = dsn;
     // Braces let the driver's name hold any character; a closing brace inside is doubled.
-    size_t n = snprintf(slot->attributes, sizeof slot->attributes, "DRIVER={");
-    for (const char *p = driver; *p && n + 3 < sizeof slot->attributes; ++p) {
-        slot->attributes[n++] = *p;
-        if (*p == '}')
-            slot->attributes[n++] = '}';
+    slot->attributes = "DRIVER={";
+    for (const char *p = driver; *p; ++p)
+        slot->attributes += *p == '}' ? "}}" : std::string(1, *p);
+    slot->attributes += '}';
+    for (int i = 0; i < count; ++i)
+        slot->attributes += std::string(";") + attributes[i];
+}
+
+// The value of the key in a connection string ("" when it has none), for the attributes the
+// helpers write, whose values hold no ';'.
+std::string connection_value(const std::string &text, const char *key)
+{
+    const size_t keyLength = strlen(key);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        if (end - start > keyLength && text[start + keyLength] == '=' &&
+            strncasecmp(text.c_str() + start, key, keyLength) == 0)
+            return text.substr(start + keyLength + 1, end - start - keyLength - 1);
+        start = end + 1;
     }
-    slot->attributes[n++] = '}';
-    slot->attributes[n] = '\0';
-    for (int i = 0; i < count; ++i) {
-        size_t used = strlen(slot->attributes);
-        snprintf(slot->attributes + used, sizeof slot->attributes - used, ";%s", attributes[i]);
+    return "";
+}
+
+// Whether the driver reports a database it opened by a name cut short of the one it was given,
+// as a driver does that keeps only so much of a connection string: the data would go to another
+// file.
+bool database_name_cut(const std::string &given, const std::string &completed)
+{
+    for (const char *key : {"Database", "DBQ"}) {
+        const std::string asked = connection_value(given, key), opened = connection_value(completed, key);
+        if (!opened.empty() && opened.size() < asked.size() && asked.compare(0, opened.size(), opened) == 0)
+            return true;
     }
+    return false;
 }
 
 void trim_line_end(char *line)
@@ -342,16 +360,28 @@ int DBConnect(const char connectionString[])
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &dbc)))
         return odbc_failure(SQL_HANDLE_ENV, environment);
-    char resolved[2 * LINE_SIZE];
-    resolve_connection(connectionString, resolved, sizeof resolved);
-    SQLCHAR completed[LINE_SIZE];
+    std::string resolved = resolve_connection(connectionString);
+    // The call takes the string's length, and the completed string's room, as a SQLSMALLINT.
+    if (resolved.size() > SHRT_MAX) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return finish(DB_BAD_ARGUMENT, "the connection string is longer than an ODBC connection takes");
+    }
+    std::string completed(SHRT_MAX, '\0');
     SQLSMALLINT length = 0;
-    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(resolved), SQL_NTS, completed,
-                                   sizeof completed, &length, SQL_DRIVER_NOPROMPT);
+    SQLRETURN r =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(resolved.data()),
+                         static_cast<SQLSMALLINT>(resolved.size()), reinterpret_cast<SQLCHAR *>(completed.data()),
+                         SHRT_MAX, &length, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         odbc_failure(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return lastStatus;
+    }
+    completed.resize(strnlen(completed.c_str(), completed.size()));
+    if (database_name_cut(resolved, completed)) {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return finish(DB_BAD_ARGUMENT, "the connection string is longer than the driver takes whole");
     }
     connections[slot] = Connection{dbc, ++lastConnectionNumber};
     finish(DB_SUCCESS);

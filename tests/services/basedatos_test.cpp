@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -227,6 +228,84 @@ TEST_F(Database, PathsTooLongForTheirBuffersAreRefusedAndLeaveNothingBehind)
     DBDisconnect(handle);
     std::remove((folder + "/long.db").c_str());
     EXPECT_EQ(ui_test_popup_count(), 3);
+}
+
+// The regular files anywhere under the folder.
+std::vector<std::string> files_under(const std::string &where)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(where))
+        if (entry.is_regular_file())
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// The driver new data sources use, put back to the suite's own when the guard ends.
+class DriverSetting {
+public:
+    explicit DriverSetting(const char *driver)
+    {
+        Vexo_GEN_Escribir_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, driver);
+    }
+    ~DriverSetting() { Vexo_GEN_Escribir_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, "SQLite3"); }
+    DriverSetting(const DriverSetting &) = delete;
+    DriverSetting &operator=(const DriverSetting &) = delete;
+};
+
+// Paths each within their bound, with the driver named by the path of its library, make a
+// connection string of over a thousand characters; the driver itself keeps only about four
+// thousand. The data lands in the database named, or the
+// connection is refused: never in some other file.
+TEST_F(Database, ALongConnectionStringReachesTheNamedDatabaseOrNone)
+{
+#ifndef SQLITE3_ODBC_DRIVER
+    GTEST_SKIP() << "the SQLite3 ODBC driver's library was not found";
+#else
+    DriverSetting driver(SQLITE3_ODBC_DRIVER);
+    std::remove(definition.c_str());
+    const std::string top = folder + "/long";
+    const std::string defined = top + "/" + std::string(150, 'd') + "/" + std::string(294 - top.size() - 152, 'e');
+    const std::string deep = top + "/" + std::string(150, 'a');
+    std::filesystem::create_directories(defined);
+    std::filesystem::create_directories(deep);
+    const struct {
+        const char *what;
+        std::string database;
+        std::function<int()> connect;
+    } cases[] = {
+        {"a definition of the longest paths", defined + "/l.db",
+         [&] {
+             int handle = 0;
+             ui_test_queue_popup_answer(1);
+             return Vexo_Comprobar_Conexion_dBase("klvlongpath", &handle, "l.db", defined.c_str(), 1) == 0 ? handle
+                                                                                                          : -1;
+         }},
+        {"a connection string longer than the driver keeps", deep + "/" + std::string(299 - deep.size(), 'f'),
+         [&] {
+             return DBConnect(("DRIVER={SQLite3};Description=" + std::string(3850, 'x') + ";Database=" + deep + "/" +
+                               std::string(299 - deep.size(), 'f'))
+                                  .c_str());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.database.size(), 298u);
+        const int handle = c.connect();
+        if (handle > 0) {
+            EXPECT_EQ(DBImmediateSQL(handle, "CREATE TABLE placed (id INTEGER)"), DB_SUCCESS) << DBErrorMessage();
+            DBDisconnect(handle);
+        }
+        // A driver may make an empty file of the name it opened before the connection is refused.
+        std::vector<std::string> holding;
+        for (const std::string &file : files_under(top)) {
+            if (std::filesystem::file_size(file) > 0)
+                holding.push_back(file);
+            std::remove(file.c_str());
+        }
+        EXPECT_EQ(holding, handle > 0 ? std::vector<std::string>{c.database} : std::vector<std::string>{});
+    }
+    std::filesystem::remove_all(top);
+#endif
 }
 
 // A line of the user's data sources longer than the ODBC library keeps would be cut once the
