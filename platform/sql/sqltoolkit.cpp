@@ -17,6 +17,11 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -588,6 +593,22 @@ int check_sources_lines(const char *sources)
     return finish(DB_NOT_INSTALLED, lastMessage);
 }
 
+std::string folder_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename reaches the disk with its folder.
+void sync_folder(const std::string &folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
 // The definition written as the file at the path and open for reading, or null. It is written in
 // a new private folder beside the path, where nothing else can stand under its name, and renamed
 // into place whole: nothing at the path is followed or waited at, and no reader finds it half
@@ -613,8 +634,159 @@ FILE *place_definition(const char *path, const char *definition)
     return f;
 }
 
+// A new private file beside the path holding the text, synced, with the permissions of the file
+// at the path: its name, or "" with the reason in *error.
+std::string write_beside(const std::string &path, const std::string &text, int *error)
+{
+    std::string name = path + ".kept-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return "";
+    }
+    struct stat info;
+    FILE *f = fdopen(fd, "wb");
+    bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 &&
+                   fsync(fd) == 0 && (stat(path.c_str(), &info) != 0 || fchmod(fd, info.st_mode & 07777) == 0);
+    *error = errno;
+    if (f ? fclose(f) != 0 : close(fd) != 0)
+        written = false;
+    if (written)
+        return name;
+    unlink(name.c_str());
+    return "";
+}
+
+// A section of a file of data sources as the installer library reads it: its name and its
+// "key=value" entries, without blanks around either part and without comment lines.
+struct SourcesSection {
+    std::string name;
+    std::vector<std::string> entries;
+    bool operator==(const SourcesSection &) const = default;
+};
+
+std::string without_blanks(const std::string &text)
+{
+    const size_t start = text.find_first_not_of(" \t\r");
+    return start == std::string::npos ? "" : text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
+}
+
+std::string entry_as_read(const std::string &line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return without_blanks(line) + "=";
+    return without_blanks(line.substr(0, equals)) + "=" + without_blanks(line.substr(equals + 1));
+}
+
+std::vector<SourcesSection> sections_as_read(const std::string &text)
+{
+    std::vector<SourcesSection> sections;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = without_blanks(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[')
+            sections.push_back({without_blanks(line.substr(1, line.find(']') - 1)), {}});
+        else if (sections.empty())
+            sections.push_back({"", {entry_as_read(line)}});
+        else
+            sections.back().entries.push_back(entry_as_read(line));
+    }
+    return sections;
+}
+
+// Whether the rewritten data sources hold every section they held before, but the replaced
+// source's, as it was and in its place, and the new source with each of its entries.
+bool rewritten_whole(const std::string &before, const std::string &after, const char *dsn,
+                     const std::vector<std::string> &entries)
+{
+    std::vector<SourcesSection> was = sections_as_read(before), is = sections_as_read(after);
+    auto isSource = [dsn](const SourcesSection &s) { return strcasecmp(s.name.c_str(), dsn) == 0; };
+    const auto source = std::find_if(is.rbegin(), is.rend(), isSource);
+    if (source == is.rend())
+        return false;
+    for (const std::string &entry : entries)
+        if (std::find(source->entries.begin(), source->entries.end(), entry_as_read(entry)) == source->entries.end())
+            return false;
+    std::erase_if(was, isSource);
+    std::erase_if(is, isSource);
+    return was == is;
+}
+
+// Writes the data source into the user's data sources through the installer library. The library
+// rewrites the file in place for each entry and tells a write that a full disk cut as done, so
+// the file is read back: unless it holds the new source whole and every other section as it was,
+// it is put back byte for byte from a copy kept beside it, which a rename puts back without
+// needing room on the disk, and the failure names the file and why.
+int write_source(const char *sources, const char *dsn, const char *driver, char attributes[][LINE_SIZE], int count)
+{
+    std::string before;
+    int error = read_regular_file_bytes(sources, &before);
+    if (error != 0 && error != ENOENT) {
+        snprintf(lastMessage, sizeof lastMessage, "%s cannot be read: %s", sources, strerror(error));
+        return finish(DB_NOT_INSTALLED, lastMessage);
+    }
+    const bool existed = error == 0;
+    // The library writes through a link in the file's place; the copy goes beside the file itself.
+    char real[PATH_MAX];
+    const std::string file = existed && realpath(sources, real) ? real : sources;
+    std::string kept;
+    if (existed && (kept = write_beside(file, before, &error)).empty()) {
+        snprintf(lastMessage, sizeof lastMessage, "%s cannot be kept aside while it is rewritten (%s): nothing was defined",
+                 sources, strerror(error));
+        return finish(DB_NOT_INSTALLED, lastMessage);
+    }
+    std::vector<std::string> entries = {std::string("Driver=") + driver};
+    for (int i = 0; i < count; ++i)
+        entries.push_back(attributes[i]);
+
+    SQLSetConfigMode(ODBC_USER_DSN);
+    bool ok = SQLWriteDSNToIni(dsn, driver);
+    for (int i = 0; ok && i < count; ++i) {
+        char key[LINE_SIZE];
+        size_t keyLength = strcspn(attributes[i], "=");
+        snprintf(key, sizeof key, "%.*s", static_cast<int>(keyLength), attributes[i]);
+        ok = SQLWritePrivateProfileString(dsn, key, attributes[i] + keyLength + 1, "odbc.ini");
+    }
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    std::string after;
+    if (ok && read_regular_file_bytes(file.c_str(), &after) == 0 && rewritten_whole(before, after, dsn, entries)) {
+        if (existed)
+            unlink(kept.c_str());
+        return DB_SUCCESS;
+    }
+
+    const bool putBack = existed ? rename(kept.c_str(), file.c_str()) == 0
+                                 : unlink(realpath(sources, real) ? real : sources) == 0 || errno == ENOENT;
+    const int putBackError = errno;
+    sync_folder(folder_of(file));
+    // Why the rewrite did not come out whole: the library does not say, but writing as much beside
+    // the file shows what the disk does to a write of that size.
+    std::string why = "the ODBC library refused to write it";
+    if (ok) {
+        size_t size = before.size() + strlen(dsn) + 4;
+        for (const std::string &entry : entries)
+            size += entry.size() + 1;
+        const std::string probe = write_beside(file, std::string(size, '\n'), &error);
+        if (!probe.empty())
+            unlink(probe.c_str());
+        why = probe.empty() ? strerror(error) : "it did not read back as written";
+    }
+    const int n = snprintf(lastMessage, sizeof lastMessage, "%s could not take the new data source whole (%s): ",
+                           sources, why.c_str());
+    if (putBack)
+        snprintf(lastMessage + n, sizeof lastMessage - n, "it is as it was and nothing was defined");
+    else
+        snprintf(lastMessage + n, sizeof lastMessage - n, "putting it back as it was failed (%s)%s%s",
+                 strerror(putBackError), existed ? "; what it held is in " : "", kept.c_str());
+    return finish(DB_NOT_INSTALLED, lastMessage);
+}
+
 // Registers the data source that the open definition describes.
-int register_definition(FILE *f)
+int register_definition(FILE *f, const char *sources)
 {
     constexpr int MAX_ATTRIBUTES = 32;
     char driver[LINE_SIZE] = "";
@@ -661,17 +833,8 @@ int register_definition(FILE *f)
     if (!fits)
         return finish(DB_NOT_INSTALLED, "the definition holds a text longer than the ODBC library keeps of a line");
 
-    SQLSetConfigMode(ODBC_USER_DSN);
-    bool ok = SQLWriteDSNToIni(dsn, driver);
-    for (int i = 0; ok && i < count; ++i) {
-        char key[LINE_SIZE];
-        size_t keyLength = strcspn(attributes[i], "=");
-        snprintf(key, sizeof key, "%.*s", static_cast<int>(keyLength), attributes[i]);
-        ok = SQLWritePrivateProfileString(dsn, key, attributes[i] + keyLength + 1, "odbc.ini");
-    }
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    if (!ok)
-        return finish(DB_NOT_INSTALLED, "the data source could not be registered");
+    if (write_source(sources, dsn, driver, attributes, count) != DB_SUCCESS)
+        return lastStatus;
     remember_registration(dsn, driver, attributes, count);
     return finish(DB_SUCCESS);
 }
@@ -699,7 +862,7 @@ int install(const char *definitionFile, const char *definition)
     if (!f)
         return finish(DB_NOT_INSTALLED, definition ? "the data-source definition file cannot be written"
                                                    : "the data-source definition file cannot be read");
-    int status = register_definition(f);
+    int status = register_definition(f, sources);
     fclose(f);
     return status;
 }

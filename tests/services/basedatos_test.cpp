@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "services/idioma.h"
 #include "services/utilidades.h"
 #include "tests/support/fifo_in_place.h"
+#include "tests/support/files_cannot_grow.h"
 #include "tests/support/loop_steps.h"
 #include "tests/support/numbered_labels.h"
 
@@ -344,6 +346,65 @@ TEST_F(Database, ALineTheOdbcLibraryWouldCutDefinesNothing)
     }
     write_file(sources, before);
     std::remove((folder + "/cut.db").c_str());
+}
+
+// The names in the folder.
+std::vector<std::string> names_in(const std::string &where)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(where))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that takes only part of the rewritten data sources: the file is put back byte for byte as
+// it was, the user's own way of writing it included, nothing is defined and the failure names the
+// file and the reason, whether the cut would have taken part of the new source or of the user's,
+// or the disk has no room even for the copy the put-back needs.
+TEST_F(Database, ADefinitionTheDiskCutsLeavesTheSourcesAsTheyWere)
+{
+    const std::string sources = getenv("ODBCINI");
+    const std::string where = std::filesystem::path(sources).parent_path().string();
+    const std::string before = read_file(sources);
+    // The library writes comments and blanks away, and a key without a value as "key=".
+    const std::string shrinks = before + "; the user's own\n[byhand]\nDriver = SQLite3\nDatabase = " + folder +
+                                "/mine.db\nDescription = " + std::string(200, 'u') + "\n";
+    std::string grows = before + "[byhand]\nDriver=SQLite3\n";
+    for (int i = 0; i < 40; ++i)
+        grows += "Option" + std::to_string(i) + "\n";
+    const struct {
+        const char *what, *name;
+        std::string edited;
+        size_t room;
+    } cases[] = {{"the new source cut", "klvsqueezed", shrinks, shrinks.size() + 8},
+                 {"the user's sources cut", "klvsqueezed2", grows, grows.size() + 8},
+                 {"no room for a copy", "klvsqueezed3", shrinks, before.size() + 16}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string &edited = c.edited;
+        write_file(sources, edited);
+        std::remove(definition.c_str());
+        const std::vector<std::string> names = names_in(where);
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        int handle = 0, result = 0;
+        {
+            FilesCannotGrow limit(c.room);
+            result = Vexo_Comprobar_Conexion_dBase(c.name, &handle, "squeezed.db", folder.c_str(), 1);
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(read_file(sources) == edited) << read_file(sources);
+        const std::string message = DBErrorMessage();
+        EXPECT_NE(message.find(sources), std::string::npos) << message;
+        EXPECT_NE(message.find(strerror(EFBIG)), std::string::npos) << message;
+        EXPECT_EQ(names_in(where), names);
+        EXPECT_EQ(ui_test_popup_count(), 1);
+        if (result == 0)
+            DBDisconnect(handle);
+    }
+    write_file(sources, before);
+    std::remove((folder + "/squeezed.db").c_str());
 }
 
 TEST_F(Database, NextFreeNumber)
