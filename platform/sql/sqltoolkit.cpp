@@ -19,7 +19,9 @@
 #include <strings.h>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -609,22 +611,54 @@ void sync_folder(const std::string &folder)
     }
 }
 
+constexpr char DEFINER_FOLDER_PREFIX[] = ".definition-";
+
+// Removes the folders that definers killed on their way left beside the definition: a definer
+// holds its folder locked while it lives (the lock ends with its process), so a folder that can
+// be locked has no one writing in it.
+void clear_dead_definers(const std::string &folder)
+{
+    DIR *d = opendir(folder.c_str());
+    if (!d)
+        return;
+    const size_t prefix = strlen(DEFINER_FOLDER_PREFIX);
+    while (const dirent *entry = readdir(d)) {
+        // As make_private_folder names them: the prefix and six characters.
+        if (strncmp(entry->d_name, DEFINER_FOLDER_PREFIX, prefix) != 0 || strlen(entry->d_name) != prefix + 6)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            remove_folder_tree(path.c_str());
+        close(fd);
+    }
+    closedir(d);
+}
+
 // The definition written as the file at the path and open for reading, or null. It is written in
-// a new private folder beside the path, where nothing else can stand under its name, and renamed
-// into place whole: nothing at the path is followed or waited at, and no reader finds it half
-// written.
+// a new private folder beside the path, where nothing else can stand under its name, synced and
+// renamed into place whole: nothing at the path is followed or waited at, and no reader finds it
+// half written, nor a crash an empty file.
 FILE *place_definition(const char *path, const char *definition)
 {
     const std::string target = path;
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder = folder_of(target);
+    clear_dead_definers(folder);
     char own[MAX_PATHNAME_LEN];
-    if (make_private_folder(folder.c_str(), ".definition-", own, sizeof own) != 0)
+    if (make_private_folder(folder.c_str(), DEFINER_FOLDER_PREFIX, own, sizeof own) != 0)
         return nullptr;
-    const std::string partial = std::string(own) + "/" + target.substr(slash + 1);
-    FILE *f = fopen(partial.c_str(), "w+");
-    const bool placed = f && fputs(definition, f) >= 0 && fflush(f) == 0 && rename(partial.c_str(), path) == 0;
+    const int held = open(own, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string partial = std::string(own) + "/" + target.substr(target.rfind('/') + 1);
+    FILE *f = held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0 ? fopen(partial.c_str(), "w+") : nullptr;
+    const bool placed = f && fputs(definition, f) >= 0 && fflush(f) == 0 && fsync(fileno(f)) == 0 &&
+                        rename(partial.c_str(), path) == 0;
+    if (placed)
+        sync_folder(folder);
     remove_folder_tree(own);
+    if (held >= 0)
+        close(held);
     if (f && !placed) {
         fclose(f);
         f = nullptr;

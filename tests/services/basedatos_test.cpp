@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -405,6 +406,29 @@ TEST_F(Database, ADefinitionTheDiskCutsLeavesTheSourcesAsTheyWere)
     }
     write_file(sources, before);
     std::remove((folder + "/squeezed.db").c_str());
+}
+
+// A definer killed before its definition was renamed into place leaves its private folder beside
+// the definition: the next definition clears it away, but not the folder of a definer at work,
+// which holds its folder locked.
+TEST_F(Database, ADeadDefinersFolderIsClearedAndALiveOnesKept)
+{
+    const std::string program = std::filesystem::path(definition).parent_path().string();
+    std::string dead = program + "/.definition-XXXXXX", live = dead;
+    ASSERT_TRUE(mkdtemp(dead.data()));
+    write_file(dead + "/" + DSN_DEFINITION_FILE, "SQLite3\nDSN=klvdead\n");
+    ASSERT_TRUE(mkdtemp(live.data()));
+    const int held = open(live.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int handle = 0;
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvafterdead", &handle, "afterdead.db", folder.c_str(), 1), 0);
+    DBDisconnect(handle);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    close(held);
+    std::filesystem::remove_all(dead);
+    std::filesystem::remove_all(live);
+    std::remove((folder + "/afterdead.db").c_str());
 }
 
 TEST_F(Database, NextFreeNumber)
