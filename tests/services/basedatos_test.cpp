@@ -257,8 +257,8 @@ public:
 
 // Paths each within their bound, with the driver named by the path of its library, make a
 // connection string of over a thousand characters; the driver itself keeps only about four
-// thousand. The data lands in the database named, or the
-// connection is refused: never in some other file.
+// thousand. The data lands in the database named, or the connection is refused: never in some
+// other file.
 TEST_F(Database, ALongConnectionStringReachesTheNamedDatabaseOrNone)
 {
 #ifndef SQLITE3_ODBC_DRIVER
@@ -269,6 +269,7 @@ TEST_F(Database, ALongConnectionStringReachesTheNamedDatabaseOrNone)
     const std::string top = folder + "/long";
     const std::string defined = top + "/" + std::string(150, 'd') + "/" + std::string(294 - top.size() - 152, 'e');
     const std::string deep = top + "/" + std::string(150, 'a');
+    const std::string beyondTheDriver = deep + "/" + std::string(299 - deep.size(), 'f');
     std::filesystem::create_directories(defined);
     std::filesystem::create_directories(deep);
     const struct {
@@ -279,15 +280,13 @@ TEST_F(Database, ALongConnectionStringReachesTheNamedDatabaseOrNone)
         {"a definition of the longest paths", defined + "/l.db",
          [&] {
              int handle = 0;
-             ui_test_queue_popup_answer(1);
              return Vexo_Comprobar_Conexion_dBase("klvlongpath", &handle, "l.db", defined.c_str(), 1) == 0 ? handle
                                                                                                           : -1;
          }},
-        {"a connection string longer than the driver keeps", deep + "/" + std::string(299 - deep.size(), 'f'),
+        {"a connection string longer than the driver keeps", beyondTheDriver,
          [&] {
-             return DBConnect(("DRIVER={SQLite3};Description=" + std::string(3850, 'x') + ";Database=" + deep + "/" +
-                               std::string(299 - deep.size(), 'f'))
-                                  .c_str());
+             const std::string text = "DRIVER={SQLite3};Description=" + std::string(3850, 'x') + ";Database=";
+             return DBConnect((text + beyondTheDriver).c_str());
          }},
     };
     for (const auto &c : cases) {
