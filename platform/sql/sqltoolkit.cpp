@@ -769,8 +769,8 @@ int write_source(const char *sources, const char *dsn, const char *driver, char 
     const std::string file = existed && realpath(sources, real) ? real : sources;
     std::string kept;
     if (existed && (kept = write_beside(file, before, &error)).empty()) {
-        snprintf(lastMessage, sizeof lastMessage, "%s cannot be kept aside while it is rewritten (%s): nothing was defined",
-                 sources, strerror(error));
+        snprintf(lastMessage, sizeof lastMessage,
+                 "%s cannot be kept aside while it is rewritten (%s): nothing was defined", sources, strerror(error));
         return finish(DB_NOT_INSTALLED, lastMessage);
     }
     std::vector<std::string> entries = {std::string("Driver=") + driver};
@@ -809,14 +809,13 @@ int write_source(const char *sources, const char *dsn, const char *driver, char 
             unlink(probe.c_str());
         why = probe.empty() ? strerror(error) : "it did not read back as written";
     }
-    const int n = snprintf(lastMessage, sizeof lastMessage, "%s could not take the new data source whole (%s): ",
-                           sources, why.c_str());
+    std::string message = std::string(sources) + " could not take the new data source whole (" + why + "): ";
     if (putBack)
-        snprintf(lastMessage + n, sizeof lastMessage - n, "it is as it was and nothing was defined");
+        message += "it is as it was and nothing was defined";
     else
-        snprintf(lastMessage + n, sizeof lastMessage - n, "putting it back as it was failed (%s)%s%s",
-                 strerror(putBackError), existed ? "; what it held is in " : "", kept.c_str());
-    return finish(DB_NOT_INSTALLED, lastMessage);
+        message += std::string("putting it back as it was failed (") + strerror(putBackError) + ")" +
+                   (existed ? "; what it held is in " + kept : "");
+    return finish(DB_NOT_INSTALLED, message.c_str());
 }
 
 // Registers the data source that the open definition describes.
