@@ -9,6 +9,7 @@
 #include <sqlext.h>
 #include <odbcinst.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,13 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,8 +70,8 @@ char lastMessage[LINE_SIZE] = "";
 // Sources this process registered are therefore reached through their own attributes.
 constexpr int MAX_REGISTERED = 8;
 struct Registered {
-    char dsn[LINE_SIZE];
-    char attributes[LINE_SIZE]; // "DRIVER={...};key=value;..."
+    std::string dsn;
+    std::string attributes; // "DRIVER={...};key=value;..."
 };
 Registered registered[MAX_REGISTERED];
 
@@ -267,9 +275,8 @@ int bind(int hstmt, int column, char *text, long maxLen, int *number, long *stat
 
 // The connection string to hand the driver manager: for a source registered by this process, its
 // attributes in place of "DSN=<name>", the caller's other options kept.
-void resolve_connection(const char *in, char out[], size_t size)
+std::string resolve_connection(const char *in)
 {
-    snprintf(out, size, "%s", in);
     const char *dsnStart = nullptr;
     for (const char *p = in; *p; p = strchr(p, ';') ? strchr(p, ';') + 1 : p + strlen(p)) {
         while (*p == ' ')
@@ -280,41 +287,59 @@ void resolve_connection(const char *in, char out[], size_t size)
         }
     }
     if (!dsnStart)
-        return;
+        return in;
     const char *name = dsnStart + 4;
-    size_t length = strcspn(name, ";");
-    for (const Registered &r : registered) {
-        if (!r.dsn[0] || strlen(r.dsn) != length || strncmp(r.dsn, name, length) != 0)
-            continue;
-        const char *rest = name + length;
-        snprintf(out, size, "%.*s%s%s", static_cast<int>(dsnStart - in), in, r.attributes, rest);
-        return;
-    }
+    const std::string dsn(name, strcspn(name, ";"));
+    for (const Registered &r : registered)
+        if (!r.dsn.empty() && r.dsn == dsn)
+            return std::string(in, dsnStart) + r.attributes + (name + dsn.size());
+    return in;
 }
 
 void remember_registration(const char *dsn, const char *driver, char attributes[][LINE_SIZE], int count)
 {
     Registered *slot = nullptr;
     for (Registered &r : registered)
-        if (strcmp(r.dsn, dsn) == 0 || (!slot && !r.dsn[0]))
+        if (r.dsn == dsn || (!slot && r.dsn.empty()))
             slot = &r;
     if (!slot)
         slot = &registered[0];
-    *slot = Registered{};
-    snprintf(slot->dsn, sizeof slot->dsn, "%s", dsn);
+    slot->dsn = dsn;
     // Braces let the driver's name hold any character; a closing brace inside is doubled.
-    size_t n = snprintf(slot->attributes, sizeof slot->attributes, "DRIVER={");
-    for (const char *p = driver; *p && n + 3 < sizeof slot->attributes; ++p) {
-        slot->attributes[n++] = *p;
-        if (*p == '}')
-            slot->attributes[n++] = '}';
+    slot->attributes = "DRIVER={";
+    for (const char *p = driver; *p; ++p)
+        slot->attributes += *p == '}' ? "}}" : std::string(1, *p);
+    slot->attributes += '}';
+    for (int i = 0; i < count; ++i)
+        slot->attributes += std::string(";") + attributes[i];
+}
+
+// The value of the key in a connection string ("" when it has none), for the attributes the
+// helpers write, whose values hold no ';'.
+std::string connection_value(const std::string &text, const char *key)
+{
+    const size_t keyLength = strlen(key);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        if (end - start > keyLength && text[start + keyLength] == '=' &&
+            strncasecmp(text.c_str() + start, key, keyLength) == 0)
+            return text.substr(start + keyLength + 1, end - start - keyLength - 1);
+        start = end + 1;
     }
-    slot->attributes[n++] = '}';
-    slot->attributes[n] = '\0';
-    for (int i = 0; i < count; ++i) {
-        size_t used = strlen(slot->attributes);
-        snprintf(slot->attributes + used, sizeof slot->attributes - used, ";%s", attributes[i]);
+    return "";
+}
+
+// Whether the driver reports a database it opened by a name cut short of the one it was given,
+// as a driver does that keeps only so much of a connection string: the data would go to another
+// file.
+bool database_name_cut(const std::string &given, const std::string &completed)
+{
+    for (const char *key : {"Database", "DBQ"}) {
+        const std::string asked = connection_value(given, key), opened = connection_value(completed, key);
+        if (!opened.empty() && opened.size() < asked.size() && asked.compare(0, opened.size(), opened) == 0)
+            return true;
     }
+    return false;
 }
 
 void trim_line_end(char *line)
@@ -342,16 +367,28 @@ int DBConnect(const char connectionString[])
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &dbc)))
         return odbc_failure(SQL_HANDLE_ENV, environment);
-    char resolved[2 * LINE_SIZE];
-    resolve_connection(connectionString, resolved, sizeof resolved);
-    SQLCHAR completed[LINE_SIZE];
+    std::string resolved = resolve_connection(connectionString);
+    // The call takes the string's length, and the completed string's room, as a SQLSMALLINT.
+    if (resolved.size() > SHRT_MAX) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return finish(DB_BAD_ARGUMENT, "the connection string is longer than an ODBC connection takes");
+    }
+    std::string completed(SHRT_MAX, '\0');
     SQLSMALLINT length = 0;
-    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(resolved), SQL_NTS, completed,
-                                   sizeof completed, &length, SQL_DRIVER_NOPROMPT);
+    SQLRETURN r =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(resolved.data()),
+                         static_cast<SQLSMALLINT>(resolved.size()), reinterpret_cast<SQLCHAR *>(completed.data()),
+                         SHRT_MAX, &length, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
         odbc_failure(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return lastStatus;
+    }
+    completed.resize(strnlen(completed.c_str(), completed.size()));
+    if (database_name_cut(resolved, completed)) {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return finish(DB_BAD_ARGUMENT, "the connection string is longer than the driver takes whole");
     }
     connections[slot] = Connection{dbc, ++lastConnectionNumber};
     finish(DB_SUCCESS);
@@ -558,22 +595,70 @@ int check_sources_lines(const char *sources)
     return finish(DB_NOT_INSTALLED, lastMessage);
 }
 
+std::string folder_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A rename reaches the disk with its folder.
+void sync_folder(const std::string &folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+constexpr char DEFINER_FOLDER_PREFIX[] = ".definition-";
+
+// Removes the folders that definers killed on their way left beside the definition: a definer
+// holds its folder locked while it lives (the lock ends with its process), so a folder that can
+// be locked has no one writing in it.
+void clear_dead_definers(const std::string &folder)
+{
+    DIR *d = opendir(folder.c_str());
+    if (!d)
+        return;
+    const size_t prefix = strlen(DEFINER_FOLDER_PREFIX);
+    while (const dirent *entry = readdir(d)) {
+        // As make_private_folder names them: the prefix and six characters.
+        if (strncmp(entry->d_name, DEFINER_FOLDER_PREFIX, prefix) != 0 || strlen(entry->d_name) != prefix + 6)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            remove_folder_tree(path.c_str());
+        close(fd);
+    }
+    closedir(d);
+}
+
 // The definition written as the file at the path and open for reading, or null. It is written in
-// a new private folder beside the path, where nothing else can stand under its name, and renamed
-// into place whole: nothing at the path is followed or waited at, and no reader finds it half
-// written.
+// a new private folder beside the path, where nothing else can stand under its name, synced and
+// renamed into place whole: nothing at the path is followed or waited at, and no reader finds it
+// half written, nor a crash an empty file.
 FILE *place_definition(const char *path, const char *definition)
 {
     const std::string target = path;
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string folder = folder_of(target);
+    clear_dead_definers(folder);
     char own[MAX_PATHNAME_LEN];
-    if (make_private_folder(folder.c_str(), ".definition-", own, sizeof own) != 0)
+    if (make_private_folder(folder.c_str(), DEFINER_FOLDER_PREFIX, own, sizeof own) != 0)
         return nullptr;
-    const std::string partial = std::string(own) + "/" + target.substr(slash + 1);
-    FILE *f = fopen(partial.c_str(), "w+");
-    const bool placed = f && fputs(definition, f) >= 0 && fflush(f) == 0 && rename(partial.c_str(), path) == 0;
+    const int held = open(own, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string partial = std::string(own) + "/" + target.substr(target.rfind('/') + 1);
+    FILE *f = held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0 ? fopen(partial.c_str(), "w+") : nullptr;
+    const bool placed = f && fputs(definition, f) >= 0 && fflush(f) == 0 && fsync(fileno(f)) == 0 &&
+                        rename(partial.c_str(), path) == 0;
+    if (placed)
+        sync_folder(folder);
     remove_folder_tree(own);
+    if (held >= 0)
+        close(held);
     if (f && !placed) {
         fclose(f);
         f = nullptr;
@@ -583,8 +668,158 @@ FILE *place_definition(const char *path, const char *definition)
     return f;
 }
 
+// A new private file beside the path holding the text, synced, with the permissions of the file
+// at the path: its name, or "" with the reason in *error.
+std::string write_beside(const std::string &path, const std::string &text, int *error)
+{
+    std::string name = path + ".kept-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return "";
+    }
+    struct stat info;
+    FILE *f = fdopen(fd, "wb");
+    bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 &&
+                   fsync(fd) == 0 && (stat(path.c_str(), &info) != 0 || fchmod(fd, info.st_mode & 07777) == 0);
+    *error = errno;
+    if (f ? fclose(f) != 0 : close(fd) != 0)
+        written = false;
+    if (written)
+        return name;
+    unlink(name.c_str());
+    return "";
+}
+
+// A section of a file of data sources as the installer library reads it: its name and its
+// "key=value" entries, without blanks around either part and without comment lines.
+struct SourcesSection {
+    std::string name;
+    std::vector<std::string> entries;
+    bool operator==(const SourcesSection &) const = default;
+};
+
+std::string without_blanks(const std::string &text)
+{
+    const size_t start = text.find_first_not_of(" \t\r");
+    return start == std::string::npos ? "" : text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
+}
+
+std::string entry_as_read(const std::string &line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return without_blanks(line) + "=";
+    return without_blanks(line.substr(0, equals)) + "=" + without_blanks(line.substr(equals + 1));
+}
+
+std::vector<SourcesSection> sections_as_read(const std::string &text)
+{
+    std::vector<SourcesSection> sections;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = without_blanks(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[')
+            sections.push_back({without_blanks(line.substr(1, line.find(']') - 1)), {}});
+        else if (sections.empty())
+            sections.push_back({"", {entry_as_read(line)}});
+        else
+            sections.back().entries.push_back(entry_as_read(line));
+    }
+    return sections;
+}
+
+// Whether the rewritten data sources hold every section they held before, but the replaced
+// source's, as it was and in its place, and the new source with each of its entries.
+bool rewritten_whole(const std::string &before, const std::string &after, const char *dsn,
+                     const std::vector<std::string> &entries)
+{
+    std::vector<SourcesSection> was = sections_as_read(before), is = sections_as_read(after);
+    auto isSource = [dsn](const SourcesSection &s) { return strcasecmp(s.name.c_str(), dsn) == 0; };
+    const auto source = std::find_if(is.rbegin(), is.rend(), isSource);
+    if (source == is.rend())
+        return false;
+    for (const std::string &entry : entries)
+        if (std::find(source->entries.begin(), source->entries.end(), entry_as_read(entry)) == source->entries.end())
+            return false;
+    std::erase_if(was, isSource);
+    std::erase_if(is, isSource);
+    return was == is;
+}
+
+// Writes the data source into the user's data sources through the installer library. The library
+// rewrites the file in place for each entry and tells a write that a full disk cut as done, so
+// the file is read back: unless it holds the new source whole and every other section as it was,
+// it is put back byte for byte from a copy kept beside it, which a rename puts back without
+// needing room on the disk, and the failure names the file and why.
+int write_source(const char *sources, const char *dsn, const char *driver, char attributes[][LINE_SIZE], int count)
+{
+    std::string before;
+    int error = read_regular_file_bytes(sources, &before);
+    if (error != 0 && error != ENOENT) {
+        snprintf(lastMessage, sizeof lastMessage, "%s cannot be read: %s", sources, strerror(error));
+        return finish(DB_NOT_INSTALLED, lastMessage);
+    }
+    const bool existed = error == 0;
+    // The library writes through a link in the file's place; the copy goes beside the file itself.
+    char real[PATH_MAX];
+    const std::string file = existed && realpath(sources, real) ? real : sources;
+    std::string kept;
+    if (existed && (kept = write_beside(file, before, &error)).empty()) {
+        snprintf(lastMessage, sizeof lastMessage,
+                 "%s cannot be kept aside while it is rewritten (%s): nothing was defined", sources, strerror(error));
+        return finish(DB_NOT_INSTALLED, lastMessage);
+    }
+    std::vector<std::string> entries = {std::string("Driver=") + driver};
+    for (int i = 0; i < count; ++i)
+        entries.push_back(attributes[i]);
+
+    SQLSetConfigMode(ODBC_USER_DSN);
+    bool ok = SQLWriteDSNToIni(dsn, driver);
+    for (int i = 0; ok && i < count; ++i) {
+        char key[LINE_SIZE];
+        size_t keyLength = strcspn(attributes[i], "=");
+        snprintf(key, sizeof key, "%.*s", static_cast<int>(keyLength), attributes[i]);
+        ok = SQLWritePrivateProfileString(dsn, key, attributes[i] + keyLength + 1, "odbc.ini");
+    }
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    std::string after;
+    if (ok && read_regular_file_bytes(file.c_str(), &after) == 0 && rewritten_whole(before, after, dsn, entries)) {
+        if (existed)
+            unlink(kept.c_str());
+        return DB_SUCCESS;
+    }
+
+    const bool putBack = existed ? rename(kept.c_str(), file.c_str()) == 0
+                                 : unlink(realpath(sources, real) ? real : sources) == 0 || errno == ENOENT;
+    const int putBackError = errno;
+    sync_folder(folder_of(file));
+    // Why the rewrite did not come out whole: the library does not say, but writing as much beside
+    // the file shows what the disk does to a write of that size.
+    std::string why = "the ODBC library refused to write it";
+    if (ok) {
+        size_t size = before.size() + strlen(dsn) + 4;
+        for (const std::string &entry : entries)
+            size += entry.size() + 1;
+        const std::string probe = write_beside(file, std::string(size, '\n'), &error);
+        if (!probe.empty())
+            unlink(probe.c_str());
+        why = probe.empty() ? strerror(error) : "it did not read back as written";
+    }
+    std::string message = std::string(sources) + " could not take the new data source whole (" + why + "): ";
+    if (putBack)
+        message += "it is as it was and nothing was defined";
+    else
+        message += std::string("putting it back as it was failed (") + strerror(putBackError) + ")" +
+                   (existed ? "; what it held is in " + kept : "");
+    return finish(DB_NOT_INSTALLED, message.c_str());
+}
+
 // Registers the data source that the open definition describes.
-int register_definition(FILE *f)
+int register_definition(FILE *f, const char *sources)
 {
     constexpr int MAX_ATTRIBUTES = 32;
     char driver[LINE_SIZE] = "";
@@ -631,17 +866,8 @@ int register_definition(FILE *f)
     if (!fits)
         return finish(DB_NOT_INSTALLED, "the definition holds a text longer than the ODBC library keeps of a line");
 
-    SQLSetConfigMode(ODBC_USER_DSN);
-    bool ok = SQLWriteDSNToIni(dsn, driver);
-    for (int i = 0; ok && i < count; ++i) {
-        char key[LINE_SIZE];
-        size_t keyLength = strcspn(attributes[i], "=");
-        snprintf(key, sizeof key, "%.*s", static_cast<int>(keyLength), attributes[i]);
-        ok = SQLWritePrivateProfileString(dsn, key, attributes[i] + keyLength + 1, "odbc.ini");
-    }
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    if (!ok)
-        return finish(DB_NOT_INSTALLED, "the data source could not be registered");
+    if (write_source(sources, dsn, driver, attributes, count) != DB_SUCCESS)
+        return lastStatus;
     remember_registration(dsn, driver, attributes, count);
     return finish(DB_SUCCESS);
 }
@@ -669,7 +895,7 @@ int install(const char *definitionFile, const char *definition)
     if (!f)
         return finish(DB_NOT_INSTALLED, definition ? "the data-source definition file cannot be written"
                                                    : "the data-source definition file cannot be read");
-    int status = register_definition(f);
+    int status = register_definition(f, sources);
     fclose(f);
     return status;
 }

@@ -22,7 +22,8 @@ enum { DB_TBL_TABLE = 1, DB_TBL_VIEW = 2, DB_TBL_SYSTEM = 4, DB_TBL_ALIAS = 8, D
 // A bound column's status after a fetch: the length of the value, or DB_NULL_DATA.
 enum { DB_NULL_DATA = -1 };
 
-// A connection handle (> 0), or a negative status.
+// A connection handle (> 0), or a negative status. A connection string longer than the ODBC call
+// takes, or one the driver reports it opened a database of under a name cut short, is refused.
 int DBConnect(const char connectionString[]);
 int DBDisconnect(int hdbc);
 // The status of the last call, and the driver's text for it ("" after a success).
@@ -65,7 +66,9 @@ int db_quote_identifier(int hdbc, const char name[], char out[], int outSize);
 // environment's ODBCINI names another file. A registration holds an exclusive lock on that file's
 // name with ".lock" added, waiting for it at most 3 seconds. DB_NOT_INSTALLED, nothing registered
 // and DBErrorMessage saying why, also when a line of the user's data sources or of what the
-// definition would write there is longer than the 999 characters the ODBC library keeps of one.
+// definition would write there is longer than the 999 characters the ODBC library keeps of one,
+// and when the file does not read back with the new source whole and its other sections as they
+// were (a full disk cut the library's rewrite): the file is then put back byte for byte.
 int db_install_data_source(const char definitionFile[]);
 // Writes the definition (the text of a definition file) as the definition file, and registers it
 // as db_install_data_source does, under the same lock. The file is replaced whole, never opened

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "services/idioma.h"
 #include "services/utilidades.h"
 #include "tests/support/fifo_in_place.h"
+#include "tests/support/files_cannot_grow.h"
 #include "tests/support/loop_steps.h"
 #include "tests/support/numbered_labels.h"
 
@@ -229,6 +233,83 @@ TEST_F(Database, PathsTooLongForTheirBuffersAreRefusedAndLeaveNothingBehind)
     EXPECT_EQ(ui_test_popup_count(), 3);
 }
 
+// The regular files anywhere under the folder.
+std::vector<std::string> files_under(const std::string &where)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(where))
+        if (entry.is_regular_file())
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// The driver new data sources use, put back to the suite's own when the guard ends.
+class DriverSetting {
+public:
+    explicit DriverSetting(const char *driver)
+    {
+        Vexo_GEN_Escribir_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, driver);
+    }
+    ~DriverSetting() { Vexo_GEN_Escribir_char_REG(ODBC_DRIVER_SUBKEY, ODBC_DRIVER_VALUE, "SQLite3"); }
+    DriverSetting(const DriverSetting &) = delete;
+    DriverSetting &operator=(const DriverSetting &) = delete;
+};
+
+// Paths each within their bound, with the driver named by the path of its library, make a
+// connection string of over a thousand characters; the driver itself keeps only about four
+// thousand. The data lands in the database named, or the connection is refused: never in some
+// other file.
+TEST_F(Database, ALongConnectionStringReachesTheNamedDatabaseOrNone)
+{
+#ifndef SQLITE3_ODBC_DRIVER
+    GTEST_SKIP() << "the SQLite3 ODBC driver's library was not found";
+#else
+    DriverSetting driver(SQLITE3_ODBC_DRIVER);
+    std::remove(definition.c_str());
+    const std::string top = folder + "/long";
+    const std::string defined = top + "/" + std::string(150, 'd') + "/" + std::string(294 - top.size() - 152, 'e');
+    const std::string deep = top + "/" + std::string(150, 'a');
+    const std::string beyondTheDriver = deep + "/" + std::string(299 - deep.size(), 'f');
+    std::filesystem::create_directories(defined);
+    std::filesystem::create_directories(deep);
+    const struct {
+        const char *what;
+        std::string database;
+        std::function<int()> connect;
+    } cases[] = {
+        {"a definition of the longest paths", defined + "/l.db",
+         [&] {
+             int handle = 0;
+             return Vexo_Comprobar_Conexion_dBase("klvlongpath", &handle, "l.db", defined.c_str(), 1) == 0 ? handle
+                                                                                                          : -1;
+         }},
+        {"a connection string longer than the driver keeps", beyondTheDriver,
+         [&] {
+             const std::string text = "DRIVER={SQLite3};Description=" + std::string(3850, 'x') + ";Database=";
+             return DBConnect((text + beyondTheDriver).c_str());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.database.size(), 298u);
+        const int handle = c.connect();
+        if (handle > 0) {
+            EXPECT_EQ(DBImmediateSQL(handle, "CREATE TABLE placed (id INTEGER)"), DB_SUCCESS) << DBErrorMessage();
+            DBDisconnect(handle);
+        }
+        // A driver may make an empty file of the name it opened before the connection is refused.
+        std::vector<std::string> holding;
+        for (const std::string &file : files_under(top)) {
+            if (std::filesystem::file_size(file) > 0)
+                holding.push_back(file);
+            std::remove(file.c_str());
+        }
+        EXPECT_EQ(holding, handle > 0 ? std::vector<std::string>{c.database} : std::vector<std::string>{});
+    }
+    std::filesystem::remove_all(top);
+#endif
+}
+
 // A line of the user's data sources longer than the ODBC library keeps would be cut once the
 // library rewrites the file for a new source: the source is not defined, the file is kept as it
 // stands and the failure says why. A line the library keeps whole is kept through a definition.
@@ -265,6 +346,88 @@ TEST_F(Database, ALineTheOdbcLibraryWouldCutDefinesNothing)
     }
     write_file(sources, before);
     std::remove((folder + "/cut.db").c_str());
+}
+
+// The names in the folder.
+std::vector<std::string> names_in(const std::string &where)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(where))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that takes only part of the rewritten data sources: the file is put back byte for byte as
+// it was, the user's own way of writing it included, nothing is defined and the failure names the
+// file and the reason, whether the cut would have taken part of the new source or of the user's,
+// or the disk has no room even for the copy the put-back needs.
+TEST_F(Database, ADefinitionTheDiskCutsLeavesTheSourcesAsTheyWere)
+{
+    const std::string sources = getenv("ODBCINI");
+    const std::string where = std::filesystem::path(sources).parent_path().string();
+    const std::string before = read_file(sources);
+    // The library writes comments and blanks away, and a key without a value as "key=".
+    const std::string shrinks = before + "; the user's own\n[byhand]\nDriver = SQLite3\nDatabase = " + folder +
+                                "/mine.db\nDescription = " + std::string(200, 'u') + "\n";
+    std::string grows = before + "[byhand]\nDriver=SQLite3\n";
+    for (int i = 0; i < 40; ++i)
+        grows += "Option" + std::to_string(i) + "\n";
+    const struct {
+        const char *what, *name;
+        std::string edited;
+        size_t room;
+    } cases[] = {{"the new source cut", "klvsqueezed", shrinks, shrinks.size() + 8},
+                 {"the user's sources cut", "klvsqueezed2", grows, grows.size() + 8},
+                 {"no room for a copy", "klvsqueezed3", shrinks, before.size() + 16}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string &edited = c.edited;
+        write_file(sources, edited);
+        std::remove(definition.c_str());
+        const std::vector<std::string> names = names_in(where);
+        ui_test_clear_popups();
+        ui_test_queue_popup_answer(1);
+        int handle = 0, result = 0;
+        {
+            FilesCannotGrow limit(c.room);
+            result = Vexo_Comprobar_Conexion_dBase(c.name, &handle, "squeezed.db", folder.c_str(), 1);
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(read_file(sources) == edited) << read_file(sources);
+        const std::string message = DBErrorMessage();
+        EXPECT_NE(message.find(sources), std::string::npos) << message;
+        EXPECT_NE(message.find(strerror(EFBIG)), std::string::npos) << message;
+        EXPECT_EQ(names_in(where), names);
+        EXPECT_EQ(ui_test_popup_count(), 1);
+        if (result == 0)
+            DBDisconnect(handle);
+    }
+    write_file(sources, before);
+    std::remove((folder + "/squeezed.db").c_str());
+}
+
+// A definer killed before its definition was renamed into place leaves its private folder beside
+// the definition: the next definition clears it away, but not the folder of a definer at work,
+// which holds its folder locked.
+TEST_F(Database, ADeadDefinersFolderIsClearedAndALiveOnesKept)
+{
+    const std::string program = std::filesystem::path(definition).parent_path().string();
+    std::string dead = program + "/.definition-XXXXXX", live = dead;
+    ASSERT_TRUE(mkdtemp(dead.data()));
+    write_file(dead + "/" + DSN_DEFINITION_FILE, "SQLite3\nDSN=klvdead\n");
+    ASSERT_TRUE(mkdtemp(live.data()));
+    const int held = open(live.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int handle = 0;
+    EXPECT_EQ(Vexo_Comprobar_Conexion_dBase("klvafterdead", &handle, "afterdead.db", folder.c_str(), 1), 0);
+    DBDisconnect(handle);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    close(held);
+    std::filesystem::remove_all(dead);
+    std::filesystem::remove_all(live);
+    std::remove((folder + "/afterdead.db").c_str());
 }
 
 TEST_F(Database, NextFreeNumber)
