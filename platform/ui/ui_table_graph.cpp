@@ -13,6 +13,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -248,6 +249,18 @@ int table_cell_shown(int panel, int control, Point cell)
     if (int rc = cell_lookup(panel, control, cell, c, target, col))
         return rc;
     return col->cellType == VAL_CELL_STRING ? !target->text.empty() : target->filled;
+}
+
+int table_cell_text_size(int panel, int control, Point cell)
+{
+    Control *c;
+    TableCell *target;
+    const TableColumn *col;
+    if (int rc = cell_lookup(panel, control, cell, c, target, col))
+        return rc;
+    if (col->cellType != VAL_CELL_STRING)
+        return UIE_WRONG_TYPE;
+    return target->text.size() > INT_MAX ? UIE_INVALID_VALUE : static_cast<int>(target->text.size());
 }
 
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value)
