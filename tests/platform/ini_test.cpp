@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +140,26 @@ TEST(Ini, FilesAndSorting)
     rmdir(path);
     EXPECT_LT(Ini_ReadFromFile(nullptr, path), 0);
     EXPECT_LT(Ini_GetStringCopy(missing.h, "a", "b", nullptr), 0);
+}
+
+// A file that opens but cannot be read is a read error, whatever the system names the failure:
+// the loopback interface's speed is a regular file whose read fails with EINVAL, the number that
+// also stands for a file that is no regular file.
+TEST(Ini, AFileThatOpensButFailsToReadIsAReadError)
+{
+    const char path[] = "/sys/class/net/lo/speed";
+    int fd = open(path, O_RDONLY);
+    char byte = 0;
+    int error = fd < 0 ? errno : read(fd, &byte, 1) < 0 ? errno : 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (fd < 0 || error != EINVAL) {
+        GTEST_SKIP() << path << " does not open and fail its read with EINVAL here";
+    }
+    Ini ini;
+    EXPECT_EQ(Ini_ReadFromFile(ini.h, path), kIniReadError);
+    EXPECT_EQ(Ini_NumberOfSections(ini.h), 0);
 }
 
 }  // namespace
