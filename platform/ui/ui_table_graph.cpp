@@ -229,7 +229,7 @@ int GetTableCellVal(int panel, int control, Point cell, int *value)
     return rc;
 }
 
-int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
+static int get_cell_text(int panel, int control, Point cell, const std::string *&text)
 {
     Control *c;
     TableCell *target;
@@ -238,7 +238,16 @@ int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
         return rc;
     if (col->cellType != VAL_CELL_STRING)
         return UIE_WRONG_TYPE;
-    return copy_text(target->text, text);
+    text = &target->text;
+    return 0;
+}
+
+int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
+{
+    const std::string *cellText = nullptr;
+    if (int rc = get_cell_text(panel, control, cell, cellText))
+        return rc;
+    return copy_text(*cellText, text);
 }
 
 int table_cell_shown(int panel, int control, Point cell)
@@ -253,14 +262,10 @@ int table_cell_shown(int panel, int control, Point cell)
 
 int table_cell_text_size(int panel, int control, Point cell)
 {
-    Control *c;
-    TableCell *target;
-    const TableColumn *col;
-    if (int rc = cell_lookup(panel, control, cell, c, target, col))
+    const std::string *text = nullptr;
+    if (int rc = get_cell_text(panel, control, cell, text))
         return rc;
-    if (col->cellType != VAL_CELL_STRING)
-        return UIE_WRONG_TYPE;
-    return target->text.size() > INT_MAX ? UIE_INVALID_VALUE : static_cast<int>(target->text.size());
+    return text->size() > INT_MAX ? UIE_INVALID_VALUE : static_cast<int>(text->size());
 }
 
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value)
