@@ -27,7 +27,10 @@ namespace {
 // The sheet's bounds, as the file format has them.
 constexpr int kMaxColumns = 16384;
 constexpr int kMaxRows = 1048576;
-constexpr int kTitleRoom = 256;
+// The most characters (not bytes) a cell's text may hold; the workbook library refuses more.
+constexpr std::size_t kMaxCellText = 32767;
+// Why a save fails when a cell holds more than that.
+constexpr char kTextTooLong[] = "a text is longer than a workbook cell holds";
 
 struct Cell {
     std::variant<double, std::string> value;
@@ -271,17 +274,45 @@ const char *non_number_text(double value)
     return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
 }
 
-// The book's sheets into the workbook, which is closed (and written) whatever happens.
-bool fill_and_close(lxw_workbook *wb, const Book &book)
+// UTF-8 text: every byte but a continuation byte starts a character.
+std::size_t characters(const std::string &text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The text into the cell as it is given. One too long for a workbook cell is kept all the same,
+// so that a save of the sheet fails for it too and no caller takes the workbook as whole.
+int put_text(Sheet &sheet, std::pair<int, int> at, std::string text)
+{
+    bool fits = characters(text) <= kMaxCellText;
+    sheet.cells[at] = Cell{std::move(text)};
+    return fits ? EXCEL_OK : EXCEL_ERR_INVALID_ARGUMENT;
+}
+
+// A text cell's whole text; false when the table gives none.
+bool table_text(int panel, int control, Point cell, std::string *text)
+{
+    int size = table_cell_text_size(panel, control, cell);
+    if (size < 0)
+        return false;
+    std::vector<char> room(static_cast<std::size_t>(size) + 1);
+    UiTextOut out(room.data());
+    out.size = room.size();
+    if (GetTableCellVal(panel, control, cell, out) < 0)
+        return false;
+    text->assign(room.data(), static_cast<std::size_t>(size));
+    return true;
+}
+
+// The book's sheets into the workbook: the first write the library refuses, else LXW_NO_ERROR.
+lxw_error write_sheets(lxw_workbook *wb, const Book &book)
 {
     // One format per number of digits; the workbook owns them.
     std::map<int, lxw_format *> formats;
-    auto format_of = [&](int decimals) -> lxw_format * {
-        if (decimals < 0)
-            return nullptr;
+    auto format_of = [&](int decimals) {
         lxw_format *&format = formats[decimals];
-        if (!format) {
-            format = workbook_add_format(wb);
+        if (!format && (format = workbook_add_format(wb)) != nullptr) {
             std::string code = decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0');
             format_set_num_format(format, code.c_str());
         }
@@ -289,26 +320,41 @@ bool fill_and_close(lxw_workbook *wb, const Book &book)
     };
     for (const Sheet &sheet : book.sheets) {
         lxw_worksheet *ws = workbook_add_worksheet(wb, sheet.name.c_str());
-        if (!ws) {
-            workbook_close(wb);
-            return false;
-        }
+        if (!ws)
+            return LXW_ERROR_MEMORY_MALLOC_FAILED;
         for (const auto &[at, cell] : sheet.cells) {
             lxw_row_t row = static_cast<lxw_row_t>(at.first - 1);
             lxw_col_t column = static_cast<lxw_col_t>(at.second - 1);
             const double *number = std::get_if<double>(&cell.value);
-            if (number && std::isfinite(*number))
-                worksheet_write_number(ws, row, column, *number, format_of(cell.decimals));
-            else if (number)
-                worksheet_write_string(ws, row, column, non_number_text(*number), nullptr);
+            lxw_error error;
+            if (!number)
+                error = worksheet_write_string(ws, row, column, std::get<std::string>(cell.value).c_str(), nullptr);
+            else if (!std::isfinite(*number))
+                error = worksheet_write_string(ws, row, column, non_number_text(*number), nullptr);
+            else if (cell.decimals < 0)
+                error = worksheet_write_number(ws, row, column, *number, nullptr);
+            else if (lxw_format *format = format_of(cell.decimals))
+                error = worksheet_write_number(ws, row, column, *number, format);
             else
-                worksheet_write_string(ws, row, column, std::get<std::string>(cell.value).c_str(), nullptr);
+                error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            if (error != LXW_NO_ERROR)
+                return error;
         }
     }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    return LXW_NO_ERROR;
 }
 
-bool write_xlsx(const Book &book, const std::string &path)
+// The book's sheets into the workbook, which is closed (and written) whatever happens: a workbook
+// that lacks a cell is no save. The first refusal, of a write or of the close.
+lxw_error fill_and_close(lxw_workbook *wb, const Book &book)
+{
+    lxw_error refused = write_sheets(wb, book);
+    lxw_error closed = workbook_close(wb);
+    return refused != LXW_NO_ERROR ? refused : closed;
+}
+
+// The book into the file; "" when it is there whole, else why not.
+std::string write_xlsx(const Book &book, const std::string &path)
 {
     // Written beside the target and moved over it when whole, so that a failed write leaves
     // nothing half-written under the name. The library opens its file by name, following links
@@ -317,15 +363,21 @@ bool write_xlsx(const Book &book, const std::string &path)
     std::size_t slash = path.rfind('/');
     std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     char own[MAX_PATHNAME_LEN];
+    errno = 0;
+    auto system_reason = [] { return std::string(errno ? std::strerror(errno) : "the file could not be written"); };
     if (make_private_folder(folder.c_str(), ".export-", own, sizeof own) != 0)
-        return false;
+        return system_reason();
     std::string partial = std::string(own) + path.substr(slash);
-    lxw_workbook *wb = workbook_new(partial.c_str());
-    bool written = wb && fill_and_close(wb, book) && std::rename(partial.c_str(), path.c_str()) == 0;
-    int error = errno;
+    std::string why;
+    if (lxw_workbook *wb = workbook_new(partial.c_str()); !wb) {
+        why = system_reason();
+    } else if (lxw_error error = fill_and_close(wb, book); error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+        why = kTextTooLong;
+    } else if (error != LXW_NO_ERROR || std::rename(partial.c_str(), path.c_str()) != 0) {
+        why = system_reason();
+    }
     remove_folder_tree(own);
-    errno = error;
-    return written;
+    return why;
 }
 
 // EXCEL_OK when the path is a regular file that holds a workbook (a zip archive); EXCEL_ERR_FILE
@@ -422,9 +474,8 @@ int save_book(Book &book, const std::string &wanted)
         s.save_failure = "the folder does not exist";
         return EXCEL_ERR_FILE;
     }
-    errno = 0;
-    if (!write_xlsx(book, path)) {
-        s.save_failure = errno ? std::strerror(errno) : "the file could not be written";
+    if (std::string why = write_xlsx(book, path); !why.empty()) {
+        s.save_failure = why;
         return EXCEL_ERR_FILE;
     }
     s.save_failure.clear();
@@ -526,8 +577,7 @@ int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, con
     int column = 0, row = 0;
     if (type != CAVT_CSTRING || !text || !parse_one_cell(cell, &column, &row))
         return EXCEL_ERR_INVALID_ARGUMENT;
-    sheet->cells[{row, column}] = Cell{std::string(text)};
-    return EXCEL_OK;
+    return put_text(*sheet, {row, column}, text);
 }
 
 int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, double number)
@@ -555,6 +605,7 @@ int ExcelRpt_WriteDataFromTableControl(CAObjHandle worksheet, const char *range,
         return EXCEL_ERR_TABLE;
     rows = std::min(rows, bottom - top + 1);
     columns = std::min(columns, right - left + 1);
+    int result = EXCEL_OK;
     for (int column = 1; column <= columns; ++column) {
         int cellType = VAL_CELL_NUMERIC, dataType = VAL_DOUBLE, precision = 0;
         GetTableColumnAttribute(panel, tableControl, column, ATTR_CELL_TYPE, &cellType);
@@ -570,9 +621,9 @@ int ExcelRpt_WriteDataFromTableControl(CAObjHandle worksheet, const char *range,
             if (table_cell_shown(panel, tableControl, cell) != 1) {
                 sheet->cells.erase(at);
             } else if (cellType == VAL_CELL_STRING) {
-                char text[kTitleRoom] = "";
-                if (GetTableCellVal(panel, tableControl, cell, text) >= 0)
-                    sheet->cells[at] = Cell{std::string(text)};
+                std::string text;
+                if (table_text(panel, tableControl, cell, &text) && put_text(*sheet, at, std::move(text)) != EXCEL_OK)
+                    result = EXCEL_ERR_INVALID_ARGUMENT;
             } else {
                 double value = 0;
                 if (GetTableCellVal(panel, tableControl, cell, &value) >= 0)
@@ -580,7 +631,7 @@ int ExcelRpt_WriteDataFromTableControl(CAObjHandle worksheet, const char *range,
             }
         }
     }
-    return EXCEL_OK;
+    return result;
 }
 
 int ExcelRpt_WorkbookSave(CAObjHandle workbook, const char *fileName, int format)

@@ -28,7 +28,8 @@ enum {
     EXCEL_ERR_NOT_STARTED = -1,     // no spreadsheet application could be started
     EXCEL_ERR_INVALID_HANDLE = -2,  // unknown or released handle, or the wrong kind of object
     EXCEL_ERR_CLOSED = -3,          // the workbook is closed or its application has quit
-    EXCEL_ERR_INVALID_ARGUMENT = -4,// a bad cell or range name, index, type or format
+    EXCEL_ERR_INVALID_ARGUMENT = -4,// a bad cell or range name, index, type or format, or a text
+                                    // longer than a cell holds
     EXCEL_ERR_NO_APPLICATION = -5,  // no application is running to attach to
     EXCEL_ERR_FILE = -6,            // the file cannot be read or written
     EXCEL_ERR_NOT_WORKBOOK = -7,    // the file is not a workbook
@@ -65,15 +66,19 @@ int ExcelRpt_ApplicationQuit(CAObjHandle application);
 int ExcelRpt_WorkbookNew(CAObjHandle application, CAObjHandle *workbook);
 // Worksheet index of the workbook, from 1.
 int ExcelRpt_GetWorksheetFromIndex(CAObjHandle workbook, int index, CAObjHandle *worksheet);
-// One cell by its name ("A1", "BI1"): a text (CAVT_CSTRING) or a number (CAVT_DOUBLE).
+// One cell by its name ("A1", "BI1"): a text (CAVT_CSTRING) or a number (CAVT_DOUBLE). A cell
+// holds at most 32,767 characters: a longer text is refused, yet stands in the cell, so that every
+// save fails (EXCEL_ERR_FILE) until the cell is set again; it is never cut.
 int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, const char *text);
 int ExcelRpt_SetCellValue(CAObjHandle worksheet, const char *cell, int type, double number);
 // Copies the table's cells into the range ("A2:O6") from its top-left cell on: as many rows and
 // columns as both the range and the table hold; numeric cells as numbers, shown in the file with
 // as many digits after the point as the column shows (whole-number columns with none), text cells
-// as texts. A cell the table shows blank is left blank.
+// as texts, whole (one longer than a cell holds is refused as a set cell's text is). A cell the
+// table shows blank is left blank.
 int ExcelRpt_WriteDataFromTableControl(CAObjHandle worksheet, const char *range, int panel, int tableControl);
-// Writes the workbook to the file (see above for the name); its path from then on.
+// Writes the workbook to the file (see above for the name); its path from then on. Only a
+// workbook written whole takes the name: a cell that cannot be written fails the save.
 int ExcelRpt_WorkbookSave(CAObjHandle workbook, const char *fileName, int format);
 // Closes the workbook; with saveChanges 1 it is first written again to the file it was saved to
 // (a workbook never saved has none: it is closed unsaved, and the result says so).

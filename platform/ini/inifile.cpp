@@ -159,18 +159,23 @@ int Ini_ReadFromFile(IniText handle, const char pathName[])
     if (!handle || !pathName)
         return kIniInvalidArgument;
     // A FIFO or device in the file's place is no file to read, and must not hold the caller.
-    std::string text;
-    switch (read_regular_file_bytes(pathName, &text)) {
-    case 0:
-        break;
-    case ENOMEM:
-        return kIniOutOfMemory;
-    case EISDIR:
-    case EIO:
-        return kIniReadError;
-    default:
-        return kIniFileNotFound;
+    int error = 0;
+    FILE *f = open_regular_file(pathName, &error);
+    if (!f) {
+        switch (error) {
+        case ENOMEM:
+            return kIniOutOfMemory;
+        case EISDIR:
+        case EIO:
+            return kIniReadError;
+        default:
+            return kIniFileNotFound;
+        }
     }
+    // Once the file is open, whatever number the system gives a failure, it is the read's.
+    std::string text;
+    if (int failed = read_and_close(f, &text))
+        return failed == ENOMEM ? kIniOutOfMemory : kIniReadError;
     return ini_read_from_memory(handle, text.data(), text.size());
 }
 

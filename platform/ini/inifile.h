@@ -19,7 +19,7 @@ enum { kIniFileNotFound = -1, kIniReadError = -2, kIniOutOfMemory = -3, kIniInva
 // name instead of in file order.
 IniText Ini_New(int automaticSorting);
 void Ini_Dispose(IniText handle);
-// 0 on success, negative on failure: kIniReadError for a folder or a read that fails part way,
+// 0 on success, negative on failure: kIniReadError for a folder or a file whose read fails,
 // kIniFileNotFound for a file that is missing or cannot be opened, and for a FIFO, a device or
 // anything else that is neither a regular file nor a folder (not waited for). Malformed lines
 // are skipped. What is read adds to what the handle holds already.

@@ -13,6 +13,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -228,7 +229,7 @@ int GetTableCellVal(int panel, int control, Point cell, int *value)
     return rc;
 }
 
-int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
+static int get_cell_text(int panel, int control, Point cell, const std::string *&text)
 {
     Control *c;
     TableCell *target;
@@ -237,7 +238,16 @@ int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
         return rc;
     if (col->cellType != VAL_CELL_STRING)
         return UIE_WRONG_TYPE;
-    return copy_text(target->text, text);
+    text = &target->text;
+    return 0;
+}
+
+int GetTableCellVal(int panel, int control, Point cell, UiTextOut text)
+{
+    const std::string *cellText = nullptr;
+    if (int rc = get_cell_text(panel, control, cell, cellText))
+        return rc;
+    return copy_text(*cellText, text);
 }
 
 int table_cell_shown(int panel, int control, Point cell)
@@ -248,6 +258,14 @@ int table_cell_shown(int panel, int control, Point cell)
     if (int rc = cell_lookup(panel, control, cell, c, target, col))
         return rc;
     return col->cellType == VAL_CELL_STRING ? !target->text.empty() : target->filled;
+}
+
+int table_cell_text_size(int panel, int control, Point cell)
+{
+    const std::string *text = nullptr;
+    if (int rc = get_cell_text(panel, control, cell, text))
+        return rc;
+    return text->size() > INT_MAX ? UIE_INVALID_VALUE : static_cast<int>(text->size());
 }
 
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value)

@@ -363,6 +363,9 @@ int GetTableCellVal(int panel, int control, Point cell, UiTextOut text);
 // 1 when the cell shows something (a numeric cell once a value was put into it, a text cell when
 // its text is not empty), 0 when it shows blank, or a negative code.
 int table_cell_shown(int panel, int control, Point cell);
+// The bytes of a text cell's text, without the closing null, for a reader that needs it whole;
+// or a negative code.
+int table_cell_text_size(int panel, int control, Point cell);
 // ATTR_CTRL_VAL sets the cell's value; ATTR_DIMMED, ATTR_TEXT_COLOR, ATTR_BACKCOLOR its look.
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, double value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, const char *value);

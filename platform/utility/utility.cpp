@@ -214,9 +214,6 @@ int FileExists(const char pathName[], long *fileSize)
     return 1;
 }
 
-namespace {
-
-// The rest of the open file's bytes into *bytes, and the file closed; 0, or the error number.
 int read_and_close(FILE *f, std::string *bytes)
 {
     int error = 0;
@@ -235,8 +232,6 @@ int read_and_close(FILE *f, std::string *bytes)
     if (error)
         bytes->clear();
     return error;
-}
-
 }
 
 std::FILE *open_regular_file(const char pathName[], int *error)

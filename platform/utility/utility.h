@@ -50,6 +50,9 @@ int read_regular_file_bytes(const char pathName[], std::string *bytes);
 // The regular file opened for reading as read_regular_file_bytes opens it, for a reader that needs
 // only part of it; null with the error number in *error.
 std::FILE *open_regular_file(const char pathName[], int *error);
+// The rest of the open file's bytes into *bytes (emptied when the read fails), and the file
+// closed; 0, or the error number of the read.
+int read_and_close(std::FILE *f, std::string *bytes);
 // Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
 // 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).

@@ -244,6 +244,52 @@ TEST_F(Excel, ATableCopiesIntoItsRangeAndNoFurther)
     }
 }
 
+// A cell holds at most 32,767 characters, however many bytes they take. A longer text is refused
+// when it is set and again when the workbook is saved, so that a caller who looks only at the save
+// still learns of it; nothing is left under the workbook's name or beside it.
+TEST_F(Excel, ATextOverWhatACellHoldsFailsTheSave)
+{
+    std::string widest;
+    for (int i = 0; i < 32767; i++)
+        widest += "ü";
+    new_book();
+    EXPECT_EQ(ExcelRpt_SetCellValue(sheet_, "A1", CAVT_CSTRING, std::string(40000, 'a').c_str()),
+              EXCEL_ERR_INVALID_ARGUMENT);
+    ASSERT_EQ(ExcelRpt_SetCellValue(sheet_, "B1", CAVT_CSTRING, widest.c_str()), 0);
+    EXPECT_EQ(ExcelRpt_WorkbookSave(book_, "LONG", ExcelRpt_DefaultFormat), EXCEL_ERR_FILE);
+    char folder[1024] = "";
+    EXPECT_STREQ(excel_last_save_failure(folder, sizeof folder), "a text is longer than a workbook cell holds");
+    EXPECT_EQ(folder, folder_);
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{});
+
+    // Once the cell holds a text it can take, the workbook saves whole.
+    ASSERT_EQ(ExcelRpt_SetCellValue(sheet_, "A1", CAVT_CSTRING, "short"), 0);
+    ASSERT_EQ(ExcelRpt_WorkbookSave(book_, "LONG", ExcelRpt_DefaultFormat), 0);
+    auto wb = read_workbook(folder_ + "/LONG.xlsx");
+    EXPECT_EQ(wb.texts["A1"], "short");
+    EXPECT_EQ(wb.texts["B1"], widest);
+}
+
+// A table's text goes into its cell whole, in any script.
+TEST_F(Excel, ATablesTextsGoInWhole)
+{
+    std::string umlauts;
+    for (int i = 0; i < 150; i++)
+        umlauts += "ü";
+    const std::string texts[] = {std::string(300, 'a'), umlauts};
+    new_book();
+    int table = make_table(1, 2, true);
+    for (int r = 1; r <= 2; r++)
+        ASSERT_EQ(SetTableCellVal(panel_, table, MakePoint(1, r), texts[r - 1].c_str()), 0);
+    ASSERT_EQ(ExcelRpt_WriteDataFromTableControl(sheet_, "A1:A2", panel_, table), 0);
+    ASSERT_EQ(ExcelRpt_WorkbookSave(book_, "TEXTS", ExcelRpt_DefaultFormat), 0);
+    auto wb = read_workbook(folder_ + "/TEXTS.xlsx");
+    ASSERT_TRUE(wb.read);
+    EXPECT_EQ(wb.texts["A1"], texts[0]);
+    EXPECT_EQ(wb.texts["A2"], texts[1]);
+    DiscardPanel(panel_);
+}
+
 TEST_F(Excel, BadNamesTypesAndIndexesAreRefused)
 {
     new_book();

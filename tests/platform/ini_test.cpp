@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,8 @@
 namespace {
 
 struct Ini {
-    IniText h = Ini_New(0);
+    explicit Ini(int sorting = 0) : h(Ini_New(sorting)) {}
+    IniText h;
     ~Ini() { Ini_Dispose(h); }
     void read(const std::string &text) { ASSERT_EQ(ini_read_from_memory(h, text.data(), text.size()), 0); }
     std::string section(int n)
@@ -138,6 +141,57 @@ TEST(Ini, FilesAndSorting)
     rmdir(path);
     EXPECT_LT(Ini_ReadFromFile(nullptr, path), 0);
     EXPECT_LT(Ini_GetStringCopy(missing.h, "a", "b", nullptr), 0);
+}
+
+// Thousands of sections, every seventh named again further down in another case with an item of
+// its own: each is found, and the second naming adds to the first, in file order and sorted.
+TEST(Ini, ThousandsOfSectionsEachFoundAndMerged)
+{
+    constexpr int kSections = 10000;
+    std::string text;
+    for (int i = 0; i < kSections; i++)
+        text += "[S" + std::to_string(i) + "]\n";
+    for (int i = 0; i < kSections; i += 7)
+        text += "[s" + std::to_string(i) + "]\n0000 = " + std::to_string(i) + "\n";
+    for (int sorting : {0, 1}) {
+        SCOPED_TRACE(sorting ? "sorted" : "in file order");
+        Ini ini(sorting);
+        ini.read(text);
+        ASSERT_EQ(Ini_NumberOfSections(ini.h), kSections);
+        for (int i = 0; i < kSections; i++) {
+            const std::string name = "S" + std::to_string(i);
+            ASSERT_EQ(Ini_NumberOfItems(ini.h, name.c_str()), i % 7 == 0 ? 1 : 0) << name;
+            ASSERT_EQ(ini.get(name.c_str(), "0000"), i % 7 == 0 ? std::to_string(i) : "<0>") << name;
+        }
+        EXPECT_EQ(ini.section(1), "S0");
+        for (int n = 2; n <= kSections; n++) {
+            if (sorting) {
+                ASSERT_LT(ini.section(n - 1), ini.section(n)) << n;
+            } else {
+                ASSERT_EQ(ini.section(n), "S" + std::to_string(n - 1));
+            }
+        }
+    }
+}
+
+// A file that opens but cannot be read is a read error, whatever the system names the failure:
+// the loopback interface's speed is a regular file whose read fails with EINVAL, the number that
+// also stands for a file that is no regular file.
+TEST(Ini, AFileThatOpensButFailsToReadIsAReadError)
+{
+    const char path[] = "/sys/class/net/lo/speed";
+    int fd = open(path, O_RDONLY);
+    char byte = 0;
+    int error = fd < 0 ? errno : read(fd, &byte, 1) < 0 ? errno : 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (fd < 0 || error != EINVAL) {
+        GTEST_SKIP() << path << " does not open and fail its read with EINVAL here";
+    }
+    Ini ini;
+    EXPECT_EQ(Ini_ReadFromFile(ini.h, path), kIniReadError);
+    EXPECT_EQ(Ini_NumberOfSections(ini.h), 0);
 }
 
 }  // namespace
