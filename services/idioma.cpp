@@ -659,20 +659,22 @@ const char **Vexo_AsignarIdioma(void)
     int status = WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, reinterpret_cast<unsigned char *>(stored),
                                   sizeof stored, &size);
     int language = status == WT_REG_OK ? stored_number(stored) : 0;
-    if (status != WT_REG_OK || language < 1 || language > count) {
-        // Quit, or a dialog whose loop could not run at all.
-        if (Vexo_SeleccionarIdioma(&language) < 0)
-            return nullptr;
-        // Unstored, the choice still serves this run; the next start asks again.
+    const bool ask = status != WT_REG_OK || language < 1 || language > count;
+    // Quit, or a dialog whose loop could not run at all.
+    if (ask && Vexo_SeleccionarIdioma(&language) < 0)
+        return nullptr;
+    // The chosen language is the program's before anything more is said, a failure to store the
+    // choice among it.
+    use_text_language(language);
+    // Unstored, the choice still serves this run; the next start asks again.
+    if (ask)
         store_language(language);
-    }
 
     LoadResult result = LOADED;
     const char **table = load_section(language, &result);
     if (!table)
         return nullptr;
     etiqueta = table;
-    use_text_language(language);
     return table;
 }
 
