@@ -204,15 +204,15 @@ TEST_F(Programa, AChoiceThePickerCannotStoreIsToldInTheLanguageChosen)
 {
     store_language(nullptr);
     const std::string folder = std::getenv("KLV_CONFIG_HOME");
-    struct OpenToAnyone {
+    struct PrivateAgain {
         const std::string &folder;
-        ~OpenToAnyone() { chmod(folder.c_str(), 0700); }
-    } open{folder};
+        ~PrivateAgain() { chmod(folder.c_str(), 0700); }
+    } private_again{folder};
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     ui_test_queue_popup_answer(1);
     // The Exit button, pressed again until it acts: while the picker or the popup shows, the
     // main panel takes no input.
-    InsideLoop exit(InsideLoop::Repeating{}, [] { return ui_test_commit(Panel_Principal, 22) != 1; }, 0.05);
+    InsideLoop press_exit(InsideLoop::Repeating{}, [] { return ui_test_commit(Panel_Principal, 22) != 1; }, 0.05);
     int rc = run({
         [&] { ui_test_commit_value(language_dialog_panel, language_dialog_ring, 1); },
         [&] { ui_test_commit(language_dialog_panel, language_dialog_ok); },
