@@ -663,8 +663,8 @@ const char **Vexo_AsignarIdioma(void)
     // Quit, or a dialog whose loop could not run at all.
     if (ask && Vexo_SeleccionarIdioma(&language) < 0)
         return nullptr;
-    // The chosen language is the program's before anything more is said, a failure to store the
-    // choice among it.
+    // The texts take the language before the choice is stored, so that a failure to store it is
+    // told in the language chosen.
     use_text_language(language);
     // Unstored, the choice still serves this run; the next start asks again.
     if (ask)
