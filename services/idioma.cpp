@@ -659,20 +659,22 @@ const char **Vexo_AsignarIdioma(void)
     int status = WT_RegReadString(WT_KEY_HKLM, path, LANGUAGE_VALUE_NAME, reinterpret_cast<unsigned char *>(stored),
                                   sizeof stored, &size);
     int language = status == WT_REG_OK ? stored_number(stored) : 0;
-    if (status != WT_REG_OK || language < 1 || language > count) {
-        // Quit, or a dialog whose loop could not run at all.
-        if (Vexo_SeleccionarIdioma(&language) < 0)
-            return nullptr;
-        // Unstored, the choice still serves this run; the next start asks again.
+    const bool ask = status != WT_REG_OK || language < 1 || language > count;
+    // Quit, or a dialog whose loop could not run at all.
+    if (ask && Vexo_SeleccionarIdioma(&language) < 0)
+        return nullptr;
+    // The texts take the language before the choice is stored, so that a failure to store it is
+    // told in the language chosen.
+    use_text_language(language);
+    // Unstored, the choice still serves this run; the next start asks again.
+    if (ask)
         store_language(language);
-    }
 
     LoadResult result = LOADED;
     const char **table = load_section(language, &result);
     if (!table)
         return nullptr;
     etiqueta = table;
-    use_text_language(language);
     return table;
 }
 

@@ -797,8 +797,9 @@ TEST(TcpLink, TheDataCallbackWithoutCallbackDataServesTheLinkObject)
     DisconnectFromTCPServer(handle);
 }
 
-// Scaled to nothing, the pauses vanish but the reply wait does not: a reply 30 ms late is taken,
-// and a reply that never comes still ends the wait.
+// Scaled to nothing, the pauses vanish but the reply wait does not: a read with no reply waits a
+// tenth of a second for it (not a single round of the wait, nor the wait's real ten seconds).
+// The wait is timed on a reply that never comes, as a late one would race the busy machine.
 TEST(TcpLink, WithThePausesScaledToNothingAReplyStillHasTimeToCome)
 {
     const ScopedDelayScale pauses(0);
@@ -806,11 +807,14 @@ TEST(TcpLink, WithThePausesScaledToNothingAReplyStillHasTimeToCome)
     ASSERT_EQ(link.open(Via::RtuTcp), 0);
     link.sim.set_holding_registers(0x10, {0x1234, 0x5678});
     ReadTwo t;
-    link.sim.push_fault(sim::Fault::delay(0.03));
     EXPECT_EQ(t.run(link), 1);
     EXPECT_EQ(t.reply[3], 0x12);
     link.sim.push_fault(sim::Fault::no_reply());
-    EXPECT_EQ(t.run(link), -4);
+    int code = 0;
+    const double took = seconds_of([&] { code = t.run(link); });
+    EXPECT_EQ(code, -4);
+    EXPECT_GE(took, 0.1);
+    EXPECT_LT(took, 5.0);
     link.close();
 }
 

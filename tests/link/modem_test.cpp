@@ -3,6 +3,7 @@
 // the JBus exchange through a modem call to the simulated instrument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -179,8 +180,18 @@ TEST_F(ModemTest, DialsAndConnectsAtRealSpeed)
     const double elapsed = now() - start;
     EXPECT_GE(elapsed, 3.5);
     EXPECT_LT(elapsed, 4.2);
-    // The statuses shown while the dial waits in its polls.
-    EXPECT_EQ(statuses, std::vector<std::string>({"[141]", "[143] 123"}));
+    // The statuses shown while the dial waits in its polls are seen, in the dial's order. The
+    // watcher's timer may also come due just as the modem is found or the call connects, and
+    // catch the status shown then.
+    const std::vector<std::string> dial = {"[141]", "[142]", "[143] 123", "[144] 9600 bps"};
+    auto place = dial.begin();
+    for (const std::string &status : statuses) {
+        place = std::find(place, dial.end(), status);
+        ASSERT_NE(place, dial.end()) << "\"" << status << "\" out of the dial's order";
+        ++place;
+    }
+    for (const char *polled : {"[141]", "[143] 123"})
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), polled), statuses.end()) << polled;
     EXPECT_EQ(peer.lines(), std::vector<std::string>({"ATZ0", "ATQ0", "ATV1", "ATX4", "AT", "ATDT123"}));
     EXPECT_EQ(modem_dial_panel, 0);
     EXPECT_EQ(Modem_Conectado, 1);

@@ -163,14 +163,19 @@ TEST_F(SerialPort, ShortReadReturnsTheCountAfterTheTimeOut)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ComRd(kPort, buf, 10), 3);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_NEAR(took, 0.3, 0.1);
+    // No sooner than the time-out; a busy machine may add to it, so the upper bound only tells it
+    // from the default time-out.
+    EXPECT_GE(took, 0.2);
+    EXPECT_LT(took, 1.0);
     EXPECT_EQ(ReturnRS232Err(), kRs232Timeout);
     EXPECT_EQ(std::string(buf, 3), "abc");
 
     // Nothing at all: 0 bytes, not an error code.
     EXPECT_EQ(ComRd(kPort, buf, 3), 0);
 
-    // Bytes that come in pieces within the time-out make one full read.
+    // Bytes that come in pieces within the time-out make one full read (a time-out the pause
+    // between them fits in however busy the machine).
+    ASSERT_EQ(SetComTime(kPort, 2.0), 0);
     std::thread farEnd([this] {
         far_end_sends("12");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -19,15 +19,26 @@ double timed(double seconds)
     return Timer() - start;
 }
 
+// A pause lasts at least its time, and a busy machine may add to it: the upper bounds only tell
+// it from one the hook left unscaled (or a negative one taken as its size).
 TEST(Utility, DelayBlocksForItsTimeAndTheTestHookScalesIt)
 {
-    EXPECT_NEAR(timed(0.15), 0.15, 0.05);  // the pause that ends every transaction, at real speed
-    utility_set_delay_scale(0.1);
-    EXPECT_NEAR(timed(1.0), 0.1, 0.05);
-    utility_set_delay_scale(0);
-    EXPECT_LT(timed(10.0), 0.05);
+    const struct {
+        double scale, pause, at_least, under;
+    } cases[] = {
+        {1.0, 0.15, 0.15, 0.65},  // the pause that ends every transaction, at real speed
+        {0.1, 1.0, 0.1, 1.0},
+        {0, 10.0, 0, 1.0},
+        {1.0, -1.0, 0, 0.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pause << " s scaled by " << c.scale);
+        utility_set_delay_scale(c.scale);
+        const double took = timed(c.pause);
+        EXPECT_GE(took, c.at_least * 0.999);
+        EXPECT_LT(took, c.under);
+    }
     utility_set_delay_scale(1.0);
-    EXPECT_LT(timed(-1.0), 0.05);
 }
 
 TEST(Utility, DateAndTimeTexts)

@@ -6,6 +6,7 @@
 #include "platform/ui/uir_format.h"
 #include "platform/utility/utility.h"
 #include "services/programa.h"
+#include "tests/services/inside_loop.h"
 #include "tests/sim/maps.h"
 #include "tests/support/loop_steps.h"
 
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -194,6 +196,33 @@ TEST_F(Programa, ALanguagePickedInTheDialogCaptionsTheMainPanel)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(stored_language(), "3");
     EXPECT_EQ(state, label_table("3")[LABEL_STATE]);
+}
+
+// At the first start with a settings folder that anyone may write to, the choice cannot be
+// stored; the picker's language is already the program's when it says so.
+TEST_F(Programa, AChoiceThePickerCannotStoreIsToldInTheLanguageChosen)
+{
+    store_language(nullptr);
+    const std::string folder = std::getenv("KLV_CONFIG_HOME");
+    struct PrivateAgain {
+        const std::string &folder;
+        ~PrivateAgain() { chmod(folder.c_str(), 0700); }
+    } private_again{folder};
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ui_test_queue_popup_answer(1);
+    // The Exit button, pressed again until it acts: while the picker or the popup shows, the
+    // main panel takes no input.
+    InsideLoop press_exit(InsideLoop::Repeating{}, [] { return ui_test_commit(Panel_Principal, 22) != 1; }, 0.05);
+    int rc = run({
+        [&] { ui_test_commit_value(language_dialog_panel, language_dialog_ring, 1); },
+        [&] { ui_test_commit(language_dialog_panel, language_dialog_ok); },
+    });
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(ui_test_popup_count(), 1);
+    EXPECT_STREQ(ui_test_popup_title(0), "Error");
+    EXPECT_STREQ(ui_test_popup_message(0),
+                 "No se pudieron guardar los ajustes: no se puede usar ninguna carpeta de ajustes");
+    EXPECT_STREQ(ui_test_popup_button(0, 1), "Aceptar");
 }
 
 // A resource file that is damaged or lacks the main panel ends the program with a non-zero

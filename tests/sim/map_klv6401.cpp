@@ -130,6 +130,15 @@ double month_start(double clock, int months)
     return static_cast<double>(timegm(&fields));
 }
 
+// The clock's month, counted in months from January 1900.
+int month_number(double clock)
+{
+    auto at = static_cast<std::time_t>(std::floor(clock));
+    std::tm fields{};
+    gmtime_r(&at, &fields);
+    return 12 * fields.tm_year + fields.tm_mon;
+}
+
 double consumed_kwh_per_hour()
 {
     double rate = 0;
@@ -141,9 +150,7 @@ double consumed_kwh_per_hour()
 } // namespace
 
 TariffCounters::TariffCounters(uint16_t configuration)
-    : configuration_(configuration),
-      counted_from_(-3600 * consumed_total(0, 0, false) / consumed_kwh_per_hour()),
-      accrued_to_(counted_from_)
+    : configuration_(configuration), accrued_to_(-3600 * consumed_total(0, 0, false) / consumed_kwh_per_hour())
 {
 }
 
@@ -151,10 +158,19 @@ std::vector<float> TariffCounters::totals(const Sim &sim)
 {
     const std::vector<uint16_t> words = sim.get_registers(Table::Holding, configuration_, kConfigurationWords);
     const double now = sim.seconds(), clock = sim.clock_time(), rate = consumed_kwh_per_hour();
-    // The clock's span of the simulator's time since the last accrual, whatever the clock was set to.
-    std::array<double, kTariffCount> added = tariff_hours(words, clock - (now - accrued_to_), clock);
-    for (int t = 0; t < kTariffCount; ++t)
-        present_[static_cast<size_t>(t)] += rate * added[static_cast<size_t>(t)];
+    // The simulator's time since the last accrual, as the clock's span that ends now: the energy
+    // is that of the time that passed wherever the clock was set meanwhile, and goes to the
+    // months and tariffs of that span, where it stays whatever is written later.
+    for (double from = clock - (now - accrued_to_); from < clock;) {
+        const double to = std::min(clock, month_start(from, 1));
+        const std::array<double, kTariffCount> hours = tariff_hours(words, from, to);
+        std::array<double, kTariffCount> &month = months_[month_number(from)];
+        for (size_t t = 0; t < kTariffCount; ++t) {
+            present_[t] += rate * hours[t];
+            month[t] += rate * hours[t];
+        }
+        from = to;
+    }
     accrued_to_ = now;
 
     std::vector<float> values;
@@ -167,24 +183,18 @@ std::vector<float> TariffCounters::totals(const Sim &sim)
             values.push_back(static_cast<float>(tariff));
     };
     row(present_);
-    const double counting_since = clock - (now - counted_from_);
     for (int month = 0; month < 12; ++month) {
-        double from = std::max(counting_since, month_start(clock, -month));
-        double to = std::min(clock, month_start(clock, 1 - month));
-        std::array<double, kTariffCount> kwh{};
-        if (from < to)
-            kwh = tariff_hours(words, from, to);
-        for (double &hours : kwh)
-            hours *= rate;
-        row(kwh);
+        auto counted = months_.find(month_number(month_start(clock, -month)));
+        row(counted == months_.end() ? std::array<double, kTariffCount>{} : counted->second);
     }
     return values;
 }
 
 void TariffCounters::clear(const Sim &sim)
 {
-    counted_from_ = accrued_to_ = sim.seconds();
+    accrued_to_ = sim.seconds();
     present_ = {};
+    months_.clear();
 }
 
 std::vector<uint16_t> tariff_configuration()

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace sim {
@@ -67,9 +68,11 @@ constexpr int kHistoryExtremeWord = 6;
 
 // The 65 tariff totals as both maps keep them: the present period, this month and the eleven
 // months before, each a total and then tariffs 1 to 4, the total their sum. The consumed active
-// energy accrues to the tariff that the served tariff configuration names for the clock's time
-// and month, and to the clock's month; counting began with the history the consumed counters
-// hold at start, or at the last energy clear.
+// energy of the time that passes accrues to the tariff that the served tariff configuration names
+// for the clock's time and month, and to the clock's month, and stays there: a configuration
+// written later, or the clock set, moves none of it (after the clock is set back, this month's
+// row may hold more than the clock's month so far). Counting began with the history the consumed
+// counters hold at start, or at the last energy clear.
 constexpr int kTariffCount = 4;
 class TariffCounters {
 public:
@@ -80,9 +83,9 @@ public:
 
 private:
     uint16_t configuration_;
-    double counted_from_;  // simulator seconds
-    double accrued_to_;    // up to when present_ holds the energy
+    double accrued_to_;  // simulator seconds up to which present_ and months_ hold the energy
     std::array<double, kTariffCount> present_{};
+    std::map<int, std::array<double, kTariffCount>> months_;  // by the clock's month (12 * year + month)
 };
 
 // The 43 tariff-configuration words as both maps keep them and the tariff-configuration screen

@@ -670,8 +670,8 @@ TEST_F(SimMaps, EnergyAccruesToTheTariffTheClocksBandNamesAndToThisMonth)
         // The site's rate, from the present total's growth over the twenty minutes.
         double rate = grown(0, 3, 0) * 3;
         EXPECT_NEAR(rate, 8.3, 0.5) << "kWh an hour";
-        double hours_this_month = 15 * 24 + c.boundary - 1 + 50.0 / 60;
-        EXPECT_LE(reads[0][5], rate * hours_this_month * 1.001) << "this month";
+        // Setting the clock back leaves what was counted in its month: this month's row may hold
+        // more than the clock's month so far, but no row more than a whole month.
         double months = 0;
         for (int row = 1; row <= 12; ++row) {
             EXPECT_LE(reads[0][5 * row], rate * 31 * 24 * 1.001) << "row " << row;
@@ -679,6 +679,58 @@ TEST_F(SimMaps, EnergyAccruesToTheTariffTheClocksBandNamesAndToThisMonth)
         }
         EXPECT_GE(reads[0][0], months) << "the present total and the twelve months";
     }
+}
+
+// The tariff screen's rows keep what they counted: a programme written later changes where the
+// energy goes from then on, not the split of what came before, and setting the clock moves no
+// energy, so the present period and this month grow alike across either. The clock runs on
+// between the reads, so the rows that grow are compared by their growth: what this month gains
+// the present period gains too, within a float's rounding of the present total.
+TEST_F(SimMaps, CountedEnergyKeepsItsRowsAcrossAProgrammeWriteAndAClockJump)
+{
+    auto set_clock = [&](uint8_t hour, uint8_t minute) {
+        peer.send(with_crc({1, 0x0E, 0xA3, 0, 26, 12, 10, hour, minute, 0}));
+        ASSERT_EQ(peer.receive(12).size(), 12u);
+    };
+    auto expect_kept = [](const std::vector<double> &before, const std::vector<double> &after) {
+        for (int value = 0; value < 5; ++value) {
+            SCOPED_TRACE(value ? "T" + std::to_string(value) : std::string("total"));
+            EXPECT_NEAR(after[5 + value] - before[5 + value], after[value] - before[value], 0.01) << "this month";
+            for (int row = 2; row <= 12; ++row)
+                EXPECT_EQ(after[5 * row + value], before[5 * row + value]) << "row " << row;
+        }
+    };
+    set_clock(10, 0);
+    std::vector<double> rows = floats(3, 500, 65);
+    // December's programme 1, band 9 (18:00 to 21:00): tariff 3 in place of 1.
+    peer.send(with_crc({1, 6, 0x09, 0x57, 3, 2}));
+    ASSERT_EQ(peer.receive(8).size(), 8u);
+    {
+        SCOPED_TRACE("after the programme write");
+        const std::vector<double> after = floats(3, 500, 65);
+        expect_kept(rows, after);
+        rows = after;
+    }
+    set_clock(11, 16);
+    {
+        SCOPED_TRACE("after the clock is set 1 h 16 min forward");
+        expect_kept(rows, floats(3, 500, 65));
+    }
+    // What comes from now on goes by the written programme.
+    set_clock(19, 0);
+    const std::vector<double> evening = floats(3, 500, 65);
+    s.advance(600);
+    const std::vector<double> later = floats(3, 500, 65);
+    for (int row : {0, 1})
+        for (int tariff = 1; tariff <= 4; ++tariff) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", T" + std::to_string(tariff));
+            const double grown = later[5 * row + tariff] - evening[5 * row + tariff];
+            if (tariff == 3) {
+                EXPECT_GT(grown, 1.0);
+            } else {
+                EXPECT_EQ(grown, 0.0);
+            }
+        }
 }
 
 // Every phase's current lags its voltage, so the capacitive reactive energy stays still while the
