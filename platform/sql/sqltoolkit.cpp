@@ -601,16 +601,6 @@ std::string folder_of(const std::string &path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A rename reaches the disk with its folder.
-void sync_folder(const std::string &folder)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 constexpr char DEFINER_FOLDER_PREFIX[] = ".definition-";
 
 // Removes the folders that definers killed on their way left beside the definition: a definer
@@ -655,7 +645,7 @@ FILE *place_definition(const char *path, const char *definition)
     const bool placed = f && fputs(definition, f) >= 0 && fflush(f) == 0 && fsync(fileno(f)) == 0 &&
                         rename(partial.c_str(), path) == 0;
     if (placed)
-        sync_folder(folder);
+        sync_folder(folder.c_str());
     remove_folder_tree(own);
     if (held >= 0)
         close(held);
@@ -668,27 +658,18 @@ FILE *place_definition(const char *path, const char *definition)
     return f;
 }
 
-// A new private file beside the path holding the text, synced, with the permissions of the file
-// at the path: its name, or "" with the reason in *error.
-std::string write_beside(const std::string &path, const std::string &text, int *error)
+// A copy of the text beside the file at the path, synced, with that file's permissions, so that a
+// rename puts it back as it was: its name, or "" with the reason in *error.
+std::string keep_copy(const std::string &path, const std::string &text, int *error)
 {
-    std::string name = path + ".kept-XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return "";
-    }
+    std::string name = write_synced_beside(path.c_str(), "kept-", text, error);
     struct stat info;
-    FILE *f = fdopen(fd, "wb");
-    bool written = f && fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 &&
-                   fsync(fd) == 0 && (stat(path.c_str(), &info) != 0 || fchmod(fd, info.st_mode & 07777) == 0);
-    *error = errno;
-    if (f ? fclose(f) != 0 : close(fd) != 0)
-        written = false;
-    if (written)
-        return name;
-    unlink(name.c_str());
-    return "";
+    if (!name.empty() && stat(path.c_str(), &info) == 0 && chmod(name.c_str(), info.st_mode & 07777) != 0) {
+        *error = errno;
+        unlink(name.c_str());
+        name.clear();
+    }
+    return name;
 }
 
 // A section of a file of data sources as the installer library reads it: its name and its
@@ -768,7 +749,7 @@ int write_source(const char *sources, const char *dsn, const char *driver, char 
     char real[PATH_MAX];
     const std::string file = existed && realpath(sources, real) ? real : sources;
     std::string kept;
-    if (existed && (kept = write_beside(file, before, &error)).empty()) {
+    if (existed && (kept = keep_copy(file, before, &error)).empty()) {
         snprintf(lastMessage, sizeof lastMessage,
                  "%s cannot be kept aside while it is rewritten (%s): nothing was defined", sources, strerror(error));
         return finish(DB_NOT_INSTALLED, lastMessage);
@@ -796,7 +777,7 @@ int write_source(const char *sources, const char *dsn, const char *driver, char 
     const bool putBack = existed ? rename(kept.c_str(), file.c_str()) == 0
                                  : unlink(realpath(sources, real) ? real : sources) == 0 || errno == ENOENT;
     const int putBackError = errno;
-    sync_folder(folder_of(file));
+    sync_folder(folder_of(file).c_str());
     // Why the rewrite did not come out whole: the library does not say, but writing as much beside
     // the file shows what the disk does to a write of that size.
     std::string why = "the ODBC library refused to write it";
@@ -804,7 +785,7 @@ int write_source(const char *sources, const char *dsn, const char *driver, char 
         size_t size = before.size() + strlen(dsn) + 4;
         for (const std::string &entry : entries)
             size += entry.size() + 1;
-        const std::string probe = write_beside(file, std::string(size, '\n'), &error);
+        const std::string probe = write_synced_beside(file.c_str(), "kept-", std::string(size, '\n'), &error);
         if (!probe.empty())
             unlink(probe.c_str());
         why = probe.empty() ? strerror(error) : "it did not read back as written";

@@ -263,6 +263,49 @@ int read_regular_file_bytes(const char pathName[], std::string *bytes)
     return f ? read_and_close(f, bytes) : error;
 }
 
+std::string write_synced_beside(const char path[], const char tag[], const std::string &text, int *error)
+{
+    std::string name = std::string(path) + "." + tag + "XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return "";
+    }
+    size_t done = 0;
+    bool written = true;
+    while (written && done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<size_t>(n);
+    }
+    // A write that takes nothing without an error is a full disk.
+    *error = written ? 0 : errno ? errno : ENOSPC;
+    if (written && fsync(fd) != 0) {
+        written = false;
+        *error = errno;
+    }
+    if (close(fd) != 0 && written) {
+        written = false;
+        *error = errno;
+    }
+    if (written)
+        return name;
+    unlink(name.c_str());
+    return "";
+}
+
+void sync_folder(const char folder[])
+{
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree)
 {
     if (totalBytes)

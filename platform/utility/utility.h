@@ -53,6 +53,12 @@ std::FILE *open_regular_file(const char pathName[], int *error);
 // The rest of the open file's bytes into *bytes (emptied when the read fails), and the file
 // closed; 0, or the error number of the read.
 int read_and_close(std::FILE *f, std::string *bytes);
+// The text as a new file beside the path, named the path, '.', the tag and six characters of its
+// own, created owner-only and exclusively, written whole and synced to the disk: its name, or ""
+// with the error number in *error and nothing left behind.
+std::string write_synced_beside(const char path[], const char tag[], const std::string &text, int *error);
+// A rename or removal in the folder reaches the disk with it.
+void sync_folder(const char folder[]);
 // Size and free space (for the user) of the file system that holds the folder; 0, or negative.
 int GetDiskSpace(const char directoryName[], unsigned long long *totalBytes, unsigned long long *bytesFree);
 // 0, or negative (kFileAlreadyExists when it exists already; a missing parent is not created).
